@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+enum ProcessStatus : int32_t {
+    Ok = 0,
+    InvalidSample = 3,
+    NotSupported = 5,
+};

@@ -1,0 +1,67 @@
+#include "media/SourceFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+SourceFile::~SourceFile() { Close(); }
+
+FileStatus SourceFile::Open(const std::string& path) {
+    Close();
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const FileStatus status = FileStatusFromErrno(errno);
+        return status == FileDiskFull ? FileIoError : status;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return FileIoError;
+    }
+    handle_ = fd;
+    return FileOk;
+}
+
+void SourceFile::Close() {
+    if (handle_ >= 0) {
+        ::close(handle_);
+        handle_ = -1;
+    }
+}
+
+int32_t SourceFile::Read(void* buffer, int32_t count) {
+    if (!IsOpen() || count < 0) {
+        return -1;
+    }
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(handle_, bytes + done, static_cast<size_t>(count - done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return done > 0 ? done : -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<int32_t>(got);
+    }
+    return done;
+}
+
+bool SourceFile::SeekToStart() { return IsOpen() && ::lseek(handle_, 0, SEEK_SET) == 0; }
+
+int64_t SourceFile::GetLength() const {
+    struct stat info {};
+    if (!IsOpen() || ::fstat(handle_, &info) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(info.st_size);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "media/FileStatus.h"
+
+// An open input file as readers see it: a document's sequence or stream, or a job's
+// reference sequence. Readers never open or close it.
+class SourceFile {
+public:
+    SourceFile() = default;
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    ~SourceFile();
+
+    // Opens an existing file for reading.
+    FileStatus Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return handle_ >= 0; }
+
+    // Reads up to count bytes, retrying short transfers: the bytes read (0 at the end of
+    // the file), or -1 when the host read fails or no file is open.
+    int32_t Read(void* buffer, int32_t count);
+    bool SeekToStart();
+    // The length in bytes, or -1 when unknown.
+    int64_t GetLength() const;
+
+private:
+    int handle_ = -1;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Per-user configuration: integer and text values addressed by (section, key), both
+// case-insensitive. Every read asks the store again, so a value written by one reader (or
+// by another running instance) is seen by the next read. Defaults belong to the callers.
+//
+// The values live in one human-readable JSON file that keeps the two kinds apart. Writes
+// replace the file atomically under a lock, re-reading it first, so two instances never
+// tear it or lose each other's values.
+class ProfileStore {
+public:
+    explicit ProfileStore(std::string filePath);
+
+    // The file named by TAVELIN_PROFILE, or the per-user one under the application's
+    // company and name in the XDG configuration folder.
+    static std::string DefaultPath();
+
+    int32_t GetProfileInt(std::string_view section, std::string_view key,
+                          int32_t defaultValue) const;
+    std::string GetProfileString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const;
+    bool WriteProfileInt(std::string_view section, std::string_view key, int32_t value);
+    bool WriteProfileString(std::string_view section, std::string_view key,
+                            std::string_view value);
+
+    // Said once: the file was damaged, was kept aside, and defaults are in force.
+    std::optional<std::string> TakeNotice();
+
+    const std::string& filePath() const { return filePath_; }
+
+private:
+    void Refresh() const;
+    bool LoadFromDisk() const;
+    bool Write(std::string_view section, std::string_view key, const QJsonValue& value);
+
+    std::string filePath_;
+    mutable QJsonObject sections_;
+    mutable qint64 loadedStamp_ = -1;
+    mutable qint64 loadedSize_ = -1;
+    mutable std::optional<std::string> notice_;
+};

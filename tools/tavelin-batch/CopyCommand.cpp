@@ -1,0 +1,110 @@
+#include <QCommandLineParser>
+#include <cstdio>
+#include <vector>
+
+#include "BatchCommand.h"
+#include "CommandLine.h"
+#include "SizeArgument.h"
+#include "media/CEFileSys.h"
+#include "media/G_MMFileReader.h"
+#include "media/G_MMFileRender.h"
+#include "media/SourceFile.h"
+
+namespace {
+
+const char* DescribeStatus(FileStatus status) {
+    switch (status) {
+        case FileAccessDenied:
+            return "access denied";
+        case FileNotFound:
+            return "no such file";
+        case FileDiskFull:
+            return "the disk is full";
+        case FileNotOpen:
+            return "the file is not open";
+        default:
+            return "input/output error";
+    }
+}
+
+}  // namespace
+
+int RunCopyCommand(const QStringList& arguments) {
+    const QString name = "copy";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Cuts a raw YUV 4:2:0 sequence into pictures and writes every whole picture to the "
+        "destination.");
+    parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 sequence to read.");
+    const QCommandLineOption sizeOption("size", "Picture size, for example 352x288.", "WxH");
+    const QCommandLineOption dstOption("dst", "File to write.", "FILE");
+    parser.addOption(sizeOption);
+    parser.addOption(dstOption);
+    if (!ParseSubcommand(parser, name, arguments)) {
+        return kExitUsage;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        PrintError(name, "expected exactly one SOURCE");
+        return kExitUsage;
+    }
+    if (!parser.isSet(sizeOption) || !parser.isSet(dstOption)) {
+        PrintError(name, "--size and --dst are required");
+        return kExitUsage;
+    }
+    const auto geometry = ParseSizeArgument(parser.value(sizeOption));
+    if (!geometry) {
+        PrintError(name, QString("--size wants WIDTHxHEIGHT with sides from 1 to %1, not \"%2\"")
+                             .arg(kMaxPictureSide)
+                             .arg(parser.value(sizeOption)));
+        return kExitUsage;
+    }
+    const std::string sourcePath = parser.positionalArguments().front().toStdString();
+    const std::string destinationPath = parser.value(dstOption).toStdString();
+
+    SourceFile source;
+    if (const FileStatus status = source.Open(sourcePath); status != FileOk) {
+        PrintError(name, QString("cannot open %1: %2")
+                             .arg(QString::fromStdString(sourcePath), DescribeStatus(status)));
+        return kExitFailure;
+    }
+    CEFileSys destination(false);
+    if (const FileStatus status = destination.Open(destinationPath, true); status != FileOk) {
+        PrintError(name, QString("cannot create %1: %2")
+                             .arg(QString::fromStdString(destinationPath),
+                                  DescribeStatus(status)));
+        return kExitFailure;
+    }
+
+    const int32_t frameSize = geometry->frameSize();
+    const int64_t pictures = source.GetLength() / frameSize;
+    std::vector<uint8_t> picture(static_cast<size_t>(frameSize));
+    int64_t copied = 0;
+    {
+        G_MMFileReader reader(source);
+        reader.Init(VIDEO_YUV_FILE, geometry->width, geometry->height);
+        G_MMFileRender render(destination, true);
+        render.SetType(VIDEO_YUV_FILE);
+        // Only whole pictures are copied; a partial tail is left behind.
+        while (copied < pictures && reader.videoReader()->Read(picture.data(), frameSize) ==
+                                        frameSize) {
+            if (!render.VideoRender()->Write(picture.data(), frameSize)) {
+                break;
+            }
+            ++copied;
+        }
+    }
+    const FileStatus closed = destination.Close();
+    if (closed != FileOk) {
+        PrintError(name, QString("writing %1 failed (%2); the copy is incomplete")
+                             .arg(QString::fromStdString(destinationPath), DescribeStatus(closed)));
+        return kExitFailure;
+    }
+    std::printf("Copied %lld pictures of %dx%d (%lld bytes) to %s\n",
+                static_cast<long long>(copied), geometry->width, geometry->height,
+                static_cast<long long>(copied * frameSize), destinationPath.c_str());
+    if (copied < pictures) {
+        PrintError(name, "reading the source failed before its end");
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
