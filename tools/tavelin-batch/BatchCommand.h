@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -12,13 +11,21 @@ enum BatchExit : int {
     kExitUsage = 2,    // the command line was wrong
 };
 
+// Receives the arguments after the subcommand's name, with the program name first.
+using BatchCommandFunction = int (*)(const QStringList& arguments);
+
 struct BatchCommand {
     std::string_view name;
     std::string_view summary;
-    // Receives the arguments after the subcommand's name, with the program name first.
-    std::function<int(const QStringList& arguments)> run;
+    BatchCommandFunction run;
 };
 
-const std::vector<BatchCommand>& BatchCommands();
+// Each subcommand's file registers itself with a static BatchCommandRegistration, so
+// adding a subcommand touches no shared list.
+struct BatchCommandRegistration {
+    BatchCommandRegistration(std::string_view name, std::string_view summary,
+                             BatchCommandFunction run);
+};
 
-int RunCopyCommand(const QStringList& arguments);
+// The registered subcommands, sorted by name.
+const std::vector<BatchCommand>& BatchCommands();

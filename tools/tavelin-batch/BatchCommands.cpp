@@ -1,9 +1,23 @@
+#include <algorithm>
+
 #include "BatchCommand.h"
 
-const std::vector<BatchCommand>& BatchCommands() {
-    static const std::vector<BatchCommand> commands{
-        {"copy", "cut a raw YUV 4:2:0 file into pictures and write them to another file",
-         RunCopyCommand},
-    };
+namespace {
+
+std::vector<BatchCommand>& Registry() {
+    static std::vector<BatchCommand> commands;
     return commands;
 }
+
+}  // namespace
+
+BatchCommandRegistration::BatchCommandRegistration(std::string_view name,
+                                                   std::string_view summary,
+                                                   BatchCommandFunction run) {
+    auto& commands = Registry();
+    commands.push_back({name, summary, run});
+    std::sort(commands.begin(), commands.end(),
+              [](const BatchCommand& a, const BatchCommand& b) { return a.name < b.name; });
+}
+
+const std::vector<BatchCommand>& BatchCommands() { return Registry(); }

@@ -27,8 +27,6 @@ const char* DescribeStatus(FileStatus status) {
     }
 }
 
-}  // namespace
-
 int RunCopyCommand(const QStringList& arguments) {
     const QString name = "copy";
     QCommandLineParser parser;
@@ -108,3 +106,9 @@ int RunCopyCommand(const QStringList& arguments) {
     }
     return kExitSuccess;
 }
+
+const BatchCommandRegistration kRegistration(
+    "copy", "cut a raw YUV 4:2:0 file into pictures and write them to another file",
+    RunCopyCommand);
+
+}  // namespace
