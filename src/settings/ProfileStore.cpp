@@ -1,6 +1,5 @@
 #include "settings/ProfileStore.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +7,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -96,27 +97,33 @@ std::string ProfileStore::DefaultPath() {
         .toStdString();
 }
 
+std::optional<ProfileStore::FileStamp> ProfileStore::StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{static_cast<uint64_t>(info.st_ino),
+                     int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
+                     static_cast<int64_t>(info.st_size)};
+}
+
 void ProfileStore::Refresh() const {
-    const QFileInfo info(QString::fromStdString(filePath_));
-    if (!info.exists()) {
+    const auto stamp = StampOf(filePath_);
+    if (!stamp) {
         sections_ = QJsonObject();
-        loadedStamp_ = -1;
-        loadedSize_ = -1;
+        loaded_.reset();
         return;
     }
-    const qint64 stamp = info.lastModified().toMSecsSinceEpoch();
-    if (stamp == loadedStamp_ && info.size() == loadedSize_) {
-        return;
+    if (stamp != loaded_) {
+        LoadFromDisk();
     }
-    LoadFromDisk();
 }
 
 bool ProfileStore::LoadFromDisk() const {
     const QString path = QString::fromStdString(filePath_);
     QFile file(path);
     sections_ = QJsonObject();
-    loadedStamp_ = -1;
-    loadedSize_ = -1;
+    loaded_.reset();
     if (!file.exists()) {
         return true;
     }
@@ -143,9 +150,7 @@ bool ProfileStore::LoadFromDisk() const {
         return true;
     }
     sections_ = document.object().value(kSectionsKey).toObject();
-    const QFileInfo info(path);
-    loadedStamp_ = info.lastModified().toMSecsSinceEpoch();
-    loadedSize_ = info.size();
+    loaded_ = StampOf(filePath_);
     return true;
 }
 
@@ -215,9 +220,7 @@ bool ProfileStore::Write(std::string_view section, std::string_view key,
         return false;
     }
     sections_ = updated;
-    const QFileInfo written(path);
-    loadedStamp_ = written.lastModified().toMSecsSinceEpoch();
-    loadedSize_ = written.size();
+    loaded_ = StampOf(filePath_);
     return true;
 }
 

@@ -42,7 +42,14 @@ private:
 
     std::string filePath_;
     mutable QJsonObject sections_;
-    mutable qint64 loadedStamp_ = -1;
-    mutable qint64 loadedSize_ = -1;
+    // Identity of the file last read: every atomic replacement gives it a new inode.
+    struct FileStamp {
+        uint64_t inode = 0;
+        int64_t modifiedNs = -1;
+        int64_t size = -1;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    static std::optional<FileStamp> StampOf(const std::string& path);
+    mutable std::optional<FileStamp> loaded_;
     mutable std::optional<std::string> notice_;
 };

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "settings/ProfileStore.h"
+
+namespace {
+
+class ProfileStoreTest : public testing::Test {
+protected:
+    std::string Path() const { return dir_.filePath("profile.json").toStdString(); }
+    QByteArray FileBytes() const {
+        QFile file(QString::fromStdString(Path()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void WriteBytes(const QByteArray& bytes) const {
+        QFile file(QString::fromStdString(Path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ProfileStoreTest, AbsentValuesAnswerTheCallersDefault) {
+    ProfileStore store(Path());
+    EXPECT_EQ(store.GetProfileInt("XVID Advance Opt", "MAX FRAMES DEC", 89), 89);
+    EXPECT_EQ(store.GetProfileInt("XVID Advance Opt", "MAX FRAMES DEC", 9999), 9999);
+    EXPECT_EQ(store.GetProfileString("XVID Advance Opt", "SINGLE PASS BR0", "90000"), "90000");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path())));
+}
+
+TEST_F(ProfileStoreTest, ValuesPersistAcrossInstancesWithCaseInsensitiveNames) {
+    {
+        ProfileStore store(Path());
+        EXPECT_TRUE(store.WriteProfileInt("XVID Advance Opt", "SHOW INPUT", 1));
+        EXPECT_TRUE(store.WriteProfileInt("XVID Advance Opt", "NEGATIVE", -2147483647 - 1));
+        EXPECT_TRUE(store.WriteProfileString("XVID Advance Opt", "GOP STRUCT FORMAT3", "IbbP ü"));
+        EXPECT_TRUE(store.WriteProfileString("Kestrova", "Dst File", ""));
+    }
+    ProfileStore store(Path());
+    EXPECT_EQ(store.GetProfileInt("xvid advance opt", "show input", 0), 1);
+    EXPECT_EQ(store.GetProfileInt("XVID Advance Opt", "NEGATIVE", 0), -2147483647 - 1);
+    EXPECT_EQ(store.GetProfileString("XVID ADVANCE OPT", "gop struct format3", ""), "IbbP ü");
+    EXPECT_EQ(store.GetProfileString("kestrova", "DST FILE", "x"), "");
+
+    // A write under another spelling replaces the value instead of adding a second one.
+    store.WriteProfileInt("xvid advance opt", "Show Input", 0);
+    EXPECT_EQ(store.GetProfileInt("XVID Advance Opt", "SHOW INPUT", 7), 0);
+    EXPECT_EQ(FileBytes().count("SHOW INPUT") + FileBytes().count("Show Input"), 1);
+}
+
+TEST_F(ProfileStoreTest, TheTwoKindsStayApart) {
+    ProfileStore store(Path());
+    store.WriteProfileInt("S", "number", 5);
+    store.WriteProfileString("S", "text", "5");
+    EXPECT_EQ(store.GetProfileInt("S", "number", -1), 5);
+    EXPECT_EQ(store.GetProfileString("S", "number", "default"), "default");
+    EXPECT_EQ(store.GetProfileInt("S", "text", -1), -1);
+    EXPECT_EQ(store.GetProfileString("S", "text", "default"), "5");
+    // Writing the other kind replaces the value.
+    store.WriteProfileString("S", "number", "six");
+    EXPECT_EQ(store.GetProfileInt("S", "number", -1), -1);
+}
+
+TEST_F(ProfileStoreTest, EveryReadSeesWritesOfAnotherInstance) {
+    ProfileStore first(Path());
+    ProfileStore second(Path());
+    first.WriteProfileInt("S", "a", 1);
+    EXPECT_EQ(second.GetProfileInt("S", "a", 0), 1);
+    second.WriteProfileInt("S", "b", 2);
+    first.WriteProfileInt("S", "c", 3);
+    // Neither instance's write lost the other's value.
+    ProfileStore third(Path());
+    EXPECT_EQ(third.GetProfileInt("S", "a", 0), 1);
+    EXPECT_EQ(third.GetProfileInt("S", "b", 0), 2);
+    EXPECT_EQ(third.GetProfileInt("S", "c", 0), 3);
+}
+
+TEST_F(ProfileStoreTest, ConcurrentProcessesLoseNoWrite) {
+    // Several processes write distinct keys at the same time through the store.
+    const QString self = PROFILE_WRITER_PATH;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < 4; ++w) {
+        auto process = std::make_unique<QProcess>();
+        process->start(self, {QString::fromStdString(Path()), QString::number(w), "25"});
+        writers.push_back(std::move(process));
+    }
+    for (auto& process : writers) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        ASSERT_EQ(process->exitCode(), 0);
+    }
+    ProfileStore store(Path());
+    for (int w = 0; w < 4; ++w) {
+        for (int k = 0; k < 25; ++k) {
+            EXPECT_EQ(store.GetProfileInt("Race", QString("w%1-k%2").arg(w).arg(k).toStdString(),
+                                          -1),
+                      k);
+        }
+    }
+}
+
+TEST_F(ProfileStoreTest, ADamagedFileIsKeptAsideAndSaidOnce) {
+    const QByteArray damaged = "{ this is not a profile";
+    WriteBytes(damaged);
+    ProfileStore store(Path());
+    EXPECT_EQ(store.GetProfileInt("S", "a", 42), 42);
+    const auto notice = store.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("damaged"), std::string::npos);
+    EXPECT_FALSE(store.TakeNotice().has_value());
+
+    QFile aside(QString::fromStdString(Path()) + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+
+    // Later writes start a fresh file and never touch the kept one.
+    store.WriteProfileInt("S", "a", 1);
+    EXPECT_EQ(ProfileStore(Path()).GetProfileInt("S", "a", 0), 1);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Path()) + ".damaged"));
+}
+
+TEST_F(ProfileStoreTest, WrongShapesCountAsDamage) {
+    const QByteArray shapes[] = {
+        R"([1, 2])",
+        R"({"format": "something else", "sections": {}})",
+        R"({"format": "Tavelin profile 1", "sections": {"S": {"a": 1.5}}})",
+        R"({"format": "Tavelin profile 1", "sections": {"S": {"a": [1]}}})",
+        R"({"format": "Tavelin profile 1", "sections": {"S": 3}})",
+    };
+    for (const QByteArray& bytes : shapes) {
+        WriteBytes(bytes);
+        QFile::remove(QString::fromStdString(Path()) + ".damaged");
+        ProfileStore store(Path());
+        EXPECT_EQ(store.GetProfileInt("S", "a", 9), 9) << bytes.constData();
+        EXPECT_TRUE(store.TakeNotice().has_value()) << bytes.constData();
+    }
+}
+
+TEST(ProfileStoreDefaultPath, TheEnvironmentNamesTheFile) {
+    const char* previous = std::getenv("TAVELIN_PROFILE");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("TAVELIN_PROFILE", "/tmp/some/profile.json", 1);
+    EXPECT_EQ(ProfileStore::DefaultPath(), "/tmp/some/profile.json");
+    ::unsetenv("TAVELIN_PROFILE");
+    const std::string perUser = ProfileStore::DefaultPath();
+    EXPECT_NE(perUser.find("Local AppWizard-Generated Applications/Tavelin/"), std::string::npos);
+    if (previous != nullptr) {
+        ::setenv("TAVELIN_PROFILE", saved.c_str(), 1);
+    }
+}
+
+}  // namespace
