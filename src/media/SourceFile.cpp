@@ -58,6 +58,11 @@ int32_t SourceFile::Read(void* buffer, int32_t count) {
 
 bool SourceFile::SeekToStart() { return IsOpen() && ::lseek(handle_, 0, SEEK_SET) == 0; }
 
+bool SourceFile::Seek(int64_t offset) {
+    return IsOpen() && offset >= 0 &&
+           ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
 int64_t SourceFile::GetLength() const {
     struct stat info {};
     if (!IsOpen() || ::fstat(handle_, &info) != 0) {

@@ -23,6 +23,8 @@ public:
     // the file), or -1 when the host read fails or no file is open.
     int32_t Read(void* buffer, int32_t count);
     bool SeekToStart();
+    // Moves to offset bytes from the start; false without an open file or for a bad offset.
+    bool Seek(int64_t offset);
     // The length in bytes, or -1 when unknown.
     int64_t GetLength() const;
 
