@@ -21,6 +21,7 @@ int OpenRetrying(const char* name, int flags) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the buffer is filled before use.
 CEFileSys::CEFileSys(bool direct) : direct_(direct) {}
 
 CEFileSys::~CEFileSys() {

@@ -38,7 +38,8 @@ private:
 
     int handle_ = -1;
     bool direct_;
-    std::array<uint8_t, kBufferBytes> buffer_;  // not cleared: only pending_ bytes are used
+    // Not cleared: only the first pending_ bytes are ever read.
+    std::array<uint8_t, kBufferBytes> buffer_;
     int32_t pending_ = 0;
     FileStatus lostWrite_ = FileOk;
 };

@@ -99,7 +99,7 @@ int RunCopyCommand(const QStringList& arguments) {
     }
     std::printf("Copied %lld pictures of %dx%d (%lld bytes) to %s\n",
                 static_cast<long long>(copied), geometry->width, geometry->height,
-                static_cast<long long>(copied * frameSize), destinationPath.c_str());
+                static_cast<long long>(copied) * frameSize, destinationPath.c_str());
     if (copied < pictures) {
         PrintError(name, "reading the source failed before its end");
         return kExitFailure;
