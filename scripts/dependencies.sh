@@ -3,7 +3,7 @@
 
 TAVELIN_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6charts6-dev libgl-dev
+    qt6-base-dev qt6-charts-dev libgl-dev
     libxvidcore-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev
@@ -24,6 +24,11 @@ tavelin_install_dependencies() {
     echo "Installing: ${missing[*]}"
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing packages: ${missing[*]}" >&2
+            echo "Run this script as root, or install sudo, to install them." >&2
+            return 1
+        fi
         sudo="sudo"
     fi
     $sudo apt-get update
