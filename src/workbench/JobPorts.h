@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "workbench/JobTexts.h"
+#include "workbench/UserMessages.h"
+
+// The job's log list: lines are only appended or all cleared.
+class IJobLog {
+public:
+    IJobLog() = default;
+    IJobLog(const IJobLog&) = delete;
+    IJobLog& operator=(const IJobLog&) = delete;
+    virtual ~IJobLog() = default;
+
+    virtual void AddLine(const std::string& line) = 0;
+    virtual void Clear() = 0;
+    virtual void ScrollToEnd() = 0;
+};
+
+// The run progress bar.
+class IProgressBar {
+public:
+    IProgressBar() = default;
+    IProgressBar(const IProgressBar&) = delete;
+    IProgressBar& operator=(const IProgressBar&) = delete;
+    virtual ~IProgressBar() = default;
+
+    virtual void SetRange(int32_t lower, int32_t upper) = 0;
+    virtual void SetStep(int32_t step) = 0;
+    virtual void SetPos(int32_t position) = 0;
+    virtual void StepIt() = 0;
+};
+
+// Data exchange with the form's controls, the frame label included.
+class IJobForm {
+public:
+    IJobForm() = default;
+    IJobForm(const IJobForm&) = delete;
+    IJobForm& operator=(const IJobForm&) = delete;
+    virtual ~IJobForm() = default;
+
+    virtual void ShowTexts(const JobTexts& texts) = 0;
+    // Copies what the user edited (the destination path) into texts.
+    virtual void TakeTexts(JobTexts& texts) = 0;
+};
+
+class IWaitCursor {
+public:
+    IWaitCursor() = default;
+    IWaitCursor(const IWaitCursor&) = delete;
+    IWaitCursor& operator=(const IWaitCursor&) = delete;
+    virtual ~IWaitCursor() = default;
+
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+};
+
+// Called at the head of every loop iteration of a run, before the stop flag is tested,
+// so that a front end may hand over pending input and a Stop can arrive during a run.
+class IRunHook {
+public:
+    IRunHook() = default;
+    IRunHook(const IRunHook&) = delete;
+    IRunHook& operator=(const IRunHook&) = delete;
+    virtual ~IRunHook() = default;
+
+    virtual void BetweenPictures() = 0;
+};
+
+// Where a job meets its front end. Every member must outlive the job.
+struct JobPorts {
+    IJobLog& log;
+    IProgressBar& progress;
+    IJobForm& form;
+    IUserMessages& messages;
+    IWaitCursor& waitCursor;
+    IRunHook& runHook;
+};

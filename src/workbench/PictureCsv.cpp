@@ -1,0 +1,93 @@
+#include "workbench/PictureCsv.h"
+
+#include <algorithm>
+#include <array>
+
+#include "workbench/CloseTextFile.h"
+
+namespace {
+
+// Appends formatted text at *used inside buffer, never past its end.
+template <typename... Arguments>
+void Append(std::array<char, 512>& buffer, size_t* used, const char* format,
+            Arguments... arguments) {
+    if (*used >= buffer.size()) {
+        return;
+    }
+    const int written =
+        std::snprintf(buffer.data() + *used, buffer.size() - *used, format, arguments...);
+    if (written > 0) {
+        *used = std::min(buffer.size(), *used + static_cast<size_t>(written));
+    }
+}
+
+void AppendPsnr(std::array<char, 512>& buffer, size_t* used, const std::optional<float>& value) {
+    if (value) {
+        Append(buffer, used, ",%.4f", static_cast<double>(*value));
+    } else {
+        Append(buffer, used, ",");
+    }
+}
+
+}  // namespace
+
+PictureCsv::~PictureCsv() {
+    Close();
+}
+
+std::string PictureCsv::EncodingPathBeside(const std::string& destinationPath) {
+    const size_t slash = destinationPath.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : destinationPath.substr(0, slash + 1);
+    return folder + "Frames.csv";
+}
+
+std::string PictureCsv::DecodingPathFor(const std::string& destinationPath) {
+    return destinationPath + ".csv";
+}
+
+bool PictureCsv::Create(const std::string& path, Kind kind) {
+    Close();
+    path_ = path;
+    kind_ = kind;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        return false;
+    }
+    const char* header = "picture,type,bytes,psnr_y,psnr_u,psnr_v\n";
+    if (kind == Kind::Encoding) {
+        header = "run,picture,type,bytes,psnr_y,psnr_u,psnr_v\n";
+    } else if (kind == Kind::Prediction) {
+        header =
+            "picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms,preprocessing_ms,"
+            "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms\n";
+    }
+    return std::fputs(header, file_) >= 0;
+}
+
+bool PictureCsv::Write(const Row& row) {
+    if (file_ == nullptr) {
+        return false;
+    }
+    std::array<char, 512> line{};
+    size_t used = 0;
+    if (kind_ == Kind::Encoding) {
+        Append(line, &used, "%d,", row.run);
+    }
+    const char type[2] = {row.type, '\0'};
+    Append(line, &used, "%d,%s,%lld", row.picture, type, static_cast<long long>(row.bytes));
+    AppendPsnr(line, &used, row.psnrY);
+    AppendPsnr(line, &used, row.psnrU);
+    AppendPsnr(line, &used, row.psnrV);
+    if (kind_ == Kind::Prediction) {
+        const PredictionTimes& t = row.times;
+        Append(line, &used, ",%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", t.predTotalMs, t.preprocessingMs,
+               t.mvPredictionMs, t.temporalMs, t.overlapMs, t.holeFillMs);
+    }
+    Append(line, &used, "\n");
+    return std::fwrite(line.data(), 1, used, file_) == used;
+}
+
+bool PictureCsv::Close() {
+    return CloseTextFile(file_);
+}

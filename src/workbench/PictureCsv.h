@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "prediction/PredictionTimes.h"
+
+// Per-picture figures of a job's runs as comma-separated values, one row per picture that
+// reached the output: the run (encoding only), the picture's index in its run, its coded
+// type letter, its bytes, and its PSNR per plane (empty when the picture was not
+// measured); prediction runs add the picture's stage times in milliseconds.
+class PictureCsv {
+public:
+    enum class Kind { Encoding, Decoding, Prediction };
+
+    struct Row {
+        int32_t run = 0;
+        int32_t picture = 0;
+        char type = '\0';  // '\0' when the codec did not say
+        int64_t bytes = 0;
+        std::optional<float> psnrY, psnrU, psnrV;
+        PredictionTimes times;
+    };
+
+    PictureCsv() = default;
+    PictureCsv(const PictureCsv&) = delete;
+    PictureCsv& operator=(const PictureCsv&) = delete;
+    ~PictureCsv();
+
+    // The file beside the report for encoding campaigns.
+    static std::string EncodingPathBeside(const std::string& destinationPath);
+    // The file beside the destination for decoding runs.
+    static std::string DecodingPathFor(const std::string& destinationPath);
+
+    // Creates the file and writes the column names; false when it cannot be created.
+    bool Create(const std::string& path, Kind kind);
+    // false when the host refused the row.
+    bool Write(const Row& row);
+    bool Close();
+
+    bool IsOpen() const { return file_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    Kind kind_ = Kind::Encoding;
+    std::string path_;
+};

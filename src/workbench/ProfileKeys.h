@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+// Sections and keys of the profile that jobs read and write, spelled as stored.
+namespace profile_keys {
+
+inline constexpr std::string_view kAdvanceSection = "XVID Advance Opt";
+inline constexpr std::string_view kJobSection = "Kestrova";
+inline constexpr std::string_view kDestinationFile = "Dst File";
+
+inline constexpr std::string_view kShowInput = "SHOW INPUT";
+inline constexpr std::string_view kShowOutput = "SHOW OUTPUT";
+inline constexpr std::string_view kShowBFrame = "SHOW BFRAME";
+inline constexpr std::string_view kShowRateControl = "SHOW RATECTRL";
+inline constexpr std::string_view kShowOtherSetting = "SHOW OTHERSETTING";
+inline constexpr std::string_view kShowAveragePsnr = "SHOW AVGPSNR";
+inline constexpr std::string_view kShowAverageBitRate = "SHOW AVGBR";
+inline constexpr std::string_view kShowGopTrace = "SHOW GOP RT";
+inline constexpr std::string_view kShowToFile = "SHOW TO FILE";
+// Per-picture figures of every run in a CSV file beside the report or the destination.
+inline constexpr std::string_view kPictureCsv = "SHOW FRAME CSV";
+
+inline constexpr std::string_view kOptimization = "Ena Optimization";
+inline constexpr std::string_view kVisionProcessor = "Opt with vp8";
+inline constexpr std::string_view kRomCodeFile = "ROMCODE File";
+inline constexpr std::string_view kSinglePassMode = "SINGLE PASS MODE";
+inline constexpr std::string_view kSinglePassAmount = "SINGLE PASS AMOUNT BR";
+inline constexpr std::string_view kGopStructMode = "GOP STRUCT MODE";
+inline constexpr std::string_view kGopTestingAmount = "GOP STRUCT TESTING AMOUNT";
+inline constexpr std::string_view kMaxFramesEncode = "MAX FRAMES ENC";
+inline constexpr std::string_view kDefaultGopFormat = "IBBPBBPBBPBB";
+inline constexpr std::string_view kDefaultBitRate = "90000";
+
+inline constexpr std::string_view kDecoderStatistics = "DEC AVE STAT";
+inline constexpr std::string_view kDecoderComplexity = "DEC AVE COMPLEXITY";
+inline constexpr std::string_view kOriginalSequence = "ORIGINAL SEQ PATH";
+inline constexpr std::string_view kPredictionMode = "FRAME PREDICTION MODE";
+inline constexpr std::string_view kFramesAhead = "FRAMES TO PREDICT AHEAD";
+inline constexpr std::string_view kMvAlgorithm = "MV PREDICTION ALGO";
+inline constexpr std::string_view kTemporalMode = "TEMPROAL PREDICTION MODE";
+inline constexpr std::string_view kSpatialMode = "SPATIAL PREDICTION MODE";
+inline constexpr std::string_view kTextureMode = "TEXTURE PREDICTION MODE";
+inline constexpr std::string_view kCodingModePrediction = "CODING MODE PREDICTION";
+inline constexpr std::string_view kLinearInterp = "FRAME PREDICTION LINEAR INTERP";
+inline constexpr std::string_view kMaxFramesDecode = "MAX FRAMES DEC";
+
+}  // namespace profile_keys

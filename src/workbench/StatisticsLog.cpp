@@ -1,0 +1,198 @@
+#include "workbench/StatisticsLog.h"
+
+#include <initializer_list>
+
+#include "workbench/FormatText.h"
+#include "workbench/ProfileKeys.h"
+
+namespace {
+
+namespace keys = profile_keys;
+
+const std::string kRuleMinus(71, '-');
+const std::string kRuleEquals(71, '=');
+const std::string kRulePlus(71, '+');
+const std::string kRunSeparator(16, '+');
+
+bool SwitchOn(const ProfileOverlay& profile, std::string_view key) {
+    return profile.GetProfileInt(keys::kAdvanceSection, key, 0) != 0;
+}
+
+void Add(IJobLog& log, std::initializer_list<std::string> lines) {
+    for (const std::string& line : lines) {
+        log.AddLine(line);
+    }
+}
+
+void AddRateControlBlock(IJobLog& log, const ProfileOverlay& profile, int32_t bitRate) {
+    Add(log, {"Rate control options:", kRuleMinus});
+    switch (profile.GetProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, 0)) {
+        case 1:
+            Add(log, {" Single Pass RC:      Enabled ",
+                      FormatText(" Target Bit Rate:     %d kbps", bitRate), "", ""});
+            break;
+        case 2:
+            Add(log, {" Single Pass RC:  Multiple Test ", ""});
+            break;
+        default:
+            Add(log, {" NO RATE CONTROL ", ""});
+            break;
+    }
+}
+
+void AddOtherSettingBlock(IJobLog& log, const EncoderListing& listing) {
+    Add(log, {"Other options", kRuleMinus});
+    if (listing.useAssembly != 0) {
+        log.AddLine("use assembly optmized code: Enable!!");
+        if (listing.cpuType == 0) {
+            log.AddLine("Specific CPU Type: N/A");
+        } else if (listing.cpuType == 1) {
+            Add(log,
+                {"Specific CPU Type: Vision Processor 8", "Rom Code File: " + listing.romCodePath});
+        }
+    } else {
+        log.AddLine("use assembly optmized code: Disable!!");
+    }
+    // These lines are shown as they stand; their "%d" is part of the text.
+    Add(log,
+        {" -quality integer: quality ([0..%d])", " -qpel           : use quarter pixel ME",
+         " -gmc            : use global motion compensation", " -packed         : packed mode",
+         " -closed_gop     : closed GOP mode", " -lumimasking    : use lumimasking algorithm",
+         " -stats          : print stats about encoded frames",
+         " -debug          : activates xvidcore internal debugging output",
+         " -vop_debug      : print some info directly into encoded frames",
+         " -help           : prints this help message", "",
+         "NB: You can define %d zones repeating the -z[qw] option as many times as needed.", ""});
+}
+
+std::string PsnrText(const char* prefix, float y, float u, float v) {
+    return prefix + FormatText("PSNR: Y = %2.2f dB, U = %2.2f dB, V = %2.2f dB",
+                               static_cast<double>(y), static_cast<double>(u),
+                               static_cast<double>(v));
+}
+
+}  // namespace
+
+void AddG729EncoderHeading(IJobLog& log) {
+    log.Clear();
+    Add(log, {"ITU G.729 Encoder information ", kRulePlus});
+}
+
+void AddG729DecoderHeading(IJobLog& log) {
+    log.Clear();
+    Add(log, {"ITU G.729 Decoder information ", kRulePlus});
+}
+
+void AddDecoderHeading(IJobLog& log) {
+    log.Clear();
+    log.AddLine("XVID Decoder information ");
+}
+
+void AddEncoderOptionListing(IJobLog& log, const ProfileOverlay& profile,
+                             const EncoderListing& listing) {
+    log.Clear();
+    Add(log, {"XVID Encoder Options ", " "});
+    if (SwitchOn(profile, keys::kShowInput)) {
+        Add(log, {"Input options:", kRuleMinus, FormatText("frame width: %d", listing.width),
+                  FormatText("frame height: %d", listing.height),
+                  "number of frames to encode:  All Frames", " "});
+    }
+    if (SwitchOn(profile, keys::kShowOutput)) {
+        Add(log, {"Output options:", kRuleMinus, "Save decoder output", " "});
+    }
+    if (SwitchOn(profile, keys::kShowBFrame)) {
+        Add(log, {"BFrames options:", kRuleMinus, " NO B Frame Options detailed ", ""});
+    }
+    if (SwitchOn(profile, keys::kShowRateControl)) {
+        AddRateControlBlock(log, profile, listing.bitRate);
+    }
+    if (SwitchOn(profile, keys::kShowOtherSetting)) {
+        AddOtherSettingBlock(log, listing);
+    }
+    if (SwitchOn(profile, keys::kShowAveragePsnr) || SwitchOn(profile, keys::kShowAverageBitRate) ||
+        SwitchOn(profile, keys::kShowGopTrace) || SwitchOn(profile, keys::kShowToFile)) {
+        Add(log, {"", "Space of Statistic Infomation", kRuleEquals, ""});
+    }
+}
+
+void AddEncoderRunHeader(IJobLog& log, int32_t run, int32_t lastRun) {
+    Add(log, {FormatText("Frame index: %d / %d ", run, lastRun), kRunSeparator, ""});
+}
+
+char GopTraceLetter(int32_t pictureType) {
+    switch (pictureType) {
+        case 1:
+            return 'I';
+        case 2:
+            return 'P';
+        case 3:
+            return 'B';
+        case 4:
+            return 'S';
+        default:
+            return pictureType > 0 ? 'U' : '\0';
+    }
+}
+
+float AverageKbps(int64_t bytesOut, int32_t pictures, float frameRate) {
+    const double perPicture = static_cast<double>(bytesOut) / static_cast<double>(pictures);
+    const auto bitsPerSecond =
+        static_cast<float>(perPicture * 8.0 * static_cast<double>(frameRate));
+    return static_cast<float>(static_cast<double>(bitsPerSecond) / 1000.0);
+}
+
+void AddEncoderSummary(IJobLog& log, const ProfileOverlay& profile, const std::string& gopTrace,
+                       int32_t gopIndex, const EncoderRunFigures& figures,
+                       const ReportWriter& writeReport) {
+    if (SwitchOn(profile, keys::kShowGopTrace)) {
+        Add(log, {gopTrace, ""});
+    }
+    writeReport(FormatText("GoP: %02d ", gopIndex + 1));
+    Add(log, {FormatText("Overall frames: %d", figures.pictures), ""});
+    writeReport(FormatText("Frs: %03d ", figures.pictures));
+    const auto fps = static_cast<double>(figures.frameRate);
+    if (SwitchOn(profile, keys::kShowAverageBitRate)) {
+        const auto kbps =
+            static_cast<double>(AverageKbps(figures.bytesOut, figures.pictures, figures.frameRate));
+        Add(log, {FormatText("Frame Rate: %2.2f fps", fps), "",
+                  FormatText("Average Bit Rate: %f kbps", kbps), ""});
+        writeReport(FormatText("FR: %2.2f fps, Avg BR: %05.2f kbps ", fps, kbps));
+    }
+    if (SwitchOn(profile, keys::kShowAveragePsnr)) {
+        Add(log, {PsnrText("Average ", figures.psnrY, figures.psnrU, figures.psnrV), ""});
+    }
+    writeReport(PsnrText("Avg ", figures.psnrY, figures.psnrU, figures.psnrV) + " ");
+    writeReport("\n");
+    log.ScrollToEnd();
+}
+
+void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
+                       const DecoderRunFigures& figures) {
+    Add(log, {FormatText("Overall frames: %d", figures.pictures), "",
+              FormatText("Frs: %03d ", figures.pictures), ""});
+    if (SwitchOn(profile, keys::kDecoderStatistics)) {
+        Add(log, {PsnrText("Average ", figures.psnrY, figures.psnrU, figures.psnrV), ""});
+    }
+    Add(log, {"", ""});
+    if (SwitchOn(profile, keys::kDecoderComplexity)) {
+        const PredictionTimes& t = figures.times;
+        const double count = t.predictedPictures;
+        Add(log, {"Complexity analysis (ms):", ""});
+        const struct {
+            const char* format;
+            double sum;
+        } rows[] = {
+            {"STD Decoder = %7.2f ms", t.stdDecoderMs},
+            {"PRED ONE FRAME = %7.2f ms", t.predTotalMs},
+            {"  Preprocessing = %7.2f ms", t.preprocessingMs},
+            {"  MV prediction = %7.2f ms", t.mvPredictionMs},
+            {"  Temperol Prediction = %7.2f ms", t.temporalMs},
+            {"  Post-Pro (Overlapped) = %7.2f ms", t.overlapMs},
+            {"  Post-Pro (Empty) = %7.2f ms", t.holeFillMs},
+        };
+        for (const auto& row : rows) {
+            Add(log, {FormatText(row.format, row.sum / count), ""});
+        }
+    }
+    log.ScrollToEnd();
+}

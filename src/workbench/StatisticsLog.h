@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "prediction/PredictionTimes.h"
+#include "workbench/JobPorts.h"
+#include "workbench/ProfileOverlay.h"
+
+// The lines a job adds to its log: the heading of a confirmed algorithm, the header of
+// each encoding run, and the summaries after a run. Display switches are read from the
+// profile at the moment a line is written.
+
+// The encoder values the option listing shows.
+struct EncoderListing {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitRate = 0;  // bits per second, as stored
+    int32_t useAssembly = 0;
+    int32_t cpuType = 0;
+    std::string romCodePath;
+};
+
+struct EncoderRunFigures {
+    int32_t pictures = 0;
+    int64_t bytesOut = 0;
+    float frameRate = 0.0F;
+    float psnrY = 0.0F;
+    float psnrU = 0.0F;
+    float psnrV = 0.0F;
+};
+
+struct DecoderRunFigures {
+    int32_t pictures = 0;
+    float psnrY = 0.0F;
+    float psnrU = 0.0F;
+    float psnrV = 0.0F;
+    PredictionTimes times;
+};
+
+// Receives report text; the job decides whether it reaches "Stat.txt".
+using ReportWriter = std::function<void(const std::string& text)>;
+
+void AddG729EncoderHeading(IJobLog& log);
+void AddG729DecoderHeading(IJobLog& log);
+void AddDecoderHeading(IJobLog& log);
+void AddEncoderOptionListing(IJobLog& log, const ProfileOverlay& profile,
+                             const EncoderListing& listing);
+
+// Adds the header of run `run` of `lastRun` (both counted from 0).
+void AddEncoderRunHeader(IJobLog& log, int32_t run, int32_t lastRun);
+
+// The letter the trace shows for a coded picture type, or 0 when it shows none.
+char GopTraceLetter(int32_t pictureType);
+
+// kbps = single(single((bytes / pictures) x 8 x fps) / 1000), in double where not single.
+float AverageKbps(int64_t bytesOut, int32_t pictures, float frameRate);
+
+void AddEncoderSummary(IJobLog& log, const ProfileOverlay& profile, const std::string& gopTrace,
+                       int32_t gopIndex, const EncoderRunFigures& figures,
+                       const ReportWriter& writeReport);
+void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
+                       const DecoderRunFigures& figures);
