@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+class CDocument;
+class DocumentKind;
+class ICommandTarget;
+
+// The frame around one view inside the main window: it knows its document and kind, and
+// shows the document's title.
+class CChildWnd : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 370;
+    static constexpr int kHeight = 330;
+
+    CChildWnd(DocumentKind& kind, CDocument* document, QWidget* view, bool resizable);
+
+    DocumentKind& kind() const { return kind_; }
+    CDocument* GetDocument() const { return document_; }
+    // The view as a link of the command route; null when it handles nothing itself.
+    ICommandTarget* activeView() const;
+
+private:
+    DocumentKind& kind_;
+    CDocument* document_;
+};
+
+class CSequenceChildWnd : public CChildWnd {
+    Q_OBJECT
+
+public:
+    CSequenceChildWnd(DocumentKind& kind, CDocument* document, QWidget* view)
+        : CChildWnd(kind, document, view, true) {}
+};
+
+class CMPEG4ChildWnd : public CChildWnd {
+    Q_OBJECT
+
+public:
+    CMPEG4ChildWnd(DocumentKind& kind, CDocument* document, QWidget* view)
+        : CChildWnd(kind, document, view, true) {}
+};
+
+class CMMChildWnd : public CChildWnd {
+    Q_OBJECT
+
+public:
+    CMMChildWnd(DocumentKind& kind, CDocument* document, QWidget* view)
+        : CChildWnd(kind, document, view, false) {}
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "viewer/CSequenceDoc.h"
+
+// An MPEG-4 elementary stream held open for a processing job. It is not decoded: stepping
+// reads the stream's bytes as consecutive 352 x 288 4:2:0 frames.
+class CMPEG4Doc : public CSequenceDoc {
+    Q_OBJECT
+
+public:
+    CMPEG4Doc(ProfileStore& profile, IUserMessages& messages, QObject* parent = nullptr);
+
+    // Opens the stream without asking anything and without reading a frame.
+    bool OnOpenDocument(const QString& path) override;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "viewer/CSequenceView.h"
+
+class CMPEG4Doc;
+
+// Shows what raw-frame stepping reads from a stream and hands the stream to processing
+// jobs as an MPEG-4 source.
+class CMPEG4View : public CSequenceView {
+    Q_OBJECT
+
+public:
+    CMPEG4View(CMPEG4Doc* document, IProcessingHost* host, QWidget* parent = nullptr);
+
+protected:
+    const char* SourceTypeTag() const override;
+};

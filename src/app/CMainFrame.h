@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class CChildWnd;
+class CTavelinApp;
+
+// The main window: child windows in an MDI area, a menu bar that follows the active
+// window's kind, the toolbar and the status bar with the prompt pane and lock indicators.
+// Commands travel from the active view to its document, this frame and the application;
+// a command nobody handles is shown disabled.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Menu resources: the main menu, and the menu of raw sequence and MPEG-4 windows.
+    static constexpr int kMainMenu = 128;
+    static constexpr int kSequenceMenu = 213;
+    static constexpr int kMpeg4Menu = 214;
+
+    explicit CMainFrame(CTavelinApp& app);
+    ~CMainFrame() override;
+
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    CChildWnd* MDIGetActive() const;
+    void AddChildWindow(CChildWnd* child);
+    void ActivateChildWindow(CChildWnd* child);
+
+    QAction* Action(int command) const;
+    QToolBar* toolBar() const { return toolBar_; }
+    QLabel* messagePane() const { return messagePane_; }
+    QLabel* indicator(const QString& name) const;
+    int currentMenuId() const { return currentMenuId_; }
+
+    bool RouteCommand(int command, bool execute);
+    // Enables what the current route handles and refreshes the check marks.
+    void UpdateCommandStates();
+    // Builds the menu bar for the active window and the current recent-file list.
+    void RebuildMenus();
+    void UpdateTitles();
+
+private:
+    void CreateActions();
+    void CreateToolBar();
+    void CreateStatusBar();
+    bool OnFrameCommand(int command, bool execute);
+    void AddCommand(QMenu* menu, int command);
+    void AddRecentFiles(QMenu* menu);
+    void OnActiveWindowChanged();
+    void RefreshIndicators();
+    void ArrangeIcons();
+
+    CTavelinApp& app_;
+    QMdiArea* mdiArea_;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* messagePane_ = nullptr;
+    std::map<QString, QLabel*> indicators_;
+    std::map<int, QAction*> actions_;
+    int currentMenuId_ = 0;
+};

@@ -1,0 +1,10 @@
+#include "app/QtUserMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void QtUserMessages::ShowMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                    QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}

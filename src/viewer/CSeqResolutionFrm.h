@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+#include "media/SequenceFormat.h"
+
+class QComboBox;
+class QLineEdit;
+class ProfileStore;
+class IUserMessages;
+
+// "Enter Sequence Dimensions and Format": picks a preset or typed width and height and
+// the colour format, remembers the choice in the profile, and fills the target format on
+// OK. Dimensions the sequence document cannot hold are refused and the dialog stays open.
+class CSeqResolutionFrm : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kSection = "SEQUENCE OPT";
+    static constexpr const char* kResolutionKey = "Sequence Resolution";
+    static constexpr const char* kColourSpaceKey = "Sequence color space";
+    static constexpr const char* kHeaderKey = "Sequence header";
+    static constexpr const char* kYuv420Text = "YUV 4:2:0 (.YUV)";
+
+    CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profile, IUserMessages& messages,
+                      QWidget* parent = nullptr);
+
+    QComboBox* presetBox() const { return preset_; }
+    QComboBox* formatBox() const { return format_; }
+    QLineEdit* widthEdit() const { return width_; }
+    QLineEdit* heightEdit() const { return height_; }
+    QLineEdit* headerEdit() const { return header_; }
+
+    void accept() override;
+
+private:
+    void ApplyPreset();
+
+    SequenceFormat& target_;
+    ProfileStore& profile_;
+    IUserMessages& messages_;
+    QComboBox* preset_;
+    QLineEdit* width_;
+    QLineEdit* height_;
+    QComboBox* format_;
+    QLineEdit* header_;
+};
