@@ -1,0 +1,92 @@
+#pragma once
+
+#include <xvid.h>
+
+#include <cstdint>
+
+#include "codec/CodecStats.h"
+#include "codec/XvidEncoderParams.h"
+#include "codec/XvidSettings.h"
+#include "media/FrameGeometry.h"
+#include "media/MediaSample.h"
+#include "prediction/PredictionTimes.h"
+
+// What the library reports about one encode call.
+struct EncodedPictureInfo {
+    // XVID_KEYFRAME (2) when the written picture is a key picture, else 0.
+    int32_t keyFlag = 0;
+    int32_t type = 0;
+    int32_t quant = 0;
+    int32_t length = 0;
+    uint64_t sseY = 0;
+    uint64_t sseU = 0;
+    uint64_t sseV = 0;
+};
+
+// How a pull of one picture out of a byte stream ended.
+struct PullOutcome {
+    // Type of the last decode call: 0 nothing output, 1 to 4 an I, P, B or S picture.
+    int32_t pictureType = 0;
+    // The latest library result, negative when the library reported an error.
+    int32_t libraryResult = 0;
+    // Set when the stream announced a picture that does not fit the output buffer (or no
+    // picture at all); then announced holds that size and nothing was decoded into the buffer.
+    bool refused = false;
+    FrameGeometry announced;
+};
+
+// Bytes one decoded picture of this size occupies in the output buffer at the given row
+// stride, for the planar colour spaces (chroma rows and columns rounded up).
+int64_t DecodedPictureBytes(FrameGeometry geometry, int32_t stride);
+
+// One MPEG-4 codec instance over the library: an encoder processor uses only the encoder
+// record, a decoder processor only the decoder record.
+class CMP4Filter {
+public:
+    CMP4Filter() = default;
+    CMP4Filter(const CMP4Filter&) = delete;
+    CMP4Filter& operator=(const CMP4Filter&) = delete;
+    // Closes nothing: the owning processor closes what it opened.
+    virtual ~CMP4Filter() = default;
+
+    void SetEncoderParams(const XvidEncoderParams& params) { encoder_ = params; }
+    XvidEncoderParams GetEncoderParams() const { return encoder_; }
+    void SetSettings(const XvidSettings& settings) { decoder_ = settings; }
+    XvidSettings GetSettings() const { return decoder_; }
+    const XvidEncoderParams& EncoderParams() const { return encoder_; }
+    const XvidSettings& Settings() const { return decoder_; }
+
+    // 0 on success, else the library's negative error (XVID_ERR_FAIL for a frame rate no
+    // time base can express).
+    int32_t OpenEncoder();
+    // Encodes picture (width x height planar 4:2:0) into output; a null picture asks the
+    // library for pictures it still holds back. Returns the bytes written (0 when the picture
+    // is held back), negative on error (XVID_ERR_FAIL for a quality outside 0..6 or a custom
+    // matrix with a zero entry, XVID_ERR_END when a null picture finds nothing left).
+    int32_t EncodeFrame(const uint8_t* picture, uint8_t* output, EncodedPictureInfo* info);
+    int32_t CloseEncoder();
+    void AddEncoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
+    PlanePsnr GetEncoderPsnr() const;
+
+    // 0 on success, else the library's negative error; clears the time accumulator.
+    int32_t OpenDecoder();
+    // One timed library decode of length stream bytes into output (a negative length flushes
+    // the picture the library holds back). Returns the bytes consumed, negative on error.
+    int32_t DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t length,
+                        xvid_dec_stats_t* stats);
+    int32_t CloseDecoder();
+    void AddDecoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
+    PlanePsnr GetDecoderPsnr() const;
+    PredictionTimes GetTimes() const { return decoder_.times; }
+
+    // Decodes from input (position and bytes left) until a picture comes out, the bytes run
+    // out or the library fails, and stores the new position back. With no bytes left the
+    // library is not called: that ends the pull as a call without output. A stream header takes
+    // its size over and sets the output length to that size's frameSize, unless the picture
+    // needs more than outputCapacity bytes: then the pull stops before decoding into output.
+    PullOutcome PullPicture(MediaSample& input, MediaSample& output, int64_t outputCapacity);
+
+private:
+    XvidEncoderParams encoder_;
+    XvidSettings decoder_;
+};

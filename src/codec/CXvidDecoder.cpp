@@ -1,0 +1,146 @@
+#include "codec/CXvidDecoder.h"
+
+#include <algorithm>
+
+#include "codec/Psnr.h"
+
+CXvidDecoder::CXvidDecoder() : filter_(std::make_unique<CMP4Filter>()) {
+    filter_->SetSettings(settings_);
+}
+
+CXvidDecoder::~CXvidDecoder() {
+    if (open_) {
+        filter_->CloseDecoder();
+        open_ = false;
+    }
+}
+
+ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
+                                    MediaSample* auxiliary) {
+    if (input == nullptr || output == nullptr || output->data == nullptr) {
+        return InvalidSample;
+    }
+    const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output->length;
+    if (Pull(*input, *output)) {
+        Measure(*output, auxiliary, room);
+    }
+    return Ok;
+}
+
+ProcessStatus CXvidDecoder::Decode(MediaSample* input, MediaSample* output, int32_t /*first*/,
+                                   int32_t /*second*/) {
+    if (input == nullptr || output == nullptr || output->data == nullptr) {
+        return InvalidSample;
+    }
+    Pull(*input, *output);
+    return Ok;
+}
+
+ProcessStatus CXvidDecoder::Drain(MediaSample* output, MediaSample* auxiliary) {
+    if (output == nullptr || output->data == nullptr) {
+        return InvalidSample;
+    }
+    const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output->length;
+    xvid_dec_stats_t stats{};
+    const int32_t result = open_ && refusal_ == DecoderRefusal::kNone
+                               ? filter_->DecodeFrame(nullptr, output->data, -1, &stats)
+                               : XVID_ERR_END;
+    if (result < 0 || stats.type <= 0) {
+        output->length = 0;
+        return Ok;
+    }
+    lastPictureType_ = stats.type;
+    output->length = FrameGeometry{settings_.width, settings_.height}.frameSize();
+    Measure(*output, auxiliary, room);
+    return Ok;
+}
+
+bool CXvidDecoder::Pull(MediaSample& input, MediaSample& output) {
+    if (refusal_ != DecoderRefusal::kNone) {
+        output.length = 0;
+        return false;
+    }
+    const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output.length;
+    const PullOutcome outcome = filter_->PullPicture(input, output, room);
+    lastPictureType_ = outcome.pictureType;
+    if (outcome.refused) {
+        refusal_ = DecoderRefusal::kPictureExceedsBuffer;
+        refusedGeometry_ = outcome.announced;
+        return false;
+    }
+    const XvidSettings& current = filter_->Settings();
+    settings_.width = current.width;
+    settings_.height = current.height;
+    return true;
+}
+
+void CXvidDecoder::Measure(const MediaSample& output, MediaSample* auxiliary, int64_t room) {
+    if (settings_.psnrEnabled == 0 || auxiliary == nullptr) {
+        return;
+    }
+    const FrameGeometry geometry{settings_.width, settings_.height};
+    const int32_t frame = geometry.frameSize();
+    const bool predicted = settings_.predictionMode != 0 && lastPictureType_ == kPictureP;
+    const int64_t offset = predicted ? int64_t{frame} * settings_.framesAhead : 0;
+    const bool wholeReference =
+        auxiliary->data != nullptr && offset >= 0 && offset + frame <= int64_t{auxiliary->length};
+    if (frame > 0 && frame <= room && wholeReference) {
+        const uint8_t* reference = auxiliary->data + offset;
+        const uint8_t* decoded = output.data;
+        const int32_t w = geometry.width;
+        const int32_t h = geometry.height;
+        const uint64_t sseY = PlaneSse(reference, decoded, w, w, h);
+        const uint64_t sseU = PlaneSse(reference + geometry.uOffset(), decoded + geometry.uOffset(),
+                                       w / 2, w / 2, h / 2);
+        const uint64_t sseV = PlaneSse(reference + geometry.vOffset(), decoded + geometry.vOffset(),
+                                       w / 2, w / 2, h / 2);
+        filter_->AddDecoderPsnr(sseY, sseU, sseV);
+    }
+    // The position never moves past the valid bytes, even when the reference is exhausted.
+    auxiliary->data += std::clamp(auxiliary->length, 0, frame);
+    auxiliary->length -= frame;
+}
+
+bool CXvidDecoder::Query(int32_t /*what*/, int32_t* /*answer*/) {
+    return true;
+}
+
+bool CXvidDecoder::Start(int32_t /*argument*/) {
+    if (open_) {
+        filter_->CloseDecoder();
+    }
+    refusal_ = DecoderRefusal::kNone;
+    refusedGeometry_ = FrameGeometry{};
+    lastPictureType_ = 0;
+    filter_->SetSettings(settings_);
+    open_ = filter_->OpenDecoder() == 0;
+    return open_;
+}
+
+void CXvidDecoder::SetSettings(const XvidSettings& settings) {
+    settings_ = settings;
+    // A copy taken before the latest Start names an instance that no longer exists; the
+    // filter's open instance stays in force.
+    settings_.decoderHandle = filter_->Settings().decoderHandle;
+    filter_->SetSettings(settings_);
+}
+
+XvidSettings CXvidDecoder::GetSettings() {
+    settings_ = filter_->GetSettings();
+    return settings_;
+}
+
+void CXvidDecoder::PrepareRun() {
+    settings_ = filter_->GetSettings();
+    settings_.psnr = CodecStats{};
+    filter_->SetSettings(settings_);
+}
+
+std::string CXvidDecoder::RefusalText() const {
+    if (refusal_ == DecoderRefusal::kNone) {
+        return {};
+    }
+    return "The stream announces pictures of " + std::to_string(refusedGeometry_.width) + " x " +
+           std::to_string(refusedGeometry_.height) +
+           ", which do not fit the decoder's output buffer";
+}

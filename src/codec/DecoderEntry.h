@@ -1,0 +1,50 @@
+#pragma once
+
+#include <xvid.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/XvidSettings.h"
+#include "prediction/PredictionTimes.h"
+
+// The API version every record carries (1.1.0); the library accepts it.
+inline constexpr int32_t kXvidRecordVersion = 65792;
+
+// Create record of our decoder: the library's, with the three prediction fields before the
+// handle and five more after it. Every field is 32 bits wide.
+struct DecoderCreateRecord {
+    int32_t version = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t predictionMode = 0;
+    int32_t framesAhead = 0;
+    int32_t linearInterp = 0;
+    DecoderHandle handle = 0;
+    int32_t mvAlgorithm = 0;
+    int32_t temporalMode = 0;
+    int32_t spatialMode = 0;
+    int32_t textureMode = 0;
+    int32_t codingModePrediction = 0;
+};
+static_assert(sizeof(DecoderCreateRecord) == 12 * sizeof(int32_t));
+static_assert(offsetof(DecoderCreateRecord, handle) == 6 * sizeof(int32_t));
+
+// Decode record: the library's frame record followed directly by the stage times of this
+// call, which the caller clears before every call.
+struct DecodeCallRecord {
+    xvid_dec_frame_t frame;
+    PredictionTimes times;
+};
+
+// The library's stream reader looks up to this many bytes beyond the bytes it is given, so
+// stream buffers are allocated with this much room behind their last byte.
+inline constexpr int32_t kDecoderInputPadding = 16;
+
+// The one way into the MPEG-4 decoder, shaped like the library's own entry: operation
+// XVID_DEC_CREATE takes a DecoderCreateRecord (handle ignored) and writes the new handle into
+// it; XVID_DEC_DECODE takes a DecodeCallRecord and optionally the library's statistics
+// record; XVID_DEC_DESTROY releases the handle. Results are the library's (negative on
+// error; XVID_ERR_FAIL for an unknown handle or operation). Prediction is not applied
+// here: every call is decoded by the library as it stands.
+int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// Global library initialisation made before every create: processor-specific code only
+// when useAssembly is set, plain code otherwise.
+void InitialiseXvid(int32_t useAssembly, int32_t debugLevel);

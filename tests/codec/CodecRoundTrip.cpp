@@ -1,0 +1,111 @@
+#include "codec/CodecRoundTrip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "codec/CXvidDecoder.h"
+#include "codec/CXvidEncoder.h"
+#include "codec/DecoderEntry.h"
+#include "codec/Psnr.h"
+
+namespace {
+
+constexpr int32_t kOutputBytes = 1 << 20;
+
+void Append(EncodedStream& stream, const std::vector<uint8_t>& output, int32_t length,
+            int32_t type) {
+    stream.bytes.insert(stream.bytes.end(), output.begin(), output.begin() + length);
+    stream.writtenTypes.push_back(type);
+}
+
+}  // namespace
+
+XvidEncoderParams ParamsFor(FrameGeometry geometry) {
+    XvidEncoderParams params;
+    params.width = geometry.width;
+    params.height = geometry.height;
+    return params;
+}
+
+EncodedStream EncodeSequence(const XvidEncoderParams& params,
+                             const std::vector<uint8_t>& sequence) {
+    EncodedStream stream;
+    CXvidEncoder encoder;
+    encoder.SetParams(params);
+    encoder.PrepareCampaignStep(0, 0);
+    stream.started = encoder.Start(0);
+    if (!stream.started) {
+        return stream;
+    }
+    const FrameGeometry geometry{params.width, params.height};
+    const auto frameBytes = static_cast<size_t>(geometry.frameSize());
+    std::vector<uint8_t> picture(frameBytes);
+    std::vector<uint8_t> output(kOutputBytes);
+    MediaSample input{0, picture.data(), geometry.frameSize()};
+    MediaSample coded{0, output.data(), kOutputBytes};
+    MediaSample none;
+    for (size_t offset = 0; offset + frameBytes <= sequence.size(); offset += frameBytes) {
+        std::copy_n(sequence.begin() + static_cast<ptrdiff_t>(offset), frameBytes, picture.begin());
+        encoder.Process(&input, &coded, &none);
+        ++stream.processCalls;
+        if (coded.length > 0) {
+            Append(stream, output, coded.length, *encoder.LastFrameType());
+        }
+    }
+    for (encoder.Drain(&coded); coded.length > 0; encoder.Drain(&coded)) {
+        Append(stream, output, coded.length, *encoder.LastFrameType());
+        ++stream.drainedPictures;
+    }
+    stream.psnr = encoder.GetPsnr();
+    return stream;
+}
+
+DecodedStream DecodeStream(const std::vector<uint8_t>& stream) {
+    DecodedStream decoded;
+    std::vector<uint8_t> input(stream);
+    input.resize(stream.size() + kDecoderInputPadding);
+    std::vector<uint8_t> output(kOutputBytes);
+    CXvidDecoder decoder;
+    decoder.SetOutputCapacity(kOutputBytes);
+    if (!decoder.Start(0)) {
+        return decoded;
+    }
+    MediaSample in{0, input.data(), static_cast<int32_t>(stream.size())};
+    MediaSample out{0, output.data(), kOutputBytes};
+    MediaSample none;
+    auto take = [&] {
+        decoded.pictures.insert(decoded.pictures.end(), output.begin(),
+                                output.begin() + out.length);
+        ++decoded.count;
+    };
+    while (in.length > 0) {
+        decoder.Process(&in, &out, &none);
+        if (decoder.LastPictureType() > 0) {
+            take();
+        }
+    }
+    for (decoder.Drain(&out, &none); out.length > 0; decoder.Drain(&out, &none)) {
+        take();
+        ++decoded.drainedPictures;
+    }
+    const XvidSettings settings = decoder.GetSettings();
+    decoded.geometry = {settings.width, settings.height};
+    return decoded;
+}
+
+double SequencePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                    FrameGeometry geometry) {
+    const auto frameBytes = static_cast<size_t>(geometry.frameSize());
+    const size_t pictures = std::min(a.size(), b.size()) / frameBytes;
+    uint64_t sse = 0;
+    for (size_t picture = 0; picture < pictures; ++picture) {
+        const uint8_t* pa = a.data() + picture * frameBytes;
+        const uint8_t* pb = b.data() + picture * frameBytes;
+        sse += PlaneSse(pa, pb, geometry.frameSize(), geometry.frameSize(), 1);
+    }
+    if (sse == 0) {
+        return INFINITY;
+    }
+    const double mse = static_cast<double>(sse) / static_cast<double>(frameBytes * pictures);
+    return 10.0 * std::log10(255.0 * 255.0 / mse);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/CodecStats.h"
+#include "codec/XvidEncoderParams.h"
+#include "media/FrameGeometry.h"
+
+struct EncodedStream {
+    std::vector<uint8_t> bytes;
+    // Picture types as LastFrameType reported them, one per written picture.
+    std::vector<int32_t> writtenTypes;
+    int32_t processCalls = 0;
+    int32_t drainedPictures = 0;
+    PlanePsnr psnr;
+    bool started = false;
+};
+
+struct DecodedStream {
+    std::vector<uint8_t> pictures;
+    int32_t count = 0;
+    FrameGeometry geometry;
+    int32_t drainedPictures = 0;
+};
+
+// Encodes every picture of sequence with CXvidEncoder and drains it.
+EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<uint8_t>& sequence);
+
+// Decodes a whole stream with CXvidDecoder: Process until no input is left, then Drain.
+DecodedStream DecodeStream(const std::vector<uint8_t>& stream);
+
+// Parameters for a picture size with every switch at its default.
+XvidEncoderParams ParamsFor(FrameGeometry geometry);
+
+// Average luma and chroma PSNR between two equally long picture sequences.
+double SequencePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                    FrameGeometry geometry);

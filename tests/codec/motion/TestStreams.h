@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Small synthetic pictures and the streams the tests make from them.
+
+inline constexpr int kTestWidth = 176;
+inline constexpr int kTestHeight = 144;
+
+// `count` planar 4:2:0 pictures of a textured background panning at a sub-sample speed,
+// with a textured square crossing it on its own path, so that motion search finds varied
+// vectors, 4-vector and intra macroblocks.
+std::vector<uint8_t> MakeMovingPictures(int count, int width = kTestWidth,
+                                        int height = kTestHeight);
+
+struct XvidOptions {
+    int volFlags = 0;     // XVID_VOL_*
+    int vopFlags = 0;     // XVID_VOP_*
+    int motionFlags = 0;  // XVID_ME_*
+    int maxBFrames = 0;
+    int quant = 4;
+};
+
+// Encodes planar pictures with xvidcore through its plain interface; empty on failure.
+std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int width, int height,
+                                    const XvidOptions& options);
+
+// Encodes planar pictures with the ffmpeg command's mpeg4 encoder and the given options
+// (for example "-flags +mv4 -bf 2"); empty on failure, with the reason in `error`.
+std::vector<uint8_t> EncodeWithFfmpeg(const std::vector<uint8_t>& pictures, int width, int height,
+                                      const std::string& options, std::string& error);
+
+bool FfmpegAvailable();
