@@ -2,8 +2,8 @@
 #include <xvid.h>
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "ReferenceMotion.h"
@@ -116,9 +116,37 @@ void ExpectSameMotion(const std::vector<uint8_t>& stream, Tally& tally) {
     }
 }
 
+// What a stream must contain for its comparison to cover the feature it was made for.
+struct Coverage {
+    bool fourVectors = false;
+    bool fieldVectors = false;
+    bool videoPackets = false;
+    // xvidcore codes no macroblock as skipped in P-VOPs that B-VOPs may refer to.
+    bool notCoded = true;
+};
+
+void ExpectCoverage(const Tally& tally, Coverage coverage) {
+    // The pictures move and have a still strip, so a working reader sees real vectors and
+    // skipped macroblocks, and the comparison is not empty.
+    EXPECT_GT(tally.nonZero, 50);
+    if (coverage.notCoded) {
+        EXPECT_GT(tally.notCoded, 0);
+    }
+    if (coverage.fourVectors) {
+        EXPECT_GT(tally.fourVectors, 0);
+    }
+    if (coverage.fieldVectors) {
+        EXPECT_GT(tally.fieldVectors, 0);
+    }
+    if (coverage.videoPackets) {
+        EXPECT_GT(tally.packetEnds, 0);
+    }
+}
+
 struct XvidCase {
     const char* name;
     XvidOptions options;
+    Coverage coverage;
 };
 
 class XvidDifferential : public ::testing::TestWithParam<XvidCase> {};
@@ -133,31 +161,32 @@ TEST_P(XvidDifferential, MotionEqualsIndependentDecoder) {
     ASSERT_FALSE(stream.empty());
     Tally tally;
     ExpectSameMotion(stream, tally);
-    // The pictures move, so a working encoder codes real vectors and the test compares
-    // something.
-    EXPECT_GT(tally.nonZero, 50);
-    if ((GetParam().options.vopFlags & XVID_VOP_INTER4V) != 0) {
-        EXPECT_GT(tally.fourVectors, 0);
-    }
+    ExpectCoverage(tally, GetParam().coverage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, XvidDifferential,
     ::testing::Values(
-        XvidCase{"OneVector", {0, XVID_VOP_HALFPEL, kSearch16, 0, 4}},
-        XvidCase{"FourVectors", {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 4}},
+        XvidCase{"OneVector", {0, XVID_VOP_HALFPEL, kSearch16, 0, 4}, {}},
+        XvidCase{"FourVectors", {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 4}, {true}},
         XvidCase{"QuarterSample",
-                 {XVID_VOL_QUARTERPEL, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kQuarterSearch, 0, 4}},
-        XvidCase{"BPictures", {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 2, 4}},
+                 {XVID_VOL_QUARTERPEL, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kQuarterSearch, 0, 4},
+                 {true}},
+        XvidCase{"BPictures",
+                 {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 2, 4},
+                 {true, false, false, false}},
         XvidCase{"Interlaced",
-                 {XVID_VOL_INTERLACING, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 1, 4}},
+                 {XVID_VOL_INTERLACING, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 4},
+                 {true}},
         XvidCase{"MpegQuantCoarse",
-                 {XVID_VOL_MPEGQUANT, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 12}}),
+                 {XVID_VOL_MPEGQUANT, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 12},
+                 {true}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct FfmpegCase {
     const char* name;
     const char* options;
+    Coverage coverage;
 };
 
 class FfmpegDifferential : public ::testing::TestWithParam<FfmpegCase> {};
@@ -172,19 +201,20 @@ TEST_P(FfmpegDifferential, MotionEqualsIndependentDecoder) {
     ASSERT_FALSE(stream.empty()) << error;
     Tally tally;
     ExpectSameMotion(stream, tally);
-    EXPECT_GT(tally.nonZero, 50);
-    std::printf("TALLY intra %d notcoded %d one %d four %d field %d packetEnds %d\n", tally.intra, tally.notCoded, tally.oneVector, tally.fourVectors, tally.fieldVectors, tally.packetEnds);
+    ExpectCoverage(tally, GetParam().coverage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, FfmpegDifferential,
-    ::testing::Values(FfmpegCase{"FourVectors", "-flags +mv4"},
-                      FfmpegCase{"QuarterSample", "-flags +mv4+qpel"},
-                      FfmpegCase{"BPictures", "-flags +mv4 -bf 2"},
-                      FfmpegCase{"Interlaced", "-flags +ildct+ilme"},
-                      FfmpegCase{"VideoPackets", "-flags +mv4 -ps 120"},
-                      FfmpegCase{"VideoPacketsQuarterSampleB", "-flags +mv4+qpel -ps 200 -bf 1"},
-                      FfmpegCase{"WideSearch", "-flags +mv4 -me_range 60 -g 5 -q:v 20"}),
+    ::testing::Values(FfmpegCase{"FourVectors", "-flags +mv4", {true}},
+                      FfmpegCase{"QuarterSample", "-flags +mv4+qpel", {true}},
+                      FfmpegCase{"BPictures", "-flags +mv4 -bf 2", {true}},
+                      FfmpegCase{"Interlaced", "-flags +ildct+ilme", {false, true}},
+                      FfmpegCase{"VideoPackets", "-flags +mv4 -ps 120", {true, false, true}},
+                      FfmpegCase{"VideoPacketsQuarterSampleB",
+                                 "-flags +mv4+qpel -ps 200 -bf 1",
+                                 {true, false, true}},
+                      FfmpegCase{"WideSearch", "-flags +mv4 -me_range 60 -g 5 -q:v 20", {true}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -92,8 +92,11 @@ std::vector<uint8_t> MakeMovingPictures(int count, int width, int height) {
         auto luma = [&](double x, double y) {
             const bool inObject =
                 x >= objectX && x < objectX + 56 && y >= objectY && y < objectY + 48;
-            return inObject ? Sample(object, x - objectX, y - objectY)
-                            : Sample(background, x + panX, y + panY);
+            if (inObject) {
+                return Sample(object, x - objectX, y - objectY);
+            }
+            // The top rows stay still, so that some macroblocks are not coded.
+            return y < 32 ? Sample(background, x, y + 100) : Sample(background, x + panX, y + panY);
         };
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {

@@ -10,8 +10,8 @@ inline constexpr int kTestWidth = 176;
 inline constexpr int kTestHeight = 144;
 
 // `count` planar 4:2:0 pictures of a textured background panning at a sub-sample speed,
-// with a textured square crossing it on its own path, so that motion search finds varied
-// vectors, 4-vector and intra macroblocks.
+// with a textured square crossing it on its own path and a still strip at the top, so that
+// motion search finds varied vectors, 4-vector, intra and not coded macroblocks.
 std::vector<uint8_t> MakeMovingPictures(int count, int width = kTestWidth,
                                         int height = kTestHeight);
 
