@@ -49,6 +49,11 @@ int32_t ParseField(const QLineEdit* field) {
     return ParseIntegerText(field->text().toStdString());
 }
 
+// The entry chosen from the list; what the user may have typed over it does not count.
+QString SelectedEntry(const QComboBox* box) {
+    return box->itemText(box->currentIndex());
+}
+
 }  // namespace
 
 CSeqResolutionFrm::CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profile,
@@ -83,19 +88,19 @@ CSeqResolutionFrm::CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profi
 }
 
 void CSeqResolutionFrm::ApplyPreset() {
-    const Preset* preset = FindPreset(preset_->currentText());
+    const Preset* preset = FindPreset(SelectedEntry(preset_));
     if (preset != nullptr) {
         width_->setText(QString::number(preset->width));
         height_->setText(QString::number(preset->height));
     }
     // Only "other" lets the user type dimensions.
-    const bool typed = preset_->currentText() == kOtherText;
+    const bool typed = SelectedEntry(preset_) == kOtherText;
     width_->setEnabled(typed);
     height_->setEnabled(typed);
 }
 
 void CSeqResolutionFrm::accept() {
-    const Preset* preset = FindPreset(preset_->currentText());
+    const Preset* preset = FindPreset(SelectedEntry(preset_));
     const int32_t width = preset != nullptr ? preset->width : ParseField(width_);
     const int32_t height = preset != nullptr ? preset->height : ParseField(height_);
     if (!CSequenceDoc::AcceptsDimensions(width, height)) {
@@ -110,7 +115,7 @@ void CSeqResolutionFrm::accept() {
     profile_.WriteProfileString(kSection, kHeaderKey, header_->text().toStdString());
     target_.width = width;
     target_.height = height;
-    if (format_->currentText() == kYuv420Text) {
+    if (SelectedEntry(format_) == kYuv420Text) {
         target_.formatCode = SequenceFormat::kYuv420;
     }
     // The Header text is remembered but not applied: frames are read from the file's start.

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QSignalSpy>
+#include <memory>
+
+#include "ViewerTestSupport.h"
+#include "settings/ProfileStore.h"
+#include "viewer/CSeqResolutionFrm.h"
+#include "viewer/CSequenceDoc.h"
+
+namespace {
+
+constexpr int kQcifFrame = 38016;
+
+class SequenceDocTest : public testing::Test {
+protected:
+    SequenceDocTest() : profile(folder.filePath("profile.json").toStdString()) {}
+
+    // Opens through the dimensions dialog, choosing the QCIF preset.
+    std::unique_ptr<CSequenceDoc> OpenQcif(const QString& path) {
+        auto document = std::make_unique<CSequenceDoc>(profile, messages);
+        AnswerDimensionsDialog("176 x 144 - QCIF");
+        opened = document->OnOpenDocument(path);
+        return document;
+    }
+
+    QTemporaryDir folder;
+    ProfileStore profile;
+    RecordingMessages messages;
+    bool opened = false;
+};
+
+TEST_F(SequenceDocTest, StepsThroughEveryWholeFrameAndNoFurther) {
+    for (int trailing : {0, 100}) {
+        SCOPED_TRACE(trailing);
+        const QString path =
+            WriteSequence(folder, QString("ten%1.yuv").arg(trailing), 176, 144, 10, trailing);
+        auto document = OpenQcif(path);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(document->format().width, 176);
+        EXPECT_EQ(document->format().height, 144);
+        EXPECT_EQ(ShownFrame(*document), 0);
+        EXPECT_EQ(document->readPosition(), kQcifFrame);
+        QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
+        for (int frame = 1; frame <= 9; ++frame) {
+            document->JogForward();
+            EXPECT_EQ(ShownFrame(*document), frame);
+        }
+        // At the end Jog Forward reads nothing but still redraws the same frame.
+        document->JogForward();
+        EXPECT_EQ(ShownFrame(*document), 9);
+        EXPECT_EQ(document->readPosition(), 10 * kQcifFrame);
+        EXPECT_EQ(redraws.count(), 10);
+        EXPECT_FALSE(document->StepForPlayback());
+        EXPECT_EQ(redraws.count(), 10);
+    }
+}
+
+TEST_F(SequenceDocTest, JogBackwardAtTheFirstFrameDoesNothing) {
+    auto document = OpenQcif(WriteSequence(folder, "clip.yuv", 176, 144, 3));
+    ASSERT_TRUE(opened);
+    QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
+    document->JogBackward();
+    EXPECT_EQ(redraws.count(), 0);
+    EXPECT_EQ(ShownFrame(*document), 0);
+    document->JogForward();
+    document->JogForward();
+    EXPECT_EQ(ShownFrame(*document), 2);
+    document->JogBackward();
+    EXPECT_EQ(ShownFrame(*document), 1);
+    document->JogBackward();
+    EXPECT_EQ(ShownFrame(*document), 0);
+    EXPECT_EQ(redraws.count(), 4);
+    document->RewindToFirstFrame();
+    EXPECT_EQ(ShownFrame(*document), 0);
+    EXPECT_EQ(document->readPosition(), kQcifFrame);
+}
+
+TEST_F(SequenceDocTest, FileShorterThanOneFrameOpensBlack) {
+    auto document = OpenQcif(WriteSequence(folder, "short.yuv", 176, 144, 0, kQcifFrame - 1));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(document->readPosition(), 0);
+    const auto& picture = document->displayPicture();
+    EXPECT_EQ(picture.size(), 176u * 144u);
+    EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint16_t p) { return p == 0; }));
+    document->JogForward();
+    EXPECT_EQ(document->readPosition(), 0);
+}
+
+TEST_F(SequenceDocTest, UntitledDocumentReadsNothing) {
+    CSequenceDoc document(profile, messages);
+    EXPECT_EQ(document.format().width, 352);
+    EXPECT_EQ(document.format().height, 288);
+    EXPECT_EQ(document.format().formatCode, 2);
+    EXPECT_FALSE(document.ReadNextFrame());
+    EXPECT_FALSE(document.SeekFirstFrame());
+    QSignalSpy redraws(&document, &CSequenceDoc::AllViewsUpdated);
+    document.JogForward();
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(document.DisplayImage().pixel(0, 0), qRgb(0, 0, 0));
+}
+
+TEST_F(SequenceDocTest, CancelOpensNothingAndWritesNothing) {
+    const QString path = WriteSequence(folder, "clip.yuv", 176, 144, 1);
+    CSequenceDoc document(profile, messages);
+    WhenModalAppears([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(document.OnOpenDocument(path));
+    EXPECT_FALSE(document.sourceFile());
+    EXPECT_FALSE(QFile::exists(folder.filePath("profile.json")));
+}
+
+TEST_F(SequenceDocTest, MissingFileFailsWithTheFrameworkMessage) {
+    auto document = OpenQcif(folder.filePath("missing.yuv"));
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("Cannot find this file."), std::string::npos);
+}
+
+TEST_F(SequenceDocTest, ReadsFromItsOwnPositionWhenAJobMovedTheSharedFile) {
+    auto document = OpenQcif(WriteSequence(folder, "clip.yuv", 176, 144, 4));
+    ASSERT_TRUE(opened);
+    std::shared_ptr<SourceFile> shared = document->sourceFile();
+    ASSERT_TRUE(shared->SeekToStart());
+    std::vector<char> scratch(3 * kQcifFrame);
+    ASSERT_EQ(shared->Read(scratch.data(), static_cast<int32_t>(scratch.size())), 3 * kQcifFrame);
+    document->JogForward();
+    EXPECT_EQ(ShownFrame(*document), 1);
+}
+
+TEST_F(SequenceDocTest, HandedOverFileOutlivesTheDocument) {
+    std::shared_ptr<SourceFile> shared;
+    {
+        auto document = OpenQcif(WriteSequence(folder, "clip.yuv", 176, 144, 2));
+        ASSERT_TRUE(opened);
+        shared = document->sourceFile();
+        document->DeleteContents();
+    }
+    ASSERT_TRUE(shared->IsOpen());
+    ASSERT_TRUE(shared->SeekToStart());
+    char first = 0;
+    EXPECT_EQ(shared->Read(&first, 1), 1);
+    EXPECT_EQ(static_cast<uint8_t>(first), FrameLuma(0));
+}
+
+TEST_F(SequenceDocTest, BuffersFollowTheDimensions) {
+    CSequenceDoc document(profile, messages);
+    EXPECT_TRUE(document.SetFormat({2, 4096, 2304, 0}));
+    EXPECT_EQ(document.displayPicture().size(), 4096u * 2304u);
+    EXPECT_EQ(document.DisplayImage().size(), QSize(4096, 2304));
+    const SequenceFormat refused[] = {
+        {2, 4098, 2304, 0}, {2, 0, 144, 0},   {2, 176, -144, 0},
+        {2, 177, 144, 0},   {2, 176, 143, 0}, {2, INT32_MIN, 144, 0},
+    };
+    for (const SequenceFormat& format : refused) {
+        EXPECT_FALSE(document.SetFormat(format)) << format.width << "x" << format.height;
+        EXPECT_EQ(document.format().width, 4096);
+    }
+}
+
+TEST_F(SequenceDocTest, CifSequenceOfOtherSizeReadsWholeFrames) {
+    const QString path = WriteSequence(folder, "cif.yuv", 352, 288, 2);
+    auto document = std::make_unique<CSequenceDoc>(profile, messages);
+    AnswerDimensionsDialog("352 x 288 - CIF");
+    ASSERT_TRUE(document->OnOpenDocument(path));
+    EXPECT_EQ(ShownFrame(*document), 0);
+    document->JogForward();
+    EXPECT_EQ(ShownFrame(*document), 1);
+}
+
+}  // namespace

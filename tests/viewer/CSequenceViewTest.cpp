@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "ViewerTestSupport.h"
+#include "settings/ProfileStore.h"
+#include "viewer/CSeqResolutionFrm.h"
+#include "viewer/CSequenceDoc.h"
+#include "viewer/CSequenceView.h"
+#include "viewer/CommandIds.h"
+#include "viewer/IProcessingHost.h"
+
+namespace {
+
+// Records the handover and whether playback had stopped when the job was asked for.
+class RecordingHost : public IProcessingHost {
+public:
+    explicit RecordingHost(const CSequenceView* watched = nullptr) : watched_(watched) {}
+    SourceHandover& Handover() override { return handover; }
+    void OnMultiMediaProcessing() override {
+        ++jobsOpened;
+        playingWhenOpened = watched_ != nullptr && watched_->IsPlaying();
+    }
+    void Watch(const CSequenceView* view) { watched_ = view; }
+
+    SourceHandover handover;
+    int jobsOpened = 0;
+    bool playingWhenOpened = true;
+
+private:
+    const CSequenceView* watched_;
+};
+
+class SequenceViewTest : public testing::Test {
+protected:
+    SequenceViewTest() : profile(folder.filePath("profile.json").toStdString()) {}
+
+    void Open(int frames) {
+        path = WriteSequence(folder, "clip.yuv", 176, 144, frames);
+        document = std::make_unique<CSequenceDoc>(profile, messages);
+        AnswerDimensionsDialog("176 x 144 - QCIF");
+        ASSERT_TRUE(document->OnOpenDocument(path));
+    }
+
+    std::unique_ptr<CSequenceView> MakeView() {
+        auto view = std::make_unique<CSequenceView>(document.get(), &host);
+        view->resize(200, 170);
+        view->show();
+        return view;
+    }
+
+    QTemporaryDir folder;
+    ProfileStore profile;
+    RecordingMessages messages;
+    RecordingHost host;
+    QString path;
+    std::unique_ptr<CSequenceDoc> document;
+};
+
+TEST_F(SequenceViewTest, PlaysEveryFrameOnceAndStopsAtTheEnd) {
+    Open(10);
+    auto view = MakeView();
+    QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
+    std::vector<int> shown;
+    QObject::connect(document.get(), &CSequenceDoc::AllViewsUpdated,
+                     [&] { shown.push_back(ShownFrame(*document)); });
+    QElapsedTimer clock;
+    clock.start();
+    view->OnPlay();
+    EXPECT_TRUE(view->IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsPlaying(), 5000);
+    // Nine ticks show frames 1 to 9, the tenth finds nothing: about a second in all.
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(ShownFrame(*document), 9);
+    EXPECT_EQ(redraws.count(), 9);
+}
+
+TEST_F(SequenceViewTest, PlayAtTheEndStopsOnTheFirstTick) {
+    Open(2);
+    auto view = MakeView();
+    document->JogForward();
+    QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
+    view->OnPlay();
+    EXPECT_TRUE(view->IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsPlaying(), 2000);
+    EXPECT_EQ(redraws.count(), 0);
+    EXPECT_EQ(ShownFrame(*document), 1);
+}
+
+TEST_F(SequenceViewTest, RewindWhilePlayingStopsAndShowsTheFirstFrame) {
+    Open(10);
+    auto view = MakeView();
+    view->OnPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) >= 2, 2000);
+    view->OnRewind();
+    EXPECT_FALSE(view->IsPlaying());
+    EXPECT_EQ(ShownFrame(*document), 0);
+    QTest::qWait(250);
+    EXPECT_EQ(ShownFrame(*document), 0);
+}
+
+TEST_F(SequenceViewTest, PlayTwiceRunsOneTimerThatPauseStops) {
+    Open(10);
+    auto view = MakeView();
+    view->OnPause();
+    EXPECT_FALSE(view->IsPlaying());
+    view->OnPlay();
+    view->OnPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) >= 1, 2000);
+    view->OnPause();
+    EXPECT_FALSE(view->IsPlaying());
+    const int paused = ShownFrame(*document);
+    QTest::qWait(300);
+    EXPECT_EQ(ShownFrame(*document), paused);
+}
+
+TEST_F(SequenceViewTest, JogDuringPlaybackContinuesFromTheNewPosition) {
+    Open(10);
+    auto view = MakeView();
+    view->OnPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) >= 1, 2000);
+    view->OnPause();
+    const int before = ShownFrame(*document);
+    document->JogForward();
+    document->JogForward();
+    view->OnPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) == before + 3, 2000);
+    view->OnPause();
+}
+
+TEST_F(SequenceViewTest, TwoPlayingViewsShareThePosition) {
+    Open(10);
+    auto first = MakeView();
+    auto second = MakeView();
+    EXPECT_EQ(document->views().size(), 2u);
+    QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
+    QElapsedTimer clock;
+    clock.start();
+    first->OnPlay();
+    second->OnPlay();
+    QTRY_VERIFY_WITH_TIMEOUT(!first->IsPlaying() && !second->IsPlaying(), 3000);
+    // Both timers advance the one position: nine frames in about half the time.
+    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_EQ(redraws.count(), 9);
+    EXPECT_EQ(ShownFrame(*document), 9);
+    second.reset();
+    EXPECT_EQ(document->views().size(), 1u);
+}
+
+TEST_F(SequenceViewTest, PaintsTheFrameUnscaledAtTheTopLeft) {
+    Open(3);
+    document->JogForward();
+    auto view = MakeView();
+    const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB16);
+    const QImage expected = document->DisplayImage();
+    EXPECT_EQ(painted.copy(0, 0, 176, 144), expected);
+    EXPECT_EQ(painted.pixel(0, 0), expected.pixel(0, 0));
+    EXPECT_NE(painted.pixel(190, 160), expected.pixel(0, 0));
+}
+
+TEST_F(SequenceViewTest, ProcessingFromAPlayingViewStopsPlaybackFirst) {
+    Open(10);
+    auto view = MakeView();
+    host.Watch(view.get());
+    view->OnPlay();
+    ASSERT_TRUE(view->OnCommand(Command::kMultiMediaProcessing, true));
+    EXPECT_EQ(host.jobsOpened, 1);
+    EXPECT_FALSE(host.playingWhenOpened);
+    EXPECT_FALSE(view->IsPlaying());
+    EXPECT_EQ(host.handover.typeTag, "VIDEO_YUV_FILE");
+    EXPECT_EQ(host.handover.path, document->pathName().toStdString());
+    EXPECT_EQ(host.handover.format.width, 176);
+    EXPECT_EQ(host.handover.format.height, 144);
+    EXPECT_EQ(host.handover.format.formatCode, 2);
+    EXPECT_EQ(host.handover.file, document->sourceFile());
+}
+
+TEST_F(SequenceViewTest, ViewHandlesOnlyThePlaybackCommands) {
+    Open(1);
+    auto view = MakeView();
+    for (int command :
+         {Command::kPlay, Command::kPause, Command::kRewind, Command::kMultiMediaProcessing}) {
+        EXPECT_TRUE(view->OnCommand(command, false)) << command;
+    }
+    EXPECT_FALSE(view->OnCommand(Command::kJogForward, false));
+    EXPECT_FALSE(view->OnCommand(Command::kGotoFrame, false));
+    EXPECT_TRUE(document->OnCommand(Command::kJogForward, false));
+    EXPECT_TRUE(document->OnCommand(Command::kJogBackward, false));
+    EXPECT_FALSE(document->OnCommand(Command::kPlay, false));
+    EXPECT_FALSE(view->IsPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "workbench/UserMessages.h"
+
+class CSequenceDoc;
+class QComboBox;
+class QWidget;
+
+// Keeps every message instead of showing it.
+class RecordingMessages : public IUserMessages {
+public:
+    void ShowMessage(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+// The luma value of every sample of frame k in the files WriteSequence makes; chroma is
+// neutral, so each frame shows one grey that tells it apart from the others.
+uint8_t FrameLuma(int frame);
+
+// Writes frames 0.. frames-1 of the given size, then trailingBytes bytes of 0xFF.
+QString WriteSequence(const QTemporaryDir& folder, const QString& name, int width, int height,
+                      int frames, int trailingBytes = 0);
+
+// 5:6:5 pixel of one sample computed in floating point from the BT.601 factors, without
+// the conversion tables.
+uint16_t ReferencePixel(int luma, int cb, int cr);
+
+// Which frame of a WriteSequence file the document shows, or -1 for anything else.
+int ShownFrame(const CSequenceDoc& document);
+
+// Runs action on the next modal dialog once it is up (and the event loop turns).
+void WhenModalAppears(std::function<void(QWidget*)> action);
+
+// Chooses the list entry with this text, as a user picking it from the list does.
+void SelectEntry(QComboBox* box, const QString& text);
+
+// Answers the next dimensions dialog with a preset ("176 x 144 - QCIF", ...) and OK.
+void AnswerDimensionsDialog(const QString& preset);
