@@ -4,7 +4,7 @@
 
 // Closes an open stream and clears the pointer; false when its last bytes could not be
 // written. A null stream counts as closed.
-inline bool CloseTextFile(std::FILE*& file) {
+inline bool CloseStdioFile(std::FILE*& file) {
     if (file == nullptr) {
         return true;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "workbench/CloseTextFile.h"
+#include "workbench/CloseStdioFile.h"
 
 namespace {
 
@@ -89,5 +89,5 @@ bool PictureCsv::Write(const Row& row) {
 }
 
 bool PictureCsv::Close() {
-    return CloseTextFile(file_);
+    return CloseStdioFile(file_);
 }

@@ -1,6 +1,6 @@
 #include "workbench/StatisticsReport.h"
 
-#include "workbench/CloseTextFile.h"
+#include "workbench/CloseStdioFile.h"
 
 StatisticsReport::~StatisticsReport() {
     Close();
@@ -32,5 +32,5 @@ bool StatisticsReport::Write(std::string_view text) {
 }
 
 bool StatisticsReport::Close() {
-    return CloseTextFile(file_);
+    return CloseStdioFile(file_);
 }

@@ -1,0 +1,313 @@
+#include "workbench/ProcessingJob.h"
+
+#include <cstring>
+
+#include "codec/CG729Decoder.h"
+#include "codec/CG729Encoder.h"
+#include "codec/CXvidDecoder.h"
+#include "codec/CXvidEncoder.h"
+#include "workbench/AlgorithmNames.h"
+#include "workbench/ProfileKeys.h"
+#include "workbench/StatisticsLog.h"
+
+namespace keys = profile_keys;
+
+namespace {
+
+constexpr const char* kMp4Tag = "VIDEO_MP4U_FILE";
+constexpr const char* kYuvTag = "VIDEO_YUV_FILE";
+
+int32_t BlockWord(const G729SettingsBlock& block, size_t word) {
+    int32_t value = 0;
+    std::memcpy(&value, block.data() + word * sizeof(int32_t), sizeof(value));
+    return value;
+}
+
+void SetBlockWord(G729SettingsBlock& block, size_t word, int32_t value) {
+    std::memcpy(block.data() + word * sizeof(int32_t), &value, sizeof(value));
+}
+
+}  // namespace
+
+ProcessingJob::ProcessingJob(JobPorts ports, ProfileOverlay& profile, const SourceHandover& source)
+    : ports_(ports), profile_(profile), source_(source) {}
+
+ProcessingJob::~ProcessingJob() {
+    ReleaseAll();
+}
+
+int32_t ProcessingJob::audioInputBytes() const {
+    return BlockWord(audioBlock_, 0);
+}
+
+int32_t ProcessingJob::audioOutputBytes() const {
+    return BlockWord(audioBlock_, 1);
+}
+
+void ProcessingJob::TakeTexts() {
+    ports_.form.TakeTexts(texts_);
+}
+
+void ProcessingJob::ShowTexts() {
+    ports_.form.ShowTexts(texts_);
+}
+
+void ProcessingJob::OnInitialUpdate() {
+    texts_.sourcePath = source_.path;
+    texts_.sourceTypeTag = source_.typeTag;
+    texts_.destinationTypeTag = "TBD";
+    texts_.destinationPath =
+        profile_.GetProfileString(keys::kJobSection, keys::kDestinationFile, "");
+    ShowTexts();
+    ApplyMediaFileTag(texts_.sourceTypeTag, sourceType_);
+    bitRateRunCount_ = 1;
+    gopRunCount_ = 1;
+    stopRequested_ = 0;
+    ports_.progress.SetPos(0);
+    RefreshForm();
+    ports_.log.Clear();
+    ports_.log.AddLine("No algorithms is specified!");
+}
+
+void ProcessingJob::OnSettingConfirmed() {
+    ReleaseAll();
+    CreateProcessors();
+    ReadOptions();
+    RefreshForm();
+}
+
+void ProcessingJob::OnDestination(const std::string& path) {
+    TakeTexts();
+    texts_.destinationPath = path;
+    profile_.WriteProfileString(keys::kJobSection, keys::kDestinationFile, path);
+    ShowTexts();
+}
+
+void ProcessingJob::CreateProcessors() {
+    const AlgorithmSelection& s = selection_;
+    if (s.videoEncoderSelected) {
+        if (s.videoEncoderIndex == 0) {
+            auto encoder = std::make_unique<CXvidEncoder>();
+            xvidEncoder_ = encoder.get();
+            codecBlock_.encoder = encoder->GetParams();
+            videoProcessor_ = std::move(encoder);
+        }
+    } else if (s.videoDecoderSelected) {
+        if (s.videoDecoderIndex == 0) {
+            auto decoder = std::make_unique<CXvidDecoder>();
+            xvidDecoder_ = decoder.get();
+            codecBlock_.decoder = decoder->GetSettings();
+            videoProcessor_ = std::move(decoder);
+        }
+    } else if (s.audioEncoderSelected) {
+        if (s.audioEncoderIndex == 0) {
+            auto encoder = std::make_unique<CG729Encoder>();
+            audioBlock_ = encoder->GetSettingsBlock();
+            audioProcessor_ = std::move(encoder);
+        }
+    } else if (s.audioDecoderSelected) {
+        if (s.audioDecoderIndex == 0) {
+            auto decoder = std::make_unique<CG729Decoder>();
+            audioBlock_ = decoder->GetSettingsBlock();
+            audioProcessor_ = std::move(decoder);
+        }
+    }
+}
+
+void ProcessingJob::ReadAudioOptions(bool encoder) {
+    if (!audioProcessor_ || !audioProcessor_->Start(0)) {
+        return;
+    }
+    frameBytes_ = 160;
+    SetBlockWord(audioBlock_, 0, encoder ? 160 : 320);
+    SetBlockWord(audioBlock_, 1, encoder ? 320 : 160);
+}
+
+void ProcessingJob::ReadOptions() {
+    const AlgorithmSelection& s = selection_;
+    if (s.videoEncoderSelected) {
+        if (s.videoEncoderIndex == 0) {
+            ReadEncoderOptions();
+        }
+    } else if (s.videoDecoderSelected) {
+        if (s.videoDecoderIndex == 0) {
+            ReadDecoderOptions();
+        }
+    } else if (s.audioEncoderSelected) {
+        if (s.audioEncoderIndex == 0) {
+            ReadAudioOptions(true);
+        }
+    } else if (s.audioDecoderSelected) {
+        if (s.audioDecoderIndex == 0) {
+            ReadAudioOptions(false);
+        }
+    }
+}
+
+void ProcessingJob::SetDestinationTag(const char* tag) {
+    texts_.destinationTypeTag = tag;
+    ApplyMediaFileTag(texts_.destinationTypeTag, destinationType_);
+}
+
+void ProcessingJob::RefreshForm() {
+    const AlgorithmSelection& s = selection_;
+    if (s.audioEncoderSelected) {
+        texts_.audioAlgorithmText = NameAt(kAudioEncoderNames, s.audioEncoderIndex);
+        if (s.audioEncoderIndex == 0) {
+            AddG729EncoderHeading(ports_.log);
+        }
+    } else if (s.audioDecoderSelected) {
+        texts_.audioAlgorithmText = NameAt(kAudioDecoderNames, s.audioDecoderIndex);
+        if (s.audioDecoderIndex == 0) {
+            AddG729DecoderHeading(ports_.log);
+        }
+    } else {
+        texts_.audioAlgorithmText = "N/A";
+    }
+    if (s.videoEncoderSelected) {
+        texts_.videoAlgorithmText = NameAt(kVideoEncoderNames, s.videoEncoderIndex);
+        if (s.videoEncoderIndex == 0) {
+            SetDestinationTag(kMp4Tag);
+            const XvidEncoderParams& p = codecBlock_.encoder;
+            AddEncoderOptionListing(
+                ports_.log, profile_,
+                {p.width, p.height, p.bitRates[0], p.useAssembly, p.cpuType, romCodePath_});
+        }
+    } else if (s.videoDecoderSelected) {
+        texts_.videoAlgorithmText = NameAt(kVideoDecoderNames, s.videoDecoderIndex);
+        if (s.videoDecoderIndex == 0) {
+            SetDestinationTag(kYuvTag);
+            AddDecoderHeading(ports_.log);
+        }
+    } else {
+        texts_.videoAlgorithmText = "N/A";
+    }
+    texts_.workModeText = s.workMode == kWorkModeNone
+                              ? std::string("N/A")
+                              : std::string(NameAt(kWorkModeNames, s.workMode));
+    ports_.log.ScrollToEnd();
+    ShowTexts();
+}
+
+bool ProcessingJob::StartProcessors() {
+    const AlgorithmSelection& s = selection_;
+    if (s.videoEncoderSelected || s.videoDecoderSelected) {
+        const bool encoder = s.videoEncoderSelected;
+        if ((encoder ? s.videoEncoderIndex : s.videoDecoderIndex) != 0 || !videoProcessor_) {
+            return true;
+        }
+        if (encoder) {
+            xvidEncoder_->PrepareCampaignStep(bitRateIndex_, gopIndex_);
+        } else {
+            xvidDecoder_->PrepareRun();
+        }
+        return videoProcessor_->Start(0);
+    }
+    return s.audioEncoderSelected || s.audioDecoderSelected;
+}
+
+bool ProcessingJob::PrepareFiles() {
+    TakeTexts();
+    sourceFile_ = source_.file;
+    if (compareEnabled_ != 0) {
+        if (referenceFile_.Open(referencePath_) != FileOk) {
+            ports_.messages.ShowMessage("Failed to open the original sequence file!");
+            return false;
+        }
+    }
+    if (!texts_.destinationPath.empty()) {
+        if (destinationFile_.Open(texts_.destinationPath, true) != FileOk) {
+            ports_.messages.ShowMessage("Create Dst File error\n");
+            referenceFile_.Close();
+            return false;
+        }
+    }
+    profile_.WriteProfileString(keys::kJobSection, keys::kDestinationFile, texts_.destinationPath);
+    return true;
+}
+
+bool ProcessingJob::AssembleEndpoints() {
+    const AlgorithmSelection& s = selection_;
+    const bool video = s.videoEncoderSelected || s.videoDecoderSelected;
+    int32_t index = 0;
+    if (s.videoEncoderSelected) {
+        index = s.videoEncoderIndex;
+    } else if (s.videoDecoderSelected) {
+        index = s.videoDecoderIndex;
+    } else if (s.audioEncoderSelected) {
+        index = s.audioEncoderIndex;
+    } else if (s.audioDecoderSelected) {
+        index = s.audioDecoderIndex;
+    } else {
+        return true;
+    }
+    if (index != 0) {
+        return true;
+    }
+    if (!PrepareFiles()) {
+        return false;
+    }
+    if (!sourceFile_) {
+        // A job without a source file has nothing to read; it runs over an empty input.
+        sourceFile_ = std::make_shared<SourceFile>();
+    }
+    sourceContainer_ = std::make_unique<G_MMFileReader>(*sourceFile_);
+    renderContainer_ = std::make_unique<G_MMFileRender>(destinationFile_, video);
+    renderContainer_->SetType(destinationType_);
+    if (video) {
+        const bool encoding = s.videoEncoderSelected;
+        const int32_t width = encoding ? codecBlock_.encoder.width : codecBlock_.decoder.width;
+        const int32_t height = encoding ? codecBlock_.encoder.height : codecBlock_.decoder.height;
+        sourceContainer_->Init(sourceType_, width, height);
+        videoReader_ = sourceContainer_->videoReader();
+        videoRender_ = renderContainer_->VideoRender();
+        if (!encoding && compareEnabled_ != 0) {
+            referenceContainer_ = std::make_unique<G_MMFileReader>(referenceFile_);
+            referenceContainer_->Init(VIDEO_RAW_FILE, width, height);
+            referenceReader_ = referenceContainer_->videoReader();
+        }
+    } else {
+        sourceContainer_->Init(sourceType_, 0, 0);
+        audioReader_ = sourceContainer_->audioReader();
+        audioRender_ = renderContainer_->AudioRender();
+    }
+    return true;
+}
+
+void ProcessingJob::CloseFiles() {
+    if (destinationFile_.IsOpen()) {
+        destinationFile_.Close();
+    }
+    if (compareEnabled_ != 0 && referenceFile_.IsOpen()) {
+        referenceFile_.Close();
+    }
+}
+
+void ProcessingJob::ReleaseRun() {
+    sourceContainer_.reset();
+    referenceContainer_.reset();
+    CloseFiles();
+    renderContainer_.reset();
+    videoReader_ = nullptr;
+    audioReader_ = nullptr;
+    referenceReader_ = nullptr;
+    videoRender_ = nullptr;
+    audioRender_ = nullptr;
+}
+
+void ProcessingJob::ReleaseAll() {
+    audioProcessor_.reset();
+    videoProcessor_.reset();
+    xvidEncoder_ = nullptr;
+    xvidDecoder_ = nullptr;
+    lastFrameType_ = nullptr;
+    sourceContainer_.reset();
+    referenceContainer_.reset();
+    renderContainer_.reset();
+    CloseFiles();
+    videoReader_ = nullptr;
+    audioReader_ = nullptr;
+    referenceReader_ = nullptr;
+    videoRender_ = nullptr;
+    audioRender_ = nullptr;
+}

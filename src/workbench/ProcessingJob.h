@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/CodecStats.h"
+#include "codec/G729SettingsBlock.h"
+#include "media/CEFileSys.h"
+#include "media/CMediaProcessor.h"
+#include "media/FrameGeometry.h"
+#include "media/G_MMFileReader.h"
+#include "media/G_MMFileRender.h"
+#include "media/MediaFileType.h"
+#include "media/SourceFile.h"
+#include "media/SourceHandover.h"
+#include "workbench/AlgorithmSelection.h"
+#include "workbench/CodecBlock.h"
+#include "workbench/JobPorts.h"
+#include "workbench/PictureCsv.h"
+#include "workbench/ProfileOverlay.h"
+#include "workbench/StatisticsReport.h"
+
+class CXvidDecoder;
+class CXvidEncoder;
+
+// A processing job: where the input comes from, where the output goes, which algorithm
+// runs with which options, and the runs themselves. It has no widgets; a job form and the
+// batch command drive the same object through its ports, so every run, log line and
+// report has this one implementation.
+class ProcessingJob {
+public:
+    // The job keeps its own copy of the handover, the share of the open source file
+    // included, so a run never depends on the source window still being open.
+    ProcessingJob(JobPorts ports, ProfileOverlay& profile, const SourceHandover& source);
+    ProcessingJob(const ProcessingJob&) = delete;
+    ProcessingJob& operator=(const ProcessingJob&) = delete;
+    ~ProcessingJob();
+
+    // The form is shown for the first time.
+    void OnInitialUpdate();
+    // What the selection dialogs fill.
+    AlgorithmSelection& selection() { return selection_; }
+    // A selection dialog was confirmed: new processors with the profile's options.
+    void OnSettingConfirmed();
+    // The user chose a destination file.
+    void OnDestination(const std::string& path);
+    void OnStart();
+    void OnStop() { stopRequested_ = 1; }
+
+    // Whether the last Start ran every run to its end with its results written.
+    bool LastStartSucceeded() const { return lastStartSucceeded_; }
+
+    const JobTexts& texts() const { return texts_; }
+    const CodecBlock& codecBlock() const { return codecBlock_; }
+    int32_t frameBytes() const { return frameBytes_; }
+    int32_t gopRunCount() const { return gopRunCount_; }
+    int32_t bitRateRunCount() const { return bitRateRunCount_; }
+    int32_t compareEnabled() const { return compareEnabled_; }
+    const std::string& referencePath() const { return referencePath_; }
+    const std::string& romCodePath() const { return romCodePath_; }
+    int32_t audioInputBytes() const;
+    int32_t audioOutputBytes() const;
+    MediaFileType sourceType() const { return sourceType_; }
+    MediaFileType destinationType() const { return destinationType_; }
+    const StatisticsReport& report() const { return reportFile_; }
+    CMediaProcessor* videoProcessor() const { return videoProcessor_.get(); }
+    CMediaProcessor* audioProcessor() const { return audioProcessor_.get(); }
+
+    // The steps of "Setting..." and of every run, callable one by one.
+    void CreateProcessors();
+    void ReadOptions();
+    void RefreshForm();
+    bool StartProcessors();
+    bool PrepareFiles();
+    bool AssembleEndpoints();
+    void ReleaseRun();
+    void CloseFiles();
+    void ReleaseAll();
+    bool OpenReport();
+    void WriteReport(const std::string& text);
+
+private:
+    struct RunBuffers;
+
+    void TakeTexts();
+    void ShowTexts();
+    void ShowFrame(int32_t index);
+    bool SwitchOn(std::string_view key) const;
+    void SetDestinationTag(const char* tag);
+    void ReadEncoderOptions();
+    void ReadDecoderOptions();
+    void ReadAudioOptions(bool encoder);
+
+    void RunEncoderCampaign();
+    void RunDecoder();
+    void RunFileCopy();
+
+    // The common start and end of every run.
+    void BeginRun(int32_t limit);
+    void EndRun();
+    // Calls the run hook, then answers whether a Stop has arrived.
+    bool StopBetweenPictures();
+    void EncodeRun();
+    void DecodeRun();
+    void DrainEncoder(CMediaRender* render, MediaSample& output, int32_t outputBytes,
+                      int32_t pictures, int64_t& bytesOut);
+    int32_t DrainDecoder(CMediaRender* render, MediaSample& output, MediaSample& reference,
+                         int32_t written, int32_t limit);
+    // Writes one output sample; false when the destination refused it.
+    bool WriteOutput(CMediaRender* render, const MediaSample& output);
+    void CloseDestinationChecked();
+    void AppendTrace();
+    void EncoderStatistics(int32_t pictures, int64_t bytesOut);
+    void DecoderStatistics(int32_t pictures);
+    // The buffer sizes of a decoding run, from the stream's own header when it has one.
+    void SizeDecodingBuffers(RunBuffers& buffers) const;
+
+    // A failed write of a file ends the run; Start then names the file.
+    void NoteWriteFailure(const std::string& path);
+    bool ReportWriteFailure();
+
+    void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
+    void ClosePictureCsv();
+    void WriteCsvRow(const PictureCsv::Row& row);
+    CodecStats EncoderStats() const;
+
+    // The decoder's accumulators before a picture, to tell that picture's own figures.
+    struct CsvMark {
+        CodecStats psnr;
+        PredictionTimes times;
+    };
+    CsvMark MarkForCsv() const;
+    void WriteEncoderCsvRow(int32_t bytes);
+    void WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before);
+
+    JobPorts ports_;
+    ProfileOverlay& profile_;
+    SourceHandover source_;
+
+    JobTexts texts_;
+    int32_t stopRequested_ = 0;
+    int32_t gopIndex_ = 0;
+    int32_t bitRateIndex_ = 0;
+    int32_t gopRunCount_ = 1;
+    int32_t bitRateRunCount_ = 1;
+    int32_t* lastFrameType_ = nullptr;
+    std::string gopTrace_;
+    StatisticsReport reportFile_;
+    std::string referencePath_;
+    std::string romCodePath_;
+    AlgorithmSelection selection_;
+    int32_t frameBytes_ = 0;
+
+    std::unique_ptr<CMediaProcessor> videoProcessor_;
+    std::unique_ptr<CMediaProcessor> audioProcessor_;
+    // The video processor again, typed, for the operations only the codec provides.
+    CXvidEncoder* xvidEncoder_ = nullptr;
+    CXvidDecoder* xvidDecoder_ = nullptr;
+    CDataReader* videoReader_ = nullptr;
+    CDataReader* referenceReader_ = nullptr;
+    CDataReader* audioReader_ = nullptr;
+    CMediaRender* videoRender_ = nullptr;
+    CMediaRender* audioRender_ = nullptr;
+
+    CodecBlock codecBlock_;
+    G729SettingsBlock audioBlock_{};
+    MediaFileType sourceType_ = VIDEO_RAW_FILE;
+    MediaFileType destinationType_ = VIDEO_RAW_FILE;
+    std::unique_ptr<G_MMFileReader> sourceContainer_;
+    std::unique_ptr<G_MMFileReader> referenceContainer_;
+    std::unique_ptr<G_MMFileRender> renderContainer_;
+    std::shared_ptr<SourceFile> sourceFile_;
+    SourceFile referenceFile_;
+    CEFileSys destinationFile_{false};
+    int32_t compareEnabled_ = 0;
+
+    bool lastStartSucceeded_ = false;
+    // The file whose write failed during the current Start, if any.
+    std::optional<std::string> failedWrite_;
+    // Why the decoder refused the stream in the latest run, if it did.
+    std::string refusal_;
+    PictureCsv pictureCsv_;
+    // Encoder statistics before the latest picture, for its own PSNR in the CSV.
+    CodecStats csvEncoderStats_;
+    // Pictures of the current encoding run that reached the CSV.
+    int32_t csvEncoderPicture_ = 0;
+};

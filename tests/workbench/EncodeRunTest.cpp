@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "workbench/JobHarness.h"
+
+namespace {
+
+namespace keys = profile_keys;
+constexpr FrameGeometry kQcif{176, 144};
+constexpr const char* kYuv = "VIDEO_YUV_FILE";
+constexpr const char* kMp4 = "VIDEO_MP4U_FILE";
+constexpr const char* kDone = "Multi-Media Conversion is done!";
+
+class EncodeRunTest : public testing::Test {
+protected:
+    // A source of `pictures` whole QCIF pictures and `extraBytes` of a further one.
+    std::string Source(int32_t pictures, int32_t extraBytes = 0) {
+        const std::string path = Path("source.yuv");
+        EXPECT_TRUE(SampleSequence(kQcif).WriteFile(path, pictures + (extraBytes > 0 ? 1 : 0)));
+        if (extraBytes > 0) {
+            QFile file(QString::fromStdString(path));
+            EXPECT_TRUE(file.resize(int64_t{pictures} * kQcif.frameSize() + extraBytes));
+        }
+        return path;
+    }
+    std::string Path(const char* name) const { return profile_.Folder() + "/" + name; }
+
+    // Decodes a stream with a job of its own; answers the pictures the summary reports.
+    int32_t DecodedPictures(const std::string& stream, const std::string& output) {
+        profile_.SetInt(keys::kMaxFramesDecode, 1000);
+        JobHarness h(profile_, stream, kMp4);
+        h.ChooseDecoder();
+        h.job->OnDestination(output);
+        h.job->OnStart();
+        EXPECT_TRUE(h.job->LastStartSucceeded());
+        for (const std::string& line : h.frontEnd.log.lines) {
+            if (line.rfind("Overall frames: ", 0) == 0) {
+                return std::stoi(line.substr(16));
+            }
+        }
+        return -1;
+    }
+
+    JobHarness& Encoder(const std::string& source, const std::string& destination) {
+        harness_ = std::make_unique<JobHarness>(profile_, source, kYuv, kQcif);
+        harness_->ChooseEncoder();
+        harness_->job->OnDestination(destination);
+        return *harness_;
+    }
+
+    TempProfile profile_;
+    std::unique_ptr<JobHarness> harness_;
+};
+
+TEST_F(EncodeRunTest, EveryWholePictureIsEncodedOnceAndAPartialTailNever) {
+    const struct {
+        int32_t pictures;
+        int32_t extraBytes;
+    } cases[] = {{10, 0}, {10, kQcif.frameSize() / 2}, {1, 5}};
+    for (const auto& c : cases) {
+        const std::string stream = Path("out.mp4");
+        JobHarness& h = Encoder(Source(c.pictures, c.extraBytes), stream);
+        h.job->OnStart();
+        const std::string what = std::to_string(c.pictures) + "+" + std::to_string(c.extraBytes);
+        EXPECT_TRUE(h.job->LastStartSucceeded()) << what;
+        EXPECT_TRUE(h.Logged("Overall frames: " + std::to_string(c.pictures))) << what;
+        EXPECT_EQ(h.frontEnd.progress.rangeUpper, c.pictures) << what;
+        EXPECT_EQ(h.frontEnd.progress.steps, c.pictures) << what;
+        EXPECT_EQ(h.frontEnd.progress.position, 0) << what;
+        EXPECT_EQ(h.job->texts().frameLabel, "Frame 0") << what;
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone}) << what;
+        // The encoder's held-back pictures are drained: the stream holds every picture.
+        EXPECT_EQ(DecodedPictures(stream, Path("back.yuv")), c.pictures) << what;
+        EXPECT_EQ(FileBytes(Path("back.yuv")), int64_t{c.pictures} * kQcif.frameSize()) << what;
+    }
+}
+
+TEST_F(EncodeRunTest, SummaryCountsTheDrainedPicturesInBytesPsnrAndTrace) {
+    profile_.SetInt(keys::kShowAverageBitRate, 1);
+    profile_.SetInt(keys::kShowAveragePsnr, 1);
+    profile_.SetInt(keys::kShowGopTrace, 1);
+    profile_.SetInt(keys::kPictureCsv, 1);
+    const std::string stream = Path("out.mp4");
+    JobHarness& h = Encoder(Source(12), stream);
+    h.job->OnStart();
+    ASSERT_TRUE(h.job->LastStartSucceeded());
+    const auto lines = h.LinesFrom("Frame index: 0 / 0 ");
+    ASSERT_GE(lines.size(), 13U);
+    EXPECT_EQ(lines[1], "++++++++++++++++");
+    // Every coded picture, the drained ones included, is one CSV row; the trace has a
+    // letter for each row whose picture type the encoder named.
+    const QList<QByteArray> rows = FileContent(Path("Frames.csv")).trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 1 + 12);
+    EXPECT_EQ(rows[0], "run,picture,type,bytes,psnr_y,psnr_u,psnr_v");
+    int64_t csvBytes = 0;
+    std::string letters;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QList<QByteArray> fields = rows[r].split(',');
+        ASSERT_EQ(fields.size(), 7) << rows[r].toStdString();
+        EXPECT_EQ(fields[0], "0");
+        EXPECT_EQ(fields[1].toInt(), r - 1);
+        letters += fields[2].toStdString();
+        csvBytes += fields[3].toLongLong();
+        if (!fields[2].isEmpty()) {
+            EXPECT_GT(fields[4].toDouble(), 20.0) << rows[r].toStdString();
+        }
+    }
+    EXPECT_EQ(csvBytes, FileBytes(stream));
+    EXPECT_EQ(lines[3], "GOP: " + letters);
+    EXPECT_GE(letters.size(), 11U);
+    EXPECT_EQ(lines[5], "Overall frames: 12");
+    EXPECT_EQ(lines[7], "Frame Rate: 25.00 fps");
+    // The bit rate covers every byte of the stream: bytes / 12 x 8 x 25 / 1000.
+    const double kbps = static_cast<double>(FileBytes(stream)) / 12.0 * 8.0 * 25.0 / 1000.0;
+    EXPECT_EQ(lines[9], "Average Bit Rate: " + std::to_string(static_cast<float>(kbps)) + " kbps");
+    EXPECT_EQ(lines[11].rfind("Average PSNR: Y = ", 0), 0U) << lines[11];
+    EXPECT_EQ(lines[11].find("nan"), std::string::npos) << lines[11];
+}
+
+TEST_F(EncodeRunTest, WithEverySwitchOffARunAddsItsHeaderAndThePictureCount) {
+    JobHarness& h = Encoder(Source(3), Path("out.mp4"));
+    const size_t before = h.frontEnd.log.lines.size();
+    h.job->OnStart();
+    EXPECT_EQ(h.LinesFrom("Frame index: 0 / 0 "),
+              (std::vector<std::string>{"Frame index: 0 / 0 ", "++++++++++++++++", "",
+                                        "Overall frames: 3", ""}));
+    EXPECT_EQ(h.frontEnd.log.lines.size(), before + 5);
+    EXPECT_EQ(FileBytes(Path("Stat.txt")), -1);
+}
+
+TEST_F(EncodeRunTest, StopBetweenPicturesEndsTheRunWithItsStatistics) {
+    JobHarness& h = Encoder(Source(8), Path("out.mp4"));
+    h.job->OnStop();  // before Start: cleared when the run starts
+    h.frontEnd.hook.action = [&h] {
+        if (h.frontEnd.progress.steps == 3) {
+            h.job->OnStop();
+        }
+    };
+    h.job->OnStart();
+    EXPECT_TRUE(h.Logged("Overall frames: 3"));
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(h.frontEnd.cursor.begun, 1);
+    EXPECT_EQ(h.frontEnd.cursor.ended, 1);
+}
+
+TEST_F(EncodeRunTest, AnEmptyDestinationRunsWithoutWritingAFile) {
+    const std::string source = Source(3);
+    JobHarness& h = Encoder(source, "");
+    h.job->OnStart();
+    EXPECT_TRUE(h.job->LastStartSucceeded());
+    EXPECT_TRUE(h.Logged("Overall frames: 3"));
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(profile_.store.GetProfileString(keys::kJobSection, keys::kDestinationFile, "x"), "");
+}
+
+TEST_F(EncodeRunTest, AnUnwritableDestinationStopsBeforeTheRun) {
+    JobHarness& h = Encoder(Source(3), Path("no/such/folder/out.mp4"));
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Create Dst File error\n"});
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    EXPECT_FALSE(h.Logged("Frame index: 0 / 0 "));
+}
+
+TEST_F(EncodeRunTest, AFullDeviceEndsTheRunNamingTheFile) {
+    if (!QFile::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    JobHarness& h = Encoder(Source(4), "/dev/full");
+    h.job->OnStart();
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    ASSERT_EQ(h.Messages().size(), 1U);
+    EXPECT_NE(h.Messages()[0].find("/dev/full"), std::string::npos) << h.Messages()[0];
+    EXPECT_NE(h.Messages()[0], kDone);
+}
+
+}  // namespace
