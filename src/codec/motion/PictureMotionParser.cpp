@@ -16,8 +16,19 @@ struct PacketState {
     int32_t intraDcThreshold = 32;
 };
 
+constexpr size_t kLongestCodeWord = 32;
+
 std::string AtMacroblock(const char* what, int32_t index) {
     return std::string(what) + " at macroblock " + std::to_string(index);
+}
+
+// Why reading stopped at a macroblock: bits that start no code word close to the end of
+// the data mean the picture was cut short rather than damaged.
+std::string Failure(const BitReader& bits, const char* what, int32_t index) {
+    if (bits.BitPosition() + kLongestCodeWord > bits.BitLength()) {
+        return AtMacroblock("the picture's data ends", index);
+    }
+    return AtMacroblock(what, index);
 }
 
 // A resync marker follows when the bits up to the next byte boundary are stuffing (a zero
@@ -217,7 +228,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
         }
         const int mcbpc = DecodeInterMcbpc(bits);
         if (mcbpc == kInvalidCode) {
-            return AtMacroblock("invalid MCBPC code", index);
+            return Failure(bits, "invalid MCBPC code", index);
         }
         const int32_t mode = mcbpc & 7;
         const bool intra = IsIntraMode(mode);
@@ -226,7 +237,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
         }
         const int cbpy = DecodeCbpy(bits, intra);
         if (cbpy == kInvalidCode) {
-            return AtMacroblock("invalid CBPY code", index);
+            return Failure(bits, "invalid CBPY code", index);
         }
         const int32_t cbp = cbpy << 2 | mcbpc >> 4;
         if (mode == kModeInterQuant || mode == kModeIntraQuant) {
@@ -249,7 +260,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
         predictor = Predictor{};
         if (intra) {
             if (!SkipIntraBlocks(bits, cbp, state.quant < state.intraDcThreshold)) {
-                return AtMacroblock("invalid intra texture", index);
+                return Failure(bits, "invalid intra texture", index);
             }
             continue;
         }
@@ -257,7 +268,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
             for (int32_t block = 0; block < 4; ++block) {
                 MotionVector difference;
                 if (!ReadDifference(bits, state.fcode, difference)) {
-                    return AtMacroblock("invalid motion vector code", index);
+                    return Failure(bits, "invalid motion vector code", index);
                 }
                 const MotionVector prediction = PredictVector(column, row, block, bound, false);
                 predictor.blocks[static_cast<size_t>(block)] = {
@@ -277,7 +288,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
             if (!fieldPredicted) {
                 MotionVector difference;
                 if (!ReadDifference(bits, state.fcode, difference)) {
-                    return AtMacroblock("invalid motion vector code", index);
+                    return Failure(bits, "invalid motion vector code", index);
                 }
                 vector = {Wrap(prediction.x + difference.x, state.fcode),
                           Wrap(prediction.y + difference.y, state.fcode)};
@@ -288,7 +299,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
                 for (size_t field = 0; field < 2; ++field) {
                     MotionVector difference;
                     if (!ReadDifference(bits, state.fcode, difference)) {
-                        return AtMacroblock("invalid motion vector code", index);
+                        return Failure(bits, "invalid motion vector code", index);
                     }
                     predictor.blocks[field] = {
                         Wrap(prediction.x + difference.x, state.fcode),
@@ -306,7 +317,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
                 rounding);
         }
         if (!SkipInterBlocks(bits, cbp)) {
-            return AtMacroblock("invalid inter texture", index);
+            return Failure(bits, "invalid inter texture", index);
         }
     }
     if (bits.Exhausted()) {

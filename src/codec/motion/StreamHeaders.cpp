@@ -230,11 +230,14 @@ bool ReadVopHeader(BitReader& bits, const VideoObjectLayer& layer, VopHeader& he
     SkipMarker(bits);
     bits.Skip(static_cast<unsigned>(layer.timeIncrementBits));
     SkipMarker(bits);
-    if (!bits.ReadBit()) {
-        header.type = VopType::N;
-        return !bits.Exhausted();
-    }
     header.type = coding;
+    if (!bits.ReadBit()) {
+        if (bits.Exhausted()) {
+            return false;
+        }
+        header.type = VopType::N;
+        return true;
+    }
     if (coding != VopType::P) {
         return !bits.Exhausted();
     }
