@@ -1,0 +1,96 @@
+#include "BatchJobPorts.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void NoteInterrupt(int /*signal*/) {
+    interrupted = 1;
+}
+
+constexpr auto kQuietRun = std::chrono::seconds(1);
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+
+}  // namespace
+
+BatchJobPorts::BatchJobPorts() : terminal_(::isatty(STDERR_FILENO) == 1) {
+    interrupted = 0;
+    std::signal(SIGINT, NoteInterrupt);
+}
+
+BatchJobPorts::~BatchJobPorts() {
+    EraseProgressLine();
+    std::signal(SIGINT, SIG_DFL);
+}
+
+void BatchJobPorts::AddLine(const std::string& line) {
+    if (!printing_) {
+        return;
+    }
+    EraseProgressLine();
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void BatchJobPorts::ScrollToEnd() {
+    std::fflush(stdout);
+}
+
+void BatchJobPorts::SetRange(int32_t /*lower*/, int32_t upper) {
+    upper_ = upper;
+    runStart_ = std::chrono::steady_clock::now();
+    lastShown_ = runStart_;
+}
+
+void BatchJobPorts::SetPos(int32_t position) {
+    position_ = position;
+    if (position == 0) {
+        EraseProgressLine();
+    }
+}
+
+void BatchJobPorts::StepIt() {
+    position_ += step_;
+    if (!terminal_) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - runStart_ < kQuietRun || now - lastShown_ < kRedrawEvery) {
+        return;
+    }
+    lastShown_ = now;
+    std::fflush(stdout);
+    std::fprintf(stderr, "\r%s: %d of %d", frameLabel_.c_str(), position_, upper_);
+    std::fflush(stderr);
+    progressShown_ = true;
+}
+
+void BatchJobPorts::EraseProgressLine() {
+    if (progressShown_) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        progressShown_ = false;
+    }
+}
+
+void BatchJobPorts::ShowMessage(const std::string& text) {
+    EraseProgressLine();
+    std::fflush(stdout);
+    std::fputs(text.c_str(), stderr);
+    if (text.empty() || text.back() != '\n') {
+        std::fputc('\n', stderr);
+    }
+    std::fflush(stderr);
+}
+
+void BatchJobPorts::BetweenPictures() {
+    if (interrupted != 0 && stop_ != nullptr) {
+        interrupted = 0;
+        stop_(stopTarget_);
+    }
+}

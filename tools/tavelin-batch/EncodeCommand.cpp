@@ -1,0 +1,48 @@
+#include <QCommandLineParser>
+
+#include "BatchCommand.h"
+#include "CommandLine.h"
+#include "JobFlags.h"
+#include "JobInvocation.h"
+#include "SizeArgument.h"
+
+namespace {
+
+int RunEncodeCommand(const QStringList& arguments) {
+    const QString name = "encode";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Encodes a raw YUV 4:2:0 sequence to an MPEG-4 stream as the job form's Start does: "
+        "one run for every combination of GOP structure and bit rate. Options come from the "
+        "profile; the flags override them for this run without changing the profile.");
+    parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 sequence to encode.");
+    const QCommandLineOption sizeOption("size", "Picture size, for example 352x288.", "WxH");
+    parser.addOption(sizeOption);
+    const JobFlags flags(JobFlags::Kind::Encode);
+    flags.AddTo(parser);
+    if (!ParseSubcommand(parser, name, arguments)) {
+        return kExitUsage;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        PrintError(name, "expected exactly one SOURCE");
+        return kExitUsage;
+    }
+    if (!parser.isSet(sizeOption)) {
+        PrintError(name, "--size is required");
+        return kExitUsage;
+    }
+    const auto geometry = ParseSizeArgument(parser.value(sizeOption));
+    if (!geometry) {
+        PrintError(name, QString("--size wants WIDTHxHEIGHT with sides from 1 to %1, not \"%2\"")
+                             .arg(kMaxPictureSide)
+                             .arg(parser.value(sizeOption)));
+        return kExitUsage;
+    }
+    return RunJobCommand(JobKind::Encode, name, parser, flags, *geometry);
+}
+
+const BatchCommandRegistration kRegistration(
+    "encode", "encode a raw YUV 4:2:0 sequence to MPEG-4, as one run or a campaign",
+    RunEncodeCommand);
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "JobFlags.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <utility>
+
+#include "workbench/NumberedKey.h"
+#include "workbench/ProfileKeys.h"
+
+namespace keys = profile_keys;
+
+namespace {
+
+constexpr int kMostCampaignRuns = 10;
+constexpr int kLongestGop = 20;
+constexpr int kMostFramesAhead = 6;
+
+// The display switches --show names, in the order of the help text.
+const std::pair<const char*, std::string_view> kShowSwitches[] = {
+    {"input", keys::kShowInput},
+    {"output", keys::kShowOutput},
+    {"bframe", keys::kShowBFrame},
+    {"ratectrl", keys::kShowRateControl},
+    {"othersetting", keys::kShowOtherSetting},
+    {"avgpsnr", keys::kShowAveragePsnr},
+    {"avgbr", keys::kShowAverageBitRate},
+    {"goprt", keys::kShowGopTrace},
+    {"tofile", keys::kShowToFile},
+};
+
+std::optional<int> ParseCount(const QString& text, int lowest, int highest) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void SetInt(ProfileOverlay& profile, std::string_view key, int32_t value) {
+    profile.OverlayInt(keys::kAdvanceSection, key, value);
+}
+
+void SetText(ProfileOverlay& profile, std::string_view key, const QString& value) {
+    profile.OverlayString(keys::kAdvanceSection, key, value.toStdString());
+}
+
+}  // namespace
+
+JobFlags::JobFlags(Kind kind)
+    : kind_(kind),
+      dst_("dst", "File to write (default: the profile's last destination).", "FILE"),
+      profile_("profile", "Profile to read the options from (default: the user's own).", "FILE"),
+      rate_("rate", "Encode with single-pass rate control at BPS bits per second.", "BPS"),
+      rates_("rates", "Encode once for each rate (up to 10), in bits per second.", "BPS,BPS,..."),
+      gop_("gop",
+           "Force picture types from PATTERN (letters I, P, B, S), the first LENGTH of them "
+           "per GOP (0 or absent: the whole sequence). Repeat for a campaign over up to 10 "
+           "GOP structures.",
+           "PATTERN[:LENGTH]"),
+      show_("show",
+            "Display switches to turn on, comma-separated; the others are off: input, output, "
+            "bframe, ratectrl, othersetting, avgpsnr, avgbr, goprt, tofile.",
+            "LIST"),
+      optimize_("optimize", "Let the codec use processor-specific code."),
+      maxFrames_("max-frames",
+                 "Most pictures to decode (encoding always covers the whole "
+                 "source; the value is only stored).",
+                 "N"),
+      frameCsv_("frame-csv",
+                "Write the figures of every picture to a CSV file: Frames.csv beside "
+                "Stat.txt when encoding, DESTINATION.csv when decoding."),
+      reference_("reference", "Measure PSNR against this raw YUV 4:2:0 sequence.", "FILE"),
+      complexity_("complexity", "Print the table of decoding and prediction times."),
+      predictAhead_("predict-ahead",
+                    "Future frame prediction mode: output each P-picture predicted K "
+                    "pictures ahead (0 to 6; with 0 nothing is predicted).",
+                    "K"),
+      mvAlgorithm_("mv-algo", "Motion-vector prediction algorithm of the prediction mode.", "A") {}
+
+void JobFlags::AddTo(QCommandLineParser& parser) const {
+    parser.addOptions({dst_, profile_, show_, frameCsv_});
+    if (kind_ == Kind::Encode) {
+        parser.addOptions({rate_, rates_, gop_, optimize_, maxFrames_});
+    } else {
+        parser.addOptions({maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_});
+    }
+}
+
+std::string JobFlags::ProfilePath(const QCommandLineParser& parser) const {
+    return parser.isSet(profile_) ? parser.value(profile_).toStdString()
+                                  : ProfileStore::DefaultPath();
+}
+
+std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,
+                                       ProfileOverlay& profile) const {
+    // The destination is always laid over the store, so a run never records it there.
+    const std::string destination =
+        parser.isSet(dst_)
+            ? parser.value(dst_).toStdString()
+            : profile.GetProfileString(keys::kJobSection, keys::kDestinationFile, "");
+    profile.OverlayString(keys::kJobSection, keys::kDestinationFile, destination);
+    if (auto error = ApplyShow(parser, profile)) {
+        return error;
+    }
+    if (parser.isSet(frameCsv_)) {
+        SetInt(profile, keys::kPictureCsv, 1);
+    }
+    if (parser.isSet(maxFrames_)) {
+        const auto frames = ParseCount(parser.value(maxFrames_), 0, INT32_MAX);
+        if (!frames) {
+            return "--max-frames wants a number from 0 up, not \"" + parser.value(maxFrames_) +
+                   "\"";
+        }
+        SetInt(profile, kind_ == Kind::Encode ? keys::kMaxFramesEncode : keys::kMaxFramesDecode,
+               *frames);
+    }
+    if (kind_ == Kind::Encode) {
+        if (parser.isSet(optimize_)) {
+            SetInt(profile, keys::kOptimization, 1);
+        }
+        if (auto error = ApplyRates(parser, profile)) {
+            return error;
+        }
+        return ApplyGops(parser, profile);
+    }
+    return ApplyDecoding(parser, profile);
+}
+
+std::optional<QString> JobFlags::ApplyRates(const QCommandLineParser& parser,
+                                            ProfileOverlay& profile) const {
+    if (parser.isSet(rate_) && parser.isSet(rates_)) {
+        return QString("--rate and --rates exclude each other");
+    }
+    if (parser.isSet(rate_)) {
+        if (!ParseCount(parser.value(rate_), 1, INT32_MAX)) {
+            return "--rate wants bits per second, not \"" + parser.value(rate_) + "\"";
+        }
+        SetInt(profile, keys::kSinglePassMode, 1);
+        SetText(profile, BitRateKey(0), parser.value(rate_).trimmed());
+    }
+    if (parser.isSet(rates_)) {
+        const QStringList rates = parser.value(rates_).split(',');
+        if (rates.size() > kMostCampaignRuns) {
+            return QString("--rates takes at most %1 rates").arg(kMostCampaignRuns);
+        }
+        for (const QString& rate : rates) {
+            if (!ParseCount(rate, 1, INT32_MAX)) {
+                return "--rates wants bits per second, not \"" + rate + "\"";
+            }
+        }
+        SetInt(profile, keys::kSinglePassMode, 2);
+        SetInt(profile, keys::kSinglePassAmount, static_cast<int32_t>(rates.size()) - 1);
+        for (int k = 1; k <= rates.size(); ++k) {
+            SetText(profile, BitRateKey(k), rates[k - 1].trimmed());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> JobFlags::ApplyGops(const QCommandLineParser& parser,
+                                           ProfileOverlay& profile) const {
+    const QStringList gops = parser.values(gop_);
+    if (gops.isEmpty()) {
+        return std::nullopt;
+    }
+    if (gops.size() > kMostCampaignRuns) {
+        return QString("--gop may be given at most %1 times").arg(kMostCampaignRuns);
+    }
+    static const QRegularExpression form(R"(^([IPBSipbs]{1,20})(?::(\d{1,2}))?$)");
+    for (int k = 1; k <= gops.size(); ++k) {
+        const QRegularExpressionMatch match = form.match(gops[k - 1].trimmed());
+        const auto length =
+            match.hasMatch()
+                ? ParseCount(match.captured(2).isEmpty() ? "0" : match.captured(2), 0, kLongestGop)
+                : std::nullopt;
+        if (!length) {
+            return "--gop wants letters I, P, B, S and an optional :LENGTH up to 20, not \"" +
+                   gops[k - 1] + "\"";
+        }
+        SetText(profile, GopFormatKey(k), match.captured(1).toUpper());
+        SetInt(profile, GopLengthKey(k), *length);
+    }
+    SetInt(profile, keys::kGopStructMode, 1);
+    SetInt(profile, keys::kGopTestingAmount, static_cast<int32_t>(gops.size()) - 1);
+    return std::nullopt;
+}
+
+std::optional<QString> JobFlags::ApplyShow(const QCommandLineParser& parser,
+                                           ProfileOverlay& profile) const {
+    if (!parser.isSet(show_)) {
+        return std::nullopt;
+    }
+    QStringList wanted = parser.value(show_).split(',', Qt::SkipEmptyParts);
+    for (QString& name : wanted) {
+        name = name.trimmed().toLower();
+    }
+    for (const QString& name : wanted) {
+        bool known = false;
+        for (const auto& entry : kShowSwitches) {
+            known = known || name == entry.first;
+        }
+        if (!known) {
+            return "--show does not know \"" + name + "\"";
+        }
+    }
+    for (const auto& [name, key] : kShowSwitches) {
+        SetInt(profile, key, wanted.contains(name) ? 1 : 0);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> JobFlags::ApplyDecoding(const QCommandLineParser& parser,
+                                               ProfileOverlay& profile) const {
+    if (parser.isSet(reference_)) {
+        SetInt(profile, keys::kDecoderStatistics, 1);
+        SetText(profile, keys::kOriginalSequence, parser.value(reference_));
+    }
+    if (parser.isSet(complexity_)) {
+        SetInt(profile, keys::kDecoderComplexity, 1);
+    }
+    if (parser.isSet(predictAhead_)) {
+        const auto ahead = ParseCount(parser.value(predictAhead_), 0, kMostFramesAhead);
+        if (!ahead) {
+            return "--predict-ahead wants 0 to 6, not \"" + parser.value(predictAhead_) + "\"";
+        }
+        SetInt(profile, keys::kPredictionMode, 1);
+        SetInt(profile, keys::kFramesAhead, *ahead);
+    }
+    if (parser.isSet(mvAlgorithm_)) {
+        const auto algorithm = ParseCount(parser.value(mvAlgorithm_), 0, 7);
+        if (!algorithm) {
+            return "--mv-algo wants 0 to 7, not \"" + parser.value(mvAlgorithm_) + "\"";
+        }
+        SetInt(profile, keys::kMvAlgorithm, *algorithm);
+    }
+    return std::nullopt;
+}

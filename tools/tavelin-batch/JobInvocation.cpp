@@ -1,0 +1,65 @@
+#include "JobInvocation.h"
+
+#include "BatchCommand.h"
+#include "BatchJobPorts.h"
+#include "CommandLine.h"
+#include "workbench/AlgorithmNames.h"
+#include "workbench/ProcessingJob.h"
+
+namespace {
+
+void StopJob(void* job) {
+    static_cast<ProcessingJob*>(job)->OnStop();
+}
+
+}  // namespace
+
+int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePath,
+           FrameGeometry geometry, ProfileOverlay& profile) {
+    if (auto notice = profile.store().TakeNotice()) {
+        PrintError(commandName, QString::fromStdString(*notice));
+    }
+    SourceHandover source;
+    source.format.width = geometry.width;
+    source.format.height = geometry.height;
+    source.path = sourcePath;
+    source.typeTag = kind == JobKind::Encode ? "VIDEO_YUV_FILE" : "VIDEO_MP4U_FILE";
+    source.file = std::make_shared<SourceFile>();
+    if (source.file->Open(sourcePath) != FileOk) {
+        PrintError(commandName,
+                   "cannot open " + QString::fromStdString(sourcePath) + " for reading");
+        return kExitFailure;
+    }
+
+    BatchJobPorts ports;
+    ProcessingJob job(ports.Ports(), profile, source);
+    ports.OnInterrupt(StopJob, &job);
+    job.OnInitialUpdate();
+    // What the selection dialog sets when its first entry is confirmed.
+    AlgorithmSelection& selection = job.selection();
+    selection = {};
+    if (kind == JobKind::Encode) {
+        selection.videoEncoderSelected = true;
+        selection.workMode = kWorkModeEncoder;
+    } else {
+        selection.videoDecoderSelected = true;
+        selection.workMode = kWorkModeDecoder;
+    }
+    selection.selectionMark = 1;
+    ports.StartPrinting();
+    job.OnSettingConfirmed();
+    job.OnStart();
+    return job.LastStartSucceeded() ? kExitSuccess : kExitFailure;
+}
+
+int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLineParser& parser,
+                  const JobFlags& flags, FrameGeometry geometry) {
+    ProfileStore store(flags.ProfilePath(parser));
+    ProfileOverlay profile(store);
+    if (const auto error = flags.Apply(parser, profile)) {
+        PrintError(commandName, *error);
+        return kExitUsage;
+    }
+    return RunJob(kind, commandName, parser.positionalArguments().front().toStdString(), geometry,
+                  profile);
+}
