@@ -37,7 +37,8 @@ void CheckResult(const CodedMotionResult& result, size_t length) {
 // Reads `size` bytes from `data` as a decoder would be handed them: `nextChunk` answers
 // the length of each chunk.
 template <typename NextChunk>
-void ReadInChunks(const uint8_t* data, size_t size, NextChunk nextChunk) {
+MotionReadSummary ReadInChunks(const uint8_t* data, size_t size, NextChunk nextChunk) {
+    MotionReadSummary summary;
     CCodedMotionReader reader;
     size_t position = 0;
     while (position < size) {
@@ -45,18 +46,23 @@ void ReadInChunks(const uint8_t* data, size_t size, NextChunk nextChunk) {
         std::vector<uint8_t> copy(data + position, data + position + chunk);
         const CodedMotionResult result = reader.Read(copy.data(), copy.size());
         CheckResult(result, copy.size());
+        summary.vops += result.hasVop ? 1u : 0u;
+        summary.picturesWithMotion += result.motion.empty() ? 0u : 1u;
+        summary.picturesSkipped += result.skipReason.empty() ? 0u : 1u;
         // A chunk without a VOP is used up whole; otherwise reading resumes after the VOP.
         position += result.hasVop ? result.consumed : chunk;
     }
+    return summary;
 }
 
 }  // namespace
 
-void ReadMotionOfAnyBytes(const uint8_t* data, size_t size) {
-    ReadInChunks(data, size, [size]() { return size; });
+MotionReadSummary ReadMotionOfAnyBytes(const uint8_t* data, size_t size) {
+    const MotionReadSummary whole = ReadInChunks(data, size, [size]() { return size; });
     uint32_t state = size > 0 ? data[0] : 0;
     ReadInChunks(data, size, [&state]() {
         state = state * 1103515245u + 12345u;
         return static_cast<size_t>(1 + (state >> 16) % 512);
     });
+    return whole;
 }

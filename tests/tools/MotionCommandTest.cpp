@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+
+#include "BatchProcess.h"
+
+namespace {
+
+// Writes a stream bit by bit, so that the test states every field it codes.
+class StreamWriter {
+public:
+    void Bits(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            Bit(((value >> i) & 1u) != 0);
+        }
+    }
+    void Code(const char* bits) {
+        for (; *bits != '\0'; ++bits) {
+            Bit(*bits == '1');
+        }
+    }
+    void StartCode(uint8_t value) {
+        Stuff();
+        bytes_.append('\0').append('\0').append('\1').append(static_cast<char>(value));
+    }
+    // A zero and then ones up to the next byte boundary.
+    void Stuff() {
+        if (used_ == 0 && !pending_) {
+            return;
+        }
+        Bit(false);
+        while (used_ != 0) {
+            Bit(true);
+        }
+    }
+    QByteArray Bytes() {
+        Stuff();
+        return bytes_;
+    }
+
+private:
+    void Bit(bool bit) {
+        current_ = static_cast<uint8_t>(current_ << 1 | (bit ? 1 : 0));
+        pending_ = true;
+        if (++used_ == 8) {
+            bytes_.append(static_cast<char>(current_));
+            used_ = 0;
+            current_ = 0;
+            pending_ = false;
+        }
+    }
+
+    QByteArray bytes_;
+    uint8_t current_ = 0;
+    int used_ = 0;
+    bool pending_ = false;
+};
+
+// A 32x16 layer (2x1 macroblocks), 25 ticks a second: 5 bits of time increment.
+void WriteLayer(StreamWriter& w) {
+    w.StartCode(0x20);
+    w.Code("0");     // random_accessible_vol
+    w.Bits(1, 8);    // video_object_type_indication
+    w.Code("0");     // is_object_layer_identifier
+    w.Bits(1, 4);    // aspect_ratio_info
+    w.Code("0");     // vol_control_parameters
+    w.Code("00");    // rectangular
+    w.Code("1");     // marker
+    w.Bits(25, 16);  // vop_time_increment_resolution
+    w.Code("1");     // marker
+    w.Code("0");     // fixed_vop_rate
+    w.Code("1");     // marker
+    w.Bits(32, 13);  // width
+    w.Code("1");     // marker
+    w.Bits(16, 13);  // height
+    w.Code("1");     // marker
+    w.Code("0");     // interlaced
+    w.Code("1");     // obmc_disable
+    w.Code("0");     // sprite_enable
+    w.Code("0");     // not_8_bit
+    w.Code("0");     // quant_type
+    w.Code("1");     // complexity_estimation_disable
+    w.Code("1");     // resync_marker_disable
+    w.Code("0");     // data_partitioned
+    w.Code("0");     // scalability
+}
+
+void WriteVopHeader(StreamWriter& w, uint32_t codingType, bool coded) {
+    w.StartCode(0xB6);
+    w.Bits(codingType, 2);
+    w.Code("0");  // modulo_time_base
+    w.Code("1");
+    w.Bits(3, 5);  // vop_time_increment
+    w.Code("1");
+    w.Code(coded ? "1" : "0");
+    if (!coded) {
+        return;
+    }
+    if (codingType == 1) {
+        w.Code("0");  // rounding_type
+    }
+    w.Code("000");  // intra_dc_vlc_thr
+    w.Bits(4, 5);   // vop_quant
+    if (codingType != 0) {
+        w.Bits(1, 3);  // vop_fcode_forward
+    }
+}
+
+QByteArray MakeStream() {
+    StreamWriter w;
+    WriteLayer(w);
+    WriteVopHeader(w, 0, true);  // an I-VOP; its macroblocks are not read
+    w.Bits(0xA5A5, 16);
+    WriteVopHeader(w, 1, true);
+    w.Code("0");                  // coded
+    w.Code("1");                  // MCBPC: inter, no chroma coded
+    w.Code("11");                 // CBPY: no luma coded
+    w.Code("00010");              // horizontal difference +3
+    w.Code("0011");               // vertical difference -2
+    w.Code("1");                  // the second macroblock is not coded
+    WriteVopHeader(w, 1, false);  // an N-VOP
+    WriteVopHeader(w, 1, true);
+    w.Code("0");
+    w.Code("000000000");  // no MCBPC code word starts with nine zeros
+    w.Bits(0xFFFFFFFF, 32);
+    w.Bits(0xFFFFFFFF, 32);
+    return w.Bytes();
+}
+
+class MotionCommandTest : public testing::Test {
+protected:
+    QString Write(const QByteArray& bytes) {
+        const QString path = dir_.filePath("stream.m4v");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(MotionCommandTest, PrintsEveryVopAndTheMotionOfPictures) {
+    const BatchResult result = RunBatch({"motion", Write(MakeStream())});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // The coded (+3, -2) in half samples gives the chroma vector (1, -1): 3/4 of a sample
+    // rounds to 1/2, -1/2 stays.
+    EXPECT_EQ(result.out.toStdString(),
+              "vop 0 I 2 1\n"
+              "vop 1 P 2 1\n"
+              "mb 0 0 0 3 -2 3 -2 3 -2 3 -2 1 -1\n"
+              "mb 0 1 16 0 0 0 0 0 0 0 0 0 0\n"
+              "vop 2 N 2 1\n"
+              "vop 3 P 2 1\n"
+              "skip invalid MCBPC code at macroblock 0\n");
+}
+
+TEST_F(MotionCommandTest, AStreamWithoutVopsPrintsNothing) {
+    const BatchResult result = RunBatch({"motion", Write(QByteArray("no start code here"))});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+}
+
+TEST_F(MotionCommandTest, WrongCommandLinesAndMissingFilesFail) {
+    EXPECT_EQ(RunBatch({"motion"}).exitCode, 2);
+    EXPECT_EQ(RunBatch({"motion", "a.m4v", "b.m4v"}).exitCode, 2);
+    const BatchResult missing = RunBatch({"motion", dir_.filePath("missing.m4v")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("cannot read")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.out.isEmpty());
+}
+
+}  // namespace
