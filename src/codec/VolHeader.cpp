@@ -2,39 +2,54 @@
 
 #include <cstddef>
 
+#include "codec/BitReader.h"
+
 namespace {
-
-// Reads bits most significant first and remembers whether it ran past the end.
-class BitReader {
-public:
-    BitReader(const uint8_t* bytes, size_t length) : bytes_(bytes), bits_(length * 8) {}
-
-    uint32_t Read(int count) {
-        uint32_t value = 0;
-        for (int bit = 0; bit < count; ++bit) {
-            value <<= 1;
-            if (position_ < bits_) {
-                value |= (bytes_[position_ / 8] >> (7 - position_ % 8)) & 1U;
-            } else {
-                exhausted_ = true;
-            }
-            ++position_;
-        }
-        return value;
-    }
-
-    bool Exhausted() const { return exhausted_; }
-
-private:
-    const uint8_t* bytes_;
-    size_t bits_;
-    size_t position_ = 0;
-    bool exhausted_ = false;
-};
 
 constexpr uint32_t kShapeRectangular = 0;
 constexpr uint32_t kShapeGreyscale = 3;
 constexpr uint32_t kExtendedPar = 15;
+constexpr uint32_t kStaticSprite = 1;
+constexpr uint32_t kGmcSprite = 2;
+constexpr int kMatrixEntries = 64;
+
+// A loaded matrix lists up to 64 entries; a zero entry ends it early.
+bool ReadMatrixIfLoaded(BitReader& bits) {
+    if (bits.Read(1) == 0) {
+        return false;
+    }
+    for (int entry = 0; entry < kMatrixEntries && bits.Read(8) != 0; ++entry) {
+    }
+    return true;
+}
+
+void ReadCodingTools(BitReader& bits, uint32_t verid, VolHeader& header) {
+    bits.Read(1);  // marker
+    header.interlaced = bits.Read(1) != 0;
+    bits.Read(1);  // obmc_disable
+    const uint32_t sprite = bits.Read(verid == 1 ? 1 : 2);
+    header.spriteEnable = static_cast<int32_t>(sprite);
+    if (sprite == kStaticSprite || sprite == kGmcSprite) {
+        if (sprite == kStaticSprite) {
+            bits.Read(4 * (13 + 1));  // sprite size and position with marker bits
+        }
+        bits.Read(6 + 2 + 1);  // warping points, accuracy, brightness change
+        if (sprite == kStaticSprite) {
+            bits.Read(1);  // low_latency_sprite_enable
+        }
+    }
+    if (bits.Read(1) != 0) {  // not_8_bit
+        bits.Read(4 + 4);
+    }
+    header.quantType = static_cast<int32_t>(bits.Read(1));
+    if (header.quantType != 0) {
+        header.customIntraMatrix = ReadMatrixIfLoaded(bits);
+        header.customInterMatrix = ReadMatrixIfLoaded(bits);
+    }
+    if (verid != 1) {
+        header.quarterSample = bits.Read(1) != 0;
+    }
+}
 
 int BitsFor(uint32_t resolution) {
     int bits = 1;
@@ -66,10 +81,10 @@ std::optional<VolHeader> ReadVol(BitReader& bits) {
     if (shape == kShapeGreyscale && verid != 1) {
         bits.Read(4);
     }
-    bits.Read(1);
+    bits.Read(1);  // marker
     VolHeader header;
     header.timeIncrementResolution = static_cast<int32_t>(bits.Read(16));
-    bits.Read(1);
+    bits.Read(1);  // marker
     header.fixedVopRate = bits.Read(1) != 0;
     if (header.fixedVopRate) {
         const auto resolution = static_cast<uint32_t>(header.timeIncrementResolution);
@@ -78,13 +93,15 @@ std::optional<VolHeader> ReadVol(BitReader& bits) {
     if (shape != kShapeRectangular) {
         return std::nullopt;
     }
-    bits.Read(1);
+    bits.Read(1);  // marker
     header.width = static_cast<int32_t>(bits.Read(13));
-    bits.Read(1);
+    bits.Read(1);  // marker
     header.height = static_cast<int32_t>(bits.Read(13));
     if (bits.Exhausted()) {
         return std::nullopt;
     }
+    ReadCodingTools(bits, verid, header);
+    header.codingToolsKnown = !bits.Exhausted();
     return header;
 }
 

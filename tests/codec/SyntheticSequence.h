@@ -7,4 +7,7 @@
 
 // A planar 4:2:0 sequence with smooth texture that pans, plus a bright square moving
 // across it, so that motion search, B-pictures and rate control all have work to do.
-std::vector<uint8_t> MakeMovingSequence(FrameGeometry geometry, int32_t pictures);
+// detail adds fine grain of that amplitude that pans with the picture, and a quarter of
+// it as noise that changes from picture to picture, which makes the pictures costly.
+std::vector<uint8_t> MakeMovingSequence(FrameGeometry geometry, int32_t pictures,
+                                        int32_t detail = 0);

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codec/CodecRoundTrip.h"
+#include "codec/FfmpegOracle.h"
+#include "codec/StreamInspection.h"
+#include "codec/SyntheticSequence.h"
+#include "codec/VolHeader.h"
+
+namespace {
+
+constexpr FrameGeometry kQcif{176, 144};
+constexpr int32_t kPictures = 20;
+
+struct SwitchCase {
+    const char* name;
+    void (*apply)(XvidEncoderParams&);
+    // Checks that the switch shows in the stream.
+    void (*check)(const VolHeader&, const std::vector<int32_t>& vopTypes);
+    double minimumPsnr;
+    // In packed mode the library codes the final picture into no chunk when it is flushed,
+    // so every decoder sees one picture less.
+    int32_t missingAtEnd = 0;
+};
+
+bool Contains(const std::vector<int32_t>& types, int32_t type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+void NoCheck(const VolHeader&, const std::vector<int32_t>&) {}
+
+const std::vector<SwitchCase>& SwitchCases() {
+    static const std::vector<SwitchCase> cases = {
+        {"defaults", [](XvidEncoderParams&) {},
+         [](const VolHeader& vol, const std::vector<int32_t>& types) {
+             EXPECT_TRUE(Contains(types, 3));
+             EXPECT_FALSE(vol.quarterSample);
+             EXPECT_EQ(vol.quantType, 0);
+         },
+         38.0},
+        {"no_b_pictures", [](XvidEncoderParams& p) { p.maxBFrames = 0; },
+         [](const VolHeader&, const std::vector<int32_t>& types) {
+             EXPECT_FALSE(Contains(types, 3));
+         },
+         38.0},
+        {"qpel", [](XvidEncoderParams& p) { p.qpel = 1; },
+         [](const VolHeader& vol, const std::vector<int32_t>&) { EXPECT_TRUE(vol.quarterSample); },
+         38.0},
+        {"gmc", [](XvidEncoderParams& p) { p.gmc = 1; },
+         [](const VolHeader& vol, const std::vector<int32_t>&) { EXPECT_EQ(vol.spriteEnable, 2); },
+         38.0},
+        {"interlacing", [](XvidEncoderParams& p) { p.interlacing = 1; },
+         [](const VolHeader& vol, const std::vector<int32_t>&) { EXPECT_TRUE(vol.interlaced); },
+         38.0},
+        {"packed", [](XvidEncoderParams& p) { p.packed = 1; }, NoCheck, 38.0, 1},
+        {"closed_gop", [](XvidEncoderParams& p) { p.closedGop = 1; }, NoCheck, 38.0},
+        {"mpeg_quant", [](XvidEncoderParams& p) { p.mpegQuant = 1; },
+         [](const VolHeader& vol, const std::vector<int32_t>&) {
+             EXPECT_EQ(vol.quantType, 1);
+             EXPECT_FALSE(vol.customIntraMatrix);
+         },
+         38.0},
+        {"custom_matrices",
+         [](XvidEncoderParams& p) {
+             p.mpegQuant = 1;
+             p.customMatrices = 1;
+             p.intraMatrix.fill(20);
+             p.interMatrix.fill(24);
+         },
+         [](const VolHeader& vol, const std::vector<int32_t>&) {
+             EXPECT_TRUE(vol.customIntraMatrix);
+             EXPECT_TRUE(vol.customInterMatrix);
+         },
+         36.0},
+        {"vhq1", [](XvidEncoderParams& p) { p.vhqMode = 1; }, NoCheck, 38.0},
+        {"vhq2", [](XvidEncoderParams& p) { p.vhqMode = 2; }, NoCheck, 38.0},
+        {"vhq3", [](XvidEncoderParams& p) { p.vhqMode = 3; }, NoCheck, 38.0},
+        {"vhq4", [](XvidEncoderParams& p) { p.vhqMode = 4; }, NoCheck, 38.0},
+        {"turbo", [](XvidEncoderParams& p) { p.turbo = 1; }, NoCheck, 38.0},
+        {"single_pass_150k",
+         [](XvidEncoderParams& p) {
+             p.singlePassMode = 1;
+             p.bitRates[0] = 150000;
+         },
+         NoCheck, 26.0},
+        {"everything",
+         [](XvidEncoderParams& p) {
+             p.qpel = 1;
+             p.gmc = 1;
+             p.interlacing = 1;
+             p.packed = 1;
+             p.closedGop = 1;
+             p.mpegQuant = 1;
+             p.vhqMode = 4;
+             p.turbo = 1;
+             p.singlePassMode = 1;
+             p.bitRates[0] = 400000;
+         },
+         NoCheck, 30.0, 1},
+    };
+    return cases;
+}
+
+const std::vector<uint8_t>& Source() {
+    static const std::vector<uint8_t> source = MakeMovingSequence(kQcif, kPictures);
+    return source;
+}
+
+// Each stream is encoded once and shared by the tests that look at it.
+const EncodedStream& StreamFor(const SwitchCase& c) {
+    static std::map<std::string, EncodedStream> streams;
+    auto found = streams.find(c.name);
+    if (found == streams.end()) {
+        XvidEncoderParams params = ParamsFor(kQcif);
+        params.extraStats = 1;
+        c.apply(params);
+        found = streams.emplace(c.name, EncodeSequence(params, Source())).first;
+    }
+    return found->second;
+}
+
+class SwitchRoundTrip : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchRoundTrip, OurDecoderGivesBackEveryPicture) {
+    const EncodedStream& stream = StreamFor(GetParam());
+    ASSERT_TRUE(stream.started);
+    EXPECT_EQ(stream.processCalls, kPictures);
+
+    const std::optional<VolHeader> vol =
+        FindVolHeader(stream.bytes.data(), static_cast<int32_t>(stream.bytes.size()));
+    ASSERT_TRUE(vol.has_value());
+    ASSERT_TRUE(vol->codingToolsKnown);
+    EXPECT_EQ(vol->width, kQcif.width);
+    EXPECT_EQ(vol->height, kQcif.height);
+    GetParam().check(*vol, VopCodingTypes(stream.bytes));
+
+    const DecodedStream decoded = DecodeStream(stream.bytes);
+    EXPECT_EQ(decoded.geometry.width, kQcif.width);
+    EXPECT_EQ(decoded.geometry.height, kQcif.height);
+    ASSERT_EQ(decoded.count, kPictures - GetParam().missingAtEnd);
+    const double psnr = SequencePsnr(Source(), decoded.pictures, kQcif);
+    EXPECT_GT(psnr, GetParam().minimumPsnr);
+    // The encoder's own measurement agrees with what the decoder gives back.
+    EXPECT_NEAR(stream.psnr.y, psnr, 3.0);
+}
+
+TEST_P(SwitchRoundTrip, FfmpegDecodesTheSamePictures) {
+    if (!FfmpegAvailable()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    const EncodedStream& stream = StreamFor(GetParam());
+    ASSERT_TRUE(stream.started);
+    const DecodedStream ours = DecodeStream(stream.bytes);
+    const std::optional<std::vector<uint8_t>> theirs = DecodeWithFfmpeg(stream.bytes);
+    ASSERT_TRUE(theirs.has_value());
+    ASSERT_EQ(theirs->size(), ours.pictures.size());
+    const double agreement = SequencePsnr(ours.pictures, *theirs, kQcif);
+    EXPECT_GT(agreement, 50.0);
+    RecordProperty("psnr_between_decoders", std::to_string(agreement));
+}
+
+INSTANTIATE_TEST_SUITE_P(EncoderSwitches, SwitchRoundTrip, testing::ValuesIn(SwitchCases()),
+                         [](const testing::TestParamInfo<SwitchCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
