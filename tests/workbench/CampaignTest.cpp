@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QList>
+
+#include "workbench/JobHarness.h"
+
+namespace {
+
+namespace keys = profile_keys;
+constexpr FrameGeometry kQcif{176, 144};
+constexpr const char* kYuv = "VIDEO_YUV_FILE";
+constexpr const char* kDone = "Multi-Media Conversion is done!";
+
+class CampaignTest : public testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return profile_.Folder() + "/" + name; }
+
+    JobHarness& Encoder(int32_t pictures, int32_t extraBytes = 0) {
+        const std::string source = Path("source.yuv");
+        EXPECT_TRUE(SampleSequence(kQcif).WriteFile(source, pictures));
+        if (extraBytes > 0) {
+            QFile file(QString::fromStdString(source));
+            EXPECT_TRUE(file.resize(file.size() + extraBytes));
+        }
+        harness_ = std::make_unique<JobHarness>(profile_, source, kYuv, kQcif);
+        harness_->ChooseEncoder();
+        harness_->job->OnDestination(Path("out.mp4"));
+        return *harness_;
+    }
+
+    TempProfile profile_;
+    std::unique_ptr<JobHarness> harness_;
+};
+
+TEST_F(CampaignTest, SixRunsInOrderWithTheirHeadersAndReportLines) {
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 2);
+    profile_.SetText("SINGLE PASS BR1", "20000");
+    profile_.SetText("SINGLE PASS BR2", "80000");
+    profile_.SetText("SINGLE PASS BR3", "640000");
+    profile_.SetInt(keys::kGopStructMode, 1);
+    profile_.SetInt(keys::kGopTestingAmount, 1);
+    profile_.SetText("GOP STRUCT FORMAT2", "IPPP");
+    profile_.SetInt("MAX FRAMES IN GOP 2", 4);
+    profile_.SetInt(keys::kShowToFile, 1);
+    profile_.SetInt(keys::kShowAverageBitRate, 1);
+    JobHarness& h = Encoder(8);
+    EXPECT_EQ(h.job->gopRunCount(), 2);
+    EXPECT_EQ(h.job->bitRateRunCount(), 3);
+    h.job->OnStart();
+    ASSERT_EQ(h.Messages(), std::vector<std::string>{kDone});
+
+    std::vector<std::string> headers;
+    for (const std::string& line : h.frontEnd.log.lines) {
+        if (line.rfind("Frame index: ", 0) == 0) {
+            headers.push_back(line);
+        }
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"Frame index: 0 / 5 ", "Frame index: 1 / 5 ",
+                                                 "Frame index: 2 / 5 ", "Frame index: 3 / 5 ",
+                                                 "Frame index: 4 / 5 ", "Frame index: 5 / 5 "}));
+    EXPECT_FALSE(h.job->report().IsOpen());
+
+    const QList<QByteArray> report = FileContent(Path("Stat.txt")).split('\n');
+    ASSERT_EQ(report.size(), 17) << FileContent(Path("Stat.txt")).toStdString();
+    EXPECT_EQ(report[0], "The Statistic Information File: ");
+    EXPECT_EQ(report[2], "File Name: " + QByteArray::fromStdString(Path("source.yuv")));
+    EXPECT_EQ(report[4], "Image Resolution --  Width: 176, Height: 144");
+    EXPECT_EQ(report[6], "GOP MODE: 1, Frames in GoP:0, GOP Structure: IBBPBBPBBPBB");
+    EXPECT_EQ(report[7], "GOP MODE: 2, Frames in GoP:4, GOP Structure: IPPP");
+    // Each GOP structure's three rates, slowest first, then an empty line.
+    for (int gop = 0; gop < 2; ++gop) {
+        double previous = 0.0;
+        for (int rate = 0; rate < 3; ++rate) {
+            const QByteArray line = report[8 + gop * 4 + rate];
+            EXPECT_TRUE(line.startsWith(gop == 0 ? "GoP: 01 Frs: 008 FR: 25.00 fps, Avg BR: "
+                                                 : "GoP: 02 Frs: 008 FR: 25.00 fps, Avg BR: "))
+                << line.toStdString();
+            EXPECT_TRUE(line.endsWith(" dB ")) << line.toStdString();
+            const double kbps = line.mid(line.indexOf("Avg BR: ") + 8).split(' ')[0].toDouble();
+            EXPECT_GT(kbps, previous) << line.toStdString();
+            previous = kbps;
+        }
+        EXPECT_EQ(report[8 + gop * 4 + 3], "");
+    }
+    EXPECT_EQ(report[16], "");
+}
+
+TEST_F(CampaignTest, SinglePassAtTheStoredRateIsOneRun) {
+    profile_.SetInt(keys::kSinglePassMode, 1);
+    profile_.SetText("SINGLE PASS BR0", "50000");
+    JobHarness& h = Encoder(4);
+    EXPECT_EQ(h.job->codecBlock().encoder.bitRates[0], 50000);
+    h.job->OnStart();
+    EXPECT_TRUE(h.Logged("Frame index: 0 / 0 "));
+    EXPECT_FALSE(h.Logged("Frame index: 1 / 0 "));
+}
+
+TEST_F(CampaignTest, ARunOfNoPicturesPrintsNotANumberWhereItDividesByZero) {
+    profile_.SetInt(keys::kShowAverageBitRate, 1);
+    profile_.SetInt(keys::kShowAveragePsnr, 1);
+    profile_.SetInt(keys::kShowToFile, 1);
+    JobHarness& h = Encoder(0, 1000);
+    h.job->OnStart();
+    const auto lines = h.LinesFrom("Overall frames: 0");
+    ASSERT_GE(lines.size(), 8U);
+    EXPECT_NE(lines[4].find("nan kbps"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[6].find("nan dB"), std::string::npos) << lines[6];
+    EXPECT_TRUE(FileContent(Path("Stat.txt")).contains("Frs: 000 "));
+}
+
+TEST_F(CampaignTest, AReportThatCannotBeCreatedStopsTheCampaign) {
+    profile_.SetInt(keys::kShowToFile, 1);
+    JobHarness& h = Encoder(2);
+    QDir(QString::fromStdString(profile_.Folder())).mkdir("Stat.txt");
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(),
+              std::vector<std::string>{"The file for post processing output cannot be open!"});
+    EXPECT_FALSE(h.Logged("Frame index: 0 / 0 "));
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+}
+
+TEST_F(CampaignTest, FileCopyCopiesTheWholeSourceInBlocks) {
+    const std::string source = Path("data.bin");
+    QByteArray content(2500, '\0');
+    for (int i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 31);
+    }
+    {
+        QFile file(QString::fromStdString(source));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    JobHarness h(profile_, source, kYuv, kQcif);
+    h.job->selection().workMode = 3;
+    h.job->OnDestination(Path("copy.bin"));
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(FileContent(Path("copy.bin")), content);
+    EXPECT_EQ(h.frontEnd.progress.rangeUpper, 2);
+    EXPECT_EQ(h.frontEnd.progress.steps, 2);
+    EXPECT_NE(std::find(h.frontEnd.form.labels.begin(), h.frontEnd.form.labels.end(), "Frame 1"),
+              h.frontEnd.form.labels.end());
+
+    h.job->OnDestination(Path("no/folder/copy.bin"));
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages().back(), "Create Dst File error\n");
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+
+    h.job->selection().workMode = 2;
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages().back(), "No any multi-media processing algorithms selected!!");
+}
+
+}  // namespace

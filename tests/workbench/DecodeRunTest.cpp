@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QList>
+
+#include "workbench/JobHarness.h"
+#include "workbench/PsnrOracle.h"
+
+namespace {
+
+namespace keys = profile_keys;
+constexpr FrameGeometry kQcif{176, 144};
+constexpr const char* kYuv = "VIDEO_YUV_FILE";
+constexpr const char* kMp4 = "VIDEO_MP4U_FILE";
+constexpr const char* kDone = "Multi-Media Conversion is done!";
+
+class DecodeRunTest : public testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return profile_.Folder() + "/" + name; }
+
+    // Encodes `pictures` sample pictures of the given size; answers the stream's path.
+    std::string Stream(FrameGeometry geometry, int32_t pictures, const std::string& name) {
+        const std::string source = Path(name + ".yuv");
+        EXPECT_TRUE(SampleSequence(geometry).WriteFile(source, pictures));
+        TempProfile encoderProfile;
+        JobHarness h(encoderProfile, source, kYuv, geometry);
+        h.ChooseEncoder();
+        h.job->OnDestination(Path(name + ".mp4"));
+        h.job->OnStart();
+        EXPECT_TRUE(h.job->LastStartSucceeded());
+        return Path(name + ".mp4");
+    }
+
+    JobHarness& Decoder(const std::string& stream, const std::string& destination) {
+        harness_ = std::make_unique<JobHarness>(profile_, stream, kMp4);
+        harness_->ChooseDecoder();
+        harness_->job->OnDestination(destination);
+        return *harness_;
+    }
+
+    TempProfile profile_;
+    std::unique_ptr<JobHarness> harness_;
+};
+
+TEST_F(DecodeRunTest, ARunWritesAtMostTheLimitAndReportsWhatItWrote) {
+    const std::string stream = Stream(kQcif, 10, "ten");
+    const struct {
+        int32_t limit;
+        int32_t written;
+    } cases[] = {{4, 4}, {10, 10}, {89, 10}, {0, 0}};
+    for (const auto& c : cases) {
+        profile_.SetInt(keys::kMaxFramesDecode, c.limit);
+        JobHarness& h = Decoder(stream, Path("out.yuv"));
+        h.job->OnStart();
+        EXPECT_TRUE(h.job->LastStartSucceeded()) << c.limit;
+        EXPECT_TRUE(h.Logged("Overall frames: " + std::to_string(c.written))) << c.limit;
+        EXPECT_EQ(FileBytes(Path("out.yuv")), int64_t{c.written} * kQcif.frameSize()) << c.limit;
+        EXPECT_EQ(h.frontEnd.progress.rangeUpper, c.limit);
+        EXPECT_EQ(h.frontEnd.progress.steps, c.written);
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    }
+}
+
+TEST_F(DecodeRunTest, EveryWrittenPictureIsTheOneDecodedNeverAStaleCopy) {
+    const std::string stream = Stream(kQcif, 7, "seven");
+    JobHarness& h = Decoder(stream, Path("out.yuv"));
+    h.job->OnStart();
+    const QByteArray decoded = FileContent(Path("out.yuv"));
+    const QByteArray source = FileContent(Path("seven.yuv"));
+    ASSERT_EQ(decoded.size(), 7 * kQcif.frameSize());
+    for (int i = 0; i < 7; ++i) {
+        // The pictures move, so a repeated or missing picture matches its source badly.
+        EXPECT_GT(PlanePsnrOf(decoded, i, source, i, kQcif, 0), 28.0) << i;
+    }
+}
+
+TEST_F(DecodeRunTest, MeasuredPsnrIsTheAverageOfEveryPicturesPsnr) {
+    const std::string stream = Stream(kQcif, 6, "six");
+    profile_.SetInt(keys::kDecoderStatistics, 1);
+    profile_.SetText(keys::kOriginalSequence, Path("six.yuv"));
+    JobHarness& h = Decoder(stream, Path("out.yuv"));
+    h.job->OnStart();
+    ASSERT_TRUE(h.job->LastStartSucceeded());
+    const QByteArray decoded = FileContent(Path("out.yuv"));
+    const QByteArray source = FileContent(Path("six.yuv"));
+    double sums[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 6; ++i) {
+        for (int plane = 0; plane < 3; ++plane) {
+            sums[plane] += PlanePsnrOf(decoded, i, source, i, kQcif, plane);
+        }
+    }
+    char expected[128];
+    std::snprintf(expected, sizeof expected,
+                  "Average PSNR: Y = %2.2f dB, U = %2.2f dB, V = %2.2f dB", sums[0] / 6,
+                  sums[1] / 6, sums[2] / 6);
+    EXPECT_TRUE(h.Logged(expected)) << expected;
+}
+
+TEST_F(DecodeRunTest, PredictionMeasuresAgainstPicturesAheadAndSkipsThoseWithoutOne) {
+    // Four VGA pictures are more than half of the default buffers, so the reference buffer
+    // must be refilled while it still holds the pictures ahead of the measuring position.
+    constexpr FrameGeometry kVga{640, 480};
+    constexpr int kPictures = 12;
+    constexpr int kAhead = 3;
+    const std::string stream = Stream(kVga, kPictures, "vga");
+    profile_.SetInt(keys::kDecoderStatistics, 1);
+    profile_.SetText(keys::kOriginalSequence, Path("vga.yuv"));
+    profile_.SetInt(keys::kPredictionMode, 1);
+    profile_.SetInt(keys::kFramesAhead, kAhead);
+    profile_.SetInt(keys::kPictureCsv, 1);
+    JobHarness& h = Decoder(stream, Path("out.yuv"));
+    h.job->OnStart();
+    ASSERT_TRUE(h.job->LastStartSucceeded());
+    const QByteArray decoded = FileContent(Path("out.yuv"));
+    const QByteArray source = FileContent(Path("vga.yuv"));
+    const QList<QByteArray> rows = FileContent(Path("out.yuv.csv")).trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 1 + kPictures);
+    EXPECT_TRUE(rows[0].startsWith("picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms"));
+    int unmeasured = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        const QList<QByteArray> fields = rows[i + 1].split(',');
+        ASSERT_EQ(fields.size(), 12) << rows[i + 1].toStdString();
+        if (fields[3].isEmpty()) {
+            ++unmeasured;
+            EXPECT_GE(i, kPictures - kAhead) << "picture " << i << " had a reference";
+            continue;
+        }
+        // Against the same picture, or (a P-picture) the one kAhead further on.
+        const double y = fields[3].toDouble();
+        const double same = PlanePsnrOf(decoded, i, source, i, kVga, 0);
+        const double ahead =
+            i + kAhead < kPictures ? PlanePsnrOf(decoded, i, source, i + kAhead, kVga, 0) : -1.0;
+        EXPECT_TRUE(std::abs(y - same) < 0.01 || std::abs(y - ahead) < 0.01)
+            << i << ": " << y << " vs " << same << " / " << ahead;
+    }
+    EXPECT_GE(unmeasured, 1);
+}
+
+TEST_F(DecodeRunTest, PicturesLargerThanHalfTheDefaultBuffersDecode) {
+    // 1600 x 1200 pictures take 2880000 bytes, more than the default 2 MiB buffers.
+    constexpr FrameGeometry kLarge{1600, 1200};
+    const std::string stream = Stream(kLarge, 3, "large");
+    profile_.SetInt(keys::kDecoderStatistics, 1);
+    profile_.SetText(keys::kOriginalSequence, Path("large.yuv"));
+    JobHarness& h = Decoder(stream, Path("out.yuv"));
+    h.job->OnStart();
+    EXPECT_TRUE(h.job->LastStartSucceeded()) << (h.Messages().empty() ? "" : h.Messages()[0]);
+    EXPECT_TRUE(h.Logged("Overall frames: 3"));
+    EXPECT_EQ(FileBytes(Path("out.yuv")), 3 * int64_t{kLarge.frameSize()});
+    EXPECT_EQ(h.job->frameBytes(), 460800);
+    EXPECT_EQ(h.job->codecBlock().inputBufferBytes, 2097152);
+    const QByteArray decoded = FileContent(Path("out.yuv"));
+    EXPECT_GT(PlanePsnrOf(decoded, 2, FileContent(Path("large.yuv")), 2, kLarge, 0), 25.0);
+}
+
+TEST_F(DecodeRunTest, FilesThatCannotBeOpenedStopTheRunWithTheirMessage) {
+    const std::string stream = Stream(kQcif, 2, "two");
+    {
+        profile_.SetInt(keys::kDecoderStatistics, 1);
+        profile_.SetText(keys::kOriginalSequence, Path("missing.yuv"));
+        JobHarness& h = Decoder(stream, Path("out.yuv"));
+        h.job->OnStart();
+        EXPECT_EQ(h.Messages(),
+                  std::vector<std::string>{"Failed to open the original sequence file!"});
+        EXPECT_FALSE(h.job->LastStartSucceeded());
+        EXPECT_FALSE(h.Logged("Overall frames: 0"));
+        profile_.SetInt(keys::kDecoderStatistics, 0);
+    }
+    {
+        JobHarness& h = Decoder(stream, Path("missing/folder/out.yuv"));
+        h.job->OnStart();
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{"Create Dst File error\n"});
+        EXPECT_FALSE(h.job->LastStartSucceeded());
+    }
+}
+
+TEST_F(DecodeRunTest, AFullDeviceEndsTheRunNamingTheFile) {
+    if (!QFile::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string stream = Stream(kQcif, 4, "four");
+    JobHarness& h = Decoder(stream, "/dev/full");
+    h.job->OnStart();
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    ASSERT_EQ(h.Messages().size(), 1U);
+    EXPECT_NE(h.Messages()[0].find("/dev/full"), std::string::npos) << h.Messages()[0];
+}
+
+}  // namespace
