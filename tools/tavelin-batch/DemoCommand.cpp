@@ -1,0 +1,153 @@
+#include <QCommandLineParser>
+#include <QDir>
+#include <cstdio>
+
+#include "BatchCommand.h"
+#include "CommandLine.h"
+#include "JobInvocation.h"
+#include "workbench/NumberedKey.h"
+#include "workbench/ProfileKeys.h"
+#include "workbench/SampleSequence.h"
+
+namespace {
+
+namespace keys = profile_keys;
+
+constexpr FrameGeometry kCif{352, 288};
+constexpr int32_t kSamplePictures = 60;
+constexpr const char* kRates[] = {"150000", "400000", "1000000"};
+constexpr struct {
+    const char* pattern;
+    int32_t length;
+} kGops[] = {{"IBBPBBPBBPBB", 0}, {"IPPPPPPPPPPP", 12}};
+constexpr int32_t kPredictionDistances[] = {1, 3};
+
+// Options for one demo job: every display switch on, everything else at its defaults.
+void ShowEverything(ProfileOverlay& profile) {
+    for (const std::string_view key :
+         {keys::kShowInput, keys::kShowOutput, keys::kShowBFrame, keys::kShowRateControl,
+          keys::kShowOtherSetting, keys::kShowAveragePsnr, keys::kShowAverageBitRate,
+          keys::kShowGopTrace, keys::kShowToFile}) {
+        profile.OverlayInt(keys::kAdvanceSection, key, 1);
+    }
+}
+
+void SetDestination(ProfileOverlay& profile, const QString& path) {
+    profile.OverlayString(keys::kJobSection, keys::kDestinationFile, path.toStdString());
+}
+
+int EncodeCampaign(ProfileStore& store, const QString& sample, const QString& stream) {
+    ProfileOverlay profile(store);
+    ShowEverything(profile);
+    SetDestination(profile, stream);
+    const auto set = [&profile](std::string_view key, int32_t value) {
+        profile.OverlayInt(keys::kAdvanceSection, key, value);
+    };
+    set(keys::kSinglePassMode, 2);
+    set(keys::kSinglePassAmount, static_cast<int32_t>(std::size(kRates)) - 1);
+    for (size_t k = 0; k < std::size(kRates); ++k) {
+        profile.OverlayString(keys::kAdvanceSection, BitRateKey(static_cast<int>(k) + 1),
+                              kRates[k]);
+    }
+    set(keys::kGopStructMode, 1);
+    set(keys::kGopTestingAmount, static_cast<int32_t>(std::size(kGops)) - 1);
+    for (size_t k = 0; k < std::size(kGops); ++k) {
+        const int number = static_cast<int>(k) + 1;
+        profile.OverlayString(keys::kAdvanceSection, GopFormatKey(number), kGops[k].pattern);
+        set(GopLengthKey(number), kGops[k].length);
+    }
+    return RunJob(JobKind::Encode, "demo", sample.toStdString(), kCif, profile);
+}
+
+int Decode(ProfileStore& store, const QString& stream, const QString& sample, const QString& output,
+           int32_t framesAhead) {
+    ProfileOverlay profile(store);
+    SetDestination(profile, output);
+    const auto set = [&profile](std::string_view key, int32_t value) {
+        profile.OverlayInt(keys::kAdvanceSection, key, value);
+    };
+    set(keys::kDecoderStatistics, 1);
+    profile.OverlayString(keys::kAdvanceSection, keys::kOriginalSequence, sample.toStdString());
+    set(keys::kMaxFramesDecode, kSamplePictures);
+    set(keys::kPredictionMode, framesAhead > 0 ? 1 : 0);
+    set(keys::kFramesAhead, framesAhead);
+    set(keys::kDecoderComplexity, framesAhead > 0 ? 1 : 0);
+    return RunJob(JobKind::Decode, "demo", stream.toStdString(), {}, profile);
+}
+
+void Heading(const char* text) {
+    std::printf("\n==== %s ====\n\n", text);
+    std::fflush(stdout);
+}
+
+int RunDemoCommand(const QStringList& arguments) {
+    const QString name = "demo";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Makes a CIF sample sequence with moving textured objects, encodes it at three bit "
+        "rates with two GOP structures (statistics in Stat.txt), then decodes the last "
+        "stream with PSNR against the sample: plainly, and with future frame prediction one "
+        "and three pictures ahead. Prints where everything went.");
+    const QCommandLineOption dirOption("dir", "Folder for everything the demo writes.", "DIR",
+                                       "tavelin-demo");
+    parser.addOption(dirOption);
+    if (!ParseSubcommand(parser, name, arguments)) {
+        return kExitUsage;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        PrintError(name, "takes no arguments besides its options");
+        return kExitUsage;
+    }
+    const QDir dir(QDir::current().absoluteFilePath(parser.value(dirOption)));
+    if (!dir.mkpath(".")) {
+        PrintError(name, "cannot create the folder " + dir.path());
+        return kExitFailure;
+    }
+    const QString sample = dir.filePath("sample.yuv");
+    const QString stream = dir.filePath("campaign.mp4");
+    const QString decoded = dir.filePath("decoded.yuv");
+    const QString predicted[] = {dir.filePath("predicted-1.yuv"), dir.filePath("predicted-3.yuv")};
+    // The demo's own profile, so that the user's settings neither change it nor change.
+    ProfileStore store(dir.filePath("demo-profile.json").toStdString());
+
+    Heading("Making the sample");
+    if (!SampleSequence(kCif).WriteFile(sample.toStdString(), kSamplePictures)) {
+        PrintError(name, "cannot write " + sample);
+        return kExitFailure;
+    }
+    std::printf("%d pictures of %dx%d in %s\n", kSamplePictures, kCif.width, kCif.height,
+                qPrintable(sample));
+
+    Heading("Encoder campaign: 3 bit rates x 2 GOP structures");
+    if (EncodeCampaign(store, sample, stream) != kExitSuccess) {
+        return kExitFailure;
+    }
+    Heading("Decoding the last stream, PSNR against the sample");
+    if (Decode(store, stream, sample, decoded, 0) != kExitSuccess) {
+        return kExitFailure;
+    }
+    for (size_t k = 0; k < std::size(kPredictionDistances); ++k) {
+        const QString title = QString("Decoding with future frame prediction, %1 picture(s) ahead")
+                                  .arg(kPredictionDistances[k]);
+        Heading(qPrintable(title));
+        if (Decode(store, stream, sample, predicted[k], kPredictionDistances[k]) != kExitSuccess) {
+            return kExitFailure;
+        }
+    }
+
+    Heading("Where everything went");
+    std::printf("sample sequence:        %s\n", qPrintable(sample));
+    std::printf("campaign report:        %s\n", qPrintable(dir.filePath("Stat.txt")));
+    std::printf("stream of the last run: %s\n", qPrintable(stream));
+    std::printf("decoded pictures:       %s\n", qPrintable(decoded));
+    for (size_t k = 0; k < std::size(kPredictionDistances); ++k) {
+        std::printf("predicted %d ahead:      %s\n", kPredictionDistances[k],
+                    qPrintable(predicted[k]));
+    }
+    return kExitSuccess;
+}
+
+const BatchCommandRegistration kRegistration(
+    "demo", "run an encoder campaign and decodings on a built-in sample sequence", RunDemoCommand);
+
+}  // namespace
