@@ -14,7 +14,8 @@ public:
         for (int bit = 0; bit < count; ++bit) {
             value <<= 1;
             if (position_ < bits_) {
-                value |= (bytes_[position_ / 8] >> (7 - position_ % 8)) & 1U;
+                const auto byte = static_cast<uint32_t>(bytes_[position_ / 8]);
+                value |= (byte >> (7 - position_ % 8)) & 1U;
             } else {
                 exhausted_ = true;
             }

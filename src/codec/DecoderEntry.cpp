@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "codec/XvidGlobal.h"
+
 namespace {
 
 struct DecoderInstance {
@@ -52,6 +54,7 @@ DecoderInstances& Instances() {
 }
 
 int Create(DecoderCreateRecord& record) {
+    EnsureXvidInitialised();
     xvid_dec_create_t create{};
     create.version = record.version;
     create.width = record.width;

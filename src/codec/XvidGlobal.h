@@ -5,3 +5,7 @@
 // Global library initialisation made before every create: processor-specific code only
 // when useAssembly is set, plain code otherwise.
 void InitialiseXvid(int32_t useAssembly, int32_t debugLevel);
+
+// The library's create calls crash unless it has been initialised once; this initialises
+// it with plain code when nothing has yet.
+void EnsureXvidInitialised();
