@@ -484,7 +484,9 @@ void ProcessingJob::DecodeRun() {
              reference.length < buffers.referenceNeed)) {
             referenceEnded = Refill(*referenceReader_, buffers.reference, reference) == 0;
         }
-        if (input.length <= 0 && streamEnded) {
+        // A byte or less at the end of the stream holds no picture; calling the decoder
+        // on it would measure the previous picture once more against the next reference.
+        if (input.length <= 1 && streamEnded) {
             break;
         }
         const uint8_t* before = input.data;
@@ -500,7 +502,7 @@ void ProcessingJob::DecodeRun() {
             // No picture came out; the stream goes on only while the call used some of
             // its bytes and more can arrive or remain.
             const bool progressed = input.data != before || input.length != lengthBefore;
-            if (progressed && !(streamEnded && input.length <= 1)) {
+            if (progressed) {
                 continue;
             }
             break;

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "BatchProcess.h"
+#include "workbench/SampleSequence.h"
+
+namespace {
+
+constexpr FrameGeometry kQcif{176, 144};
+constexpr int kPictures = 10;
+
+class DecodeCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SampleSequence(kQcif).WriteFile(Path("clip.yuv").toStdString(), kPictures));
+        const BatchResult encoded =
+            RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--rate", "120000", "--dst",
+                      Path("clip.mp4"), "--profile", Path("profile.json")});
+        ASSERT_EQ(encoded.exitCode, 0) << encoded.err.toStdString();
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QStringList Decode(const QStringList& more) const {
+        return QStringList{"decode",        Path("clip.mp4"), "--dst",
+                           Path("out.yuv"), "--profile",      Path("profile.json")} +
+               more;
+    }
+
+    QTemporaryDir dir_;
+};
+
+// ffmpeg's per-picture PSNR of the decoded file against the source, averaged per plane.
+std::optional<std::array<double, 3>> FfmpegAveragePsnr(const QString& decoded,
+                                                       const QString& source,
+                                                       const QString& statsFile) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    process.start(ffmpeg, {"-hide_banner", "-loglevel", "error",
+                           "-f",           "rawvideo",  "-pix_fmt",
+                           "yuv420p",      "-s",        "176x144",
+                           "-i",           decoded,     "-f",
+                           "rawvideo",     "-pix_fmt",  "yuv420p",
+                           "-s",           "176x144",   "-i",
+                           source,         "-lavfi",    "psnr=stats_file=" + statsFile,
+                           "-f",           "null",      "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    QFile stats(statsFile);
+    if (!stats.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    static const QRegularExpression value(R"(psnr_([yuv]):([0-9.]+))");
+    std::array<double, 3> sums{};
+    int pictures = 0;
+    for (const QByteArray& line : stats.readAll().split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        auto matches = value.globalMatch(QString::fromUtf8(line));
+        while (matches.hasNext()) {
+            const auto m = matches.next();
+            const int plane = m.captured(1) == "y" ? 0 : m.captured(1) == "u" ? 1 : 2;
+            sums[static_cast<size_t>(plane)] += m.captured(2).toDouble();
+        }
+        ++pictures;
+    }
+    if (pictures != kPictures) {
+        return std::nullopt;
+    }
+    for (double& sum : sums) {
+        sum /= pictures;
+    }
+    return sums;
+}
+
+TEST_F(DecodeCommandTest, PsnrAgreesWithFfmpegAndEveryPictureIsWritten) {
+    const BatchResult result = RunBatch(Decode({"--reference", Path("clip.yuv")}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith("XVID Decoder information \n")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("\nOverall frames: 10\n\nFrs: 010 \n"));
+    EXPECT_EQ(QFileInfo(Path("out.yuv")).size(), int64_t{kPictures} * kQcif.frameSize());
+
+    static const QRegularExpression line(
+        R"(Average PSNR: Y = ([0-9.]+) dB, U = ([0-9.]+) dB, V = ([0-9.]+) dB)");
+    const auto printed = line.match(result.out);
+    ASSERT_TRUE(printed.hasMatch()) << result.out.toStdString();
+    const auto oracle = FfmpegAveragePsnr(Path("out.yuv"), Path("clip.yuv"), Path("psnr.log"));
+    if (!oracle) {
+        GTEST_SKIP() << "ffmpeg is not available";
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        // The summary prints two decimals; the rounding costs up to 0.005 dB.
+        EXPECT_NEAR(printed.captured(plane + 1).toDouble(), (*oracle)[static_cast<size_t>(plane)],
+                    0.01)
+            << "plane " << plane;
+    }
+}
+
+TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly) {
+    const BatchResult limited = RunBatch(Decode({"--max-frames", "3"}));
+    ASSERT_EQ(limited.exitCode, 0) << limited.err.toStdString();
+    EXPECT_TRUE(limited.out.contains("\nOverall frames: 3\n"));
+    EXPECT_EQ(QFileInfo(Path("out.yuv")).size(), 3 * int64_t{kQcif.frameSize()});
+
+    const BatchResult predicted =
+        RunBatch(Decode({"--predict-ahead", "2", "--mv-algo", "1", "--complexity", "--reference",
+                         Path("clip.yuv"), "--frame-csv"}));
+    ASSERT_EQ(predicted.exitCode, 0) << predicted.err.toStdString();
+    EXPECT_TRUE(predicted.out.contains("\nComplexity analysis (ms):\n\nSTD Decoder = "));
+    EXPECT_TRUE(predicted.out.contains("\n  Post-Pro (Empty) = "));
+    QFile csv(Path("out.yuv.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readLine().startsWith("picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms"));
+    EXPECT_FALSE(QFile::exists(Path("profile.json")));
+
+    const BatchResult bad = RunBatch(Decode({"--predict-ahead", "7"}));
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("--predict-ahead"));
+}
+
+TEST_F(DecodeCommandTest, AMissingReferenceIsAFailure) {
+    const BatchResult result = RunBatch(Decode({"--reference", Path("none.yuv")}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Failed to open the original sequence file!"));
+    EXPECT_FALSE(result.out.contains("Overall frames"));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "BatchProcess.h"
+#include "workbench/SampleSequence.h"
+
+namespace {
+
+constexpr FrameGeometry kQcif{176, 144};
+
+class EncodeCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SampleSequence(kQcif).WriteFile(Path("clip.yuv").toStdString(), 10));
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QStringList Encode(const QStringList& more) const {
+        return QStringList{"encode",  Path("clip.yuv"), "--size",
+                           "176x144", "--profile",      Path("profile.json")} +
+               more;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(EncodeCommandTest, SummaryAndReportAgreeWithTheWrittenStream) {
+    const BatchResult result = RunBatch(Encode(
+        {"--dst", Path("clip.mp4"), "--rate", "150000", "--show", "avgbr,avgpsnr,goprt,tofile"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Multi-Media Conversion is done!"));
+    EXPECT_TRUE(result.out.contains("\nFrame index: 0 / 0 \n++++++++++++++++\n"))
+        << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("\nOverall frames: 10\n"));
+
+    // Bytes from the stream's size: bytes / 10 pictures x 8 x 25 fps / 1000.
+    const double bytes = static_cast<double>(QFileInfo(Path("clip.mp4")).size());
+    const auto kbps = static_cast<float>(bytes / 10.0 * 8.0 * 25.0 / 1000.0);
+    EXPECT_TRUE(result.out.contains(
+        QString::asprintf("\nAverage Bit Rate: %f kbps\n", static_cast<double>(kbps))))
+        << result.out.toStdString();
+    QFile report(Path("Stat.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(
+        text.startsWith("The Statistic Information File: \n\nFile Name: " + Path("clip.yuv") +
+                        "\n\nImage Resolution --  Width: 176, Height: 144\n\n"))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QString::asprintf("GoP: 01 Frs: 010 FR: 25.00 fps, Avg BR: %05.2f "
+                                        "kbps Avg PSNR: Y = ",
+                                        static_cast<double>(kbps))))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" dB \n\n")) << text.toStdString();
+    // The flags were for this run only: the profile was not written.
+    EXPECT_FALSE(QFile::exists(Path("profile.json")));
+}
+
+TEST_F(EncodeCommandTest, ACampaignRunsEveryRateForEveryGopStructure) {
+    const BatchResult result =
+        RunBatch(Encode({"--dst", Path("c.mp4"), "--rates", "50000,200000", "--gop", "IBBP",
+                         "--gop", "ippp:4", "--gop", "I:1", "--show", "tofile"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    for (int run = 0; run < 6; ++run) {
+        EXPECT_TRUE(result.out.contains(QString("Frame index: %1 / 5 \n").arg(run)));
+    }
+    QFile report(Path("Stat.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains("GOP MODE: 2, Frames in GoP:4, GOP Structure: IPPP\n"));
+    EXPECT_TRUE(text.contains("GOP MODE: 3, Frames in GoP:1, GOP Structure: I\n"));
+    EXPECT_EQ(text.count("GoP: 03 Frs: 010 "), 2) << text.toStdString();
+}
+
+TEST_F(EncodeCommandTest, BadOptionsAreRefusedBeforeAnythingRuns) {
+    const struct {
+        QStringList more;
+        const char* says;
+    } cases[] = {
+        {{"--gop", "IXP"}, "--gop"},
+        {{"--gop", "IBP:21"}, "--gop"},
+        {{"--rates", "1,2,3,4,5,6,7,8,9,10,11"}, "at most 10"},
+        {{"--rates", "100,abc"}, "--rates"},
+        {{"--rate", "100", "--rates", "100"}, "exclude"},
+        {{"--show", "input,colour"}, "colour"},
+        {{"--max-frames", "-3"}, "--max-frames"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(Encode(QStringList{"--dst", Path("x.mp4")} + c.more));
+        EXPECT_EQ(result.exitCode, 2) << c.more.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(c.says)) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("x.mp4")));
+    }
+    const BatchResult noSize = RunBatch({"encode", Path("clip.yuv")});
+    EXPECT_EQ(noSize.exitCode, 2);
+    EXPECT_TRUE(noSize.err.contains("--size"));
+}
+
+TEST_F(EncodeCommandTest, FailedFilesGiveTheirMessageAndAFailingStatus) {
+    const BatchResult missingSource =
+        RunBatch({"encode", Path("none.yuv"), "--size", "176x144", "--dst", Path("x.mp4")});
+    EXPECT_EQ(missingSource.exitCode, 1);
+    EXPECT_TRUE(missingSource.err.contains("none.yuv"));
+
+    const BatchResult badFolder = RunBatch(Encode({"--dst", Path("no/folder/x.mp4")}));
+    EXPECT_EQ(badFolder.exitCode, 1);
+    EXPECT_TRUE(badFolder.err.contains("Create Dst File error\n"));
+    EXPECT_FALSE(badFolder.err.contains("done"));
+
+    if (QFile::exists("/dev/full")) {
+        const BatchResult full = RunBatch(Encode({"--dst", "/dev/full"}));
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_TRUE(full.err.contains("/dev/full")) << full.err.toStdString();
+        EXPECT_FALSE(full.err.contains("Multi-Media Conversion is done!"));
+    }
+}
+
+}  // namespace
