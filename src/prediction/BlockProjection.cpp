@@ -1,0 +1,248 @@
+// Moving the reference blocks to where their motion takes them, and settling the samples
+// that two blocks reach.
+#include <algorithm>
+#include <cstdint>
+
+#include "prediction/PredictionEngine.h"
+
+namespace {
+
+constexpr int32_t kBlock = 8;
+
+// Groups the indices whose label lies in [0, top) by label, highest first, keeping their
+// order within a label. end doubles as the write cursor.
+template <typename LabelOf>
+void GroupByLabel(int32_t count, int32_t top, const LabelOf& labelOf, std::vector<int32_t>& order,
+                  std::vector<int32_t>& start, std::vector<int32_t>& end) {
+    std::fill_n(end.begin(), top, 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t label = labelOf(i);
+        if (label >= 0 && label < top) {
+            ++end[static_cast<size_t>(label)];
+        }
+    }
+    int32_t position = 0;
+    for (int32_t label = top - 1; label >= 0; --label) {
+        const auto index = static_cast<size_t>(label);
+        start[index] = position;
+        position += end[index];
+        end[index] = start[index];
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t label = labelOf(i);
+        if (label >= 0 && label < top) {
+            order[static_cast<size_t>(end[static_cast<size_t>(label)]++)] = i;
+        }
+    }
+}
+
+}  // namespace
+
+PredictionEngine::BlockPlacement PredictionEngine::ShiftedPlacement(int32_t plane, int32_t x,
+                                                                    int32_t y,
+                                                                    MotionVector v) const {
+    return {plane, x, y, x - (v.x >> 1), y - (v.y >> 1)};
+}
+
+void PredictionEngine::SortForDrawing() {
+    const int32_t top = std::min(segmentCount_, static_cast<int32_t>(drawStart_.size()));
+    if (top <= 0) {
+        return;
+    }
+    const int32_t blockColumns = 2 * mbw_;
+    GroupByLabel(
+        4 * mbw_ * mbh_, top,
+        [&](int32_t i) { return segmentLabels_(i / blockColumns, i % blockColumns); }, drawOrder_,
+        drawStart_, drawEnd_);
+    GroupByLabel(
+        mbw_ * mbh_, top, [&](int32_t i) { return segmentLabels_(2 * (i / mbw_), 2 * (i % mbw_)); },
+        chromaDrawOrder_, chromaDrawStart_, chromaDrawEnd_);
+}
+
+template <typename Draw>
+void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
+    const int32_t top = std::min(segmentCount_, static_cast<int32_t>(drawStart_.size()));
+    SortForDrawing();
+    const int32_t blockColumns = 2 * mbw_;
+    for (int32_t label = top - 1; label >= 0; --label) {
+        const auto index = static_cast<size_t>(label);
+        for (int32_t k = drawStart_[index]; k < drawEnd_[index]; ++k) {
+            const int32_t block = drawOrder_[static_cast<size_t>(k)];
+            const int32_t r = block / blockColumns;
+            const int32_t c = block % blockColumns;
+            draw(0, kBlock * c, kBlock * r, blockMotion_(r, c));
+        }
+        for (int32_t k = chromaDrawStart_[index]; k < chromaDrawEnd_[index]; ++k) {
+            const int32_t macroblock = chromaDrawOrder_[static_cast<size_t>(k)];
+            const int32_t r = macroblock / mbw_;
+            const int32_t c = macroblock % mbw_;
+            draw(1, kBlock * c, kBlock * r, chromaMotion_(r, c));
+            draw(2, kBlock * c, kBlock * r, chromaMotion_(r, c));
+        }
+    }
+}
+
+void PredictionEngine::projectBlocks() {
+    DrawInSegmentOrder([this](int32_t plane, int32_t x, int32_t y, MotionVector v) {
+        const BlockPlacement block = ShiftedPlacement(plane, x, y, v);
+        PlaceBlock(block);
+        BlendOverlapRuns(block);
+    });
+}
+
+void PredictionEngine::copyBlocks() {
+    DrawInSegmentOrder([this](int32_t plane, int32_t x, int32_t y, MotionVector v) {
+        // Halved with truncation toward zero, unlike the projection's shift.
+        CopyBlock({plane, x, y, x - v.x / 2, y - v.y / 2});
+    });
+}
+
+void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    PaddedPlane& filled = filled_.plane(block.plane);
+    PaddedPlane& overlap = overlap_.plane(block.plane);
+    const PaddedPlane& reference = reference_.plane(block.plane);
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const int32_t tx = block.targetX + i;
+            const int32_t ty = block.targetY + j;
+            uint8_t& flag = overlap.At(block.sourceX + i, block.sourceY + j);
+            if (!filled.Contains(tx, ty)) {
+                flag = 0;  // beyond the margins: the sample is dropped
+            } else if (filled.At(tx, ty) == 1) {
+                flag = 1;
+            } else {
+                flag = 0;
+                filled.At(tx, ty) = 1;
+                predicted.At(tx, ty) = reference.At(block.sourceX + i, block.sourceY + j);
+            }
+        }
+    }
+}
+
+void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    PaddedPlane& overlap = overlap_.plane(block.plane);
+    const PaddedPlane& reference = reference_.plane(block.plane);
+    // Offsets walk along a row (alongRows) or down a column; a run of one or two flagged
+    // samples is blended, a longer run is left for boundary matching and keeps counting
+    // to the end of its line.
+    const auto pass = [&](bool alongRows) {
+        const auto blend = [&](int32_t line, int32_t first, int32_t n) {
+            for (int32_t p = first; p < first + n; ++p) {
+                const int32_t i = alongRows ? p : line;
+                const int32_t j = alongRows ? line : p;
+                uint8_t& target = predicted.At(block.targetX + i, block.targetY + j);
+                const int32_t source = reference.At(block.sourceX + i, block.sourceY + j);
+                target = static_cast<uint8_t>((source + target + 1) >> 1);
+                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
+            }
+        };
+        for (int32_t line = 0; line < kBlock; ++line) {
+            int32_t n = 0;
+            int32_t first = -1;
+            for (int32_t p = 0; p < kBlock; ++p) {
+                const int32_t i = alongRows ? p : line;
+                const int32_t j = alongRows ? line : p;
+                if (overlap.At(block.sourceX + i, block.sourceY + j) == 1) {
+                    ++n;
+                    if (first < 0) {
+                        first = p;
+                    }
+                    if (p == kBlock - 1 && n >= 1 && n <= 2) {
+                        blend(line, first, n);
+                    }
+                } else if (n >= 1 && n <= 2) {
+                    blend(line, first, n);
+                    first = -1;
+                    n = 0;
+                }
+            }
+        }
+    };
+    pass(true);
+    pass(false);
+}
+
+void PredictionEngine::CopyBlock(const BlockPlacement& block) {
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    PaddedPlane& filled = filled_.plane(block.plane);
+    const PaddedPlane& reference = reference_.plane(block.plane);
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const int32_t tx = block.targetX + i;
+            const int32_t ty = block.targetY + j;
+            if (filled.Contains(tx, ty)) {
+                filled.At(tx, ty) = 1;
+                predicted.At(tx, ty) = reference.At(block.sourceX + i, block.sourceY + j);
+            }
+        }
+    }
+}
+
+void PredictionEngine::resolveOverlaps() {
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            for (int32_t b = 0; b < 4; ++b) {
+                const int32_t br = 2 * r + b / 2;
+                const int32_t bc = 2 * c + b % 2;
+                ResolveBlock(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
+            }
+            ResolveBlock(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+            ResolveBlock(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+        }
+    }
+}
+
+void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    const PaddedPlane& filled = filled_.plane(block.plane);
+    PaddedPlane& overlap = overlap_.plane(block.plane);
+    const PaddedPlane& reference = reference_.plane(block.plane);
+    // A flag whose landing place lies beyond the margins can only be left over from an
+    // earlier step outside the displayed area, which is never cleared; it names no sample.
+    const auto flagged = [&](int32_t i, int32_t j) {
+        return overlap.At(block.sourceX + i, block.sourceY + j) == 1 &&
+               predicted.Contains(block.targetX + i, block.targetY + j);
+    };
+    int64_t oldErr = 0;
+    int64_t newErr = 0;
+    bool any = false;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (!flagged(i, j)) {
+                continue;
+            }
+            any = true;
+            const int32_t kept = predicted.At(block.targetX + i, block.targetY + j);
+            const int32_t offered = reference.At(block.sourceX + i, block.sourceY + j);
+            const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+            for (const auto& [ni, nj] : neighbours) {
+                const bool inBlock = ni >= 0 && ni < kBlock && nj >= 0 && nj < kBlock;
+                if (inBlock && flagged(ni, nj)) {
+                    continue;
+                }
+                const int32_t tx = block.targetX + ni;
+                const int32_t ty = block.targetY + nj;
+                if (!filled.Contains(tx, ty) || filled.At(tx, ty) != 1) {
+                    continue;
+                }
+                const int32_t n = predicted.At(tx, ty);
+                oldErr += (kept - n) * (kept - n);
+                newErr += (offered - n) * (offered - n);
+            }
+        }
+    }
+    if (!any || newErr >= oldErr) {
+        return;
+    }
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (flagged(i, j)) {
+                predicted.At(block.targetX + i, block.targetY + j) =
+                    reference.At(block.sourceX + i, block.sourceY + j);
+                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
+            }
+        }
+    }
+}

@@ -1,0 +1,296 @@
+// Cleaning up and carrying forward the motion field before it is projected: centroid
+// smoothing, forward tracing, and vector medians over gathered candidates.
+#include <algorithm>
+#include <cstdint>
+
+#include "prediction/PredictionEngine.h"
+
+namespace {
+
+constexpr int32_t kMedianBound = 32767;
+
+struct Offset {
+    int32_t dr;
+    int32_t dc;
+};
+
+constexpr Offset kBelow{1, 0};
+constexpr Offset kBelowLeft{1, -1};
+constexpr Offset kBelowRight{1, 1};
+constexpr Offset kRight{0, 1};
+constexpr Offset kLeft{0, -1};
+constexpr Offset kAboveRight{-1, 1};
+constexpr Offset kAboveLeft{-1, -1};
+constexpr Offset kAbove{-1, 0};
+
+constexpr Offset kInteriorOrder[8] = {kBelow, kBelowLeft,  kBelowRight, kRight,
+                                      kLeft,  kAboveRight, kAboveLeft,  kAbove};
+
+struct NeighbourOrder {
+    Offset offsets[8];
+    int32_t count;
+};
+
+// Neighbour orders by position, indexed [vertical][horizontal] with 0 the first row or
+// column, 1 the inside and 2 the last.
+constexpr NeighbourOrder kEdgeOrders[3][3] = {
+    {
+        {{kRight, kBelow, kBelowRight}, 3},
+        {{kBelow, kLeft, kBelowLeft, kRight, kBelowRight}, 5},
+        {{kBelow, kLeft, kBelowLeft}, 3},
+    },
+    {
+        {{kRight, kBelow, kBelowRight, kAbove, kAboveRight}, 5},
+        {{kBelow, kBelowLeft, kBelowRight, kRight, kLeft, kAboveRight, kAboveLeft, kAbove}, 8},
+        {{kLeft, kAboveLeft, kAbove, kBelowLeft, kBelow}, 5},
+    },
+    {
+        {{kRight, kAbove, kAboveRight}, 3},
+        {{kRight, kLeft, kAboveRight, kAboveLeft, kAbove}, 5},
+        {{kLeft, kAboveLeft, kAbove}, 3},
+    },
+};
+
+int32_t EdgeClass(int32_t position, int32_t size) {
+    if (position == 0) {
+        return 0;
+    }
+    return position == size - 1 ? 2 : 1;
+}
+
+// The block of a neighbouring macroblock that lies nearest to the macroblock at block
+// position (2r, 2c), for each entry of kInteriorOrder.
+constexpr Offset kNearestBlock[8] = {
+    {2, 0}, {2, -1}, {2, 2}, {0, 2}, {0, -1}, {-1, 2}, {-1, -1}, {-1, 0},
+};
+
+MotionVector Enlarged(MotionVector v) {
+    const auto away = [](int32_t x) { return x > 0 ? x + 1 : (x < 0 ? x - 1 : x); };
+    return {away(v.x), away(v.y)};
+}
+
+// The four blocks of macroblock (r, c) in the order the gatherers visit them.
+constexpr Offset kMacroblockBlocks[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+
+}  // namespace
+
+void PredictionEngine::centroidSmooth() {
+    constexpr Offset kSquare[9] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 0}, {0, -1},
+                                   {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
+            double sumX = 0.0;
+            double sumY = 0.0;
+            int32_t n = 0;
+            for (const Offset& o : kSquare) {
+                if (segmentLabels_(r + o.dr, c + o.dc) != -1) {
+                    sumX += blockMotion_(r + o.dr, c + o.dc).x;
+                    sumY += blockMotion_(r + o.dr, c + o.dc).y;
+                    ++n;
+                }
+            }
+            if (n == 0) {
+                blockScratch_(r, c) = blockMotion_(r, c);
+                continue;
+            }
+            const double meanX = sumX / n;
+            const double meanY = sumY / n;
+            double best = 0.0;
+            bool found = false;
+            for (const Offset& o : kSquare) {
+                if (segmentLabels_(r + o.dr, c + o.dc) == -1) {
+                    continue;
+                }
+                const MotionVector& v = blockMotion_(r + o.dr, c + o.dc);
+                const double distance =
+                    (v.x - meanX) * (v.x - meanX) + (v.y - meanY) * (v.y - meanY);
+                if (!found || distance < best) {
+                    best = distance;
+                    blockScratch_(r, c) = v;
+                    found = true;
+                }
+            }
+        }
+    }
+    blockMotion_.CopyInsideFrom(blockScratch_);
+}
+
+void PredictionEngine::traceMotionForward() {
+    SetPictureLabels(1);
+    blockScratch_.CopyInsideFrom(blockMotion_);
+    chromaScratch_.CopyInsideFrom(chromaMotion_);
+    // Every label is now 1, so of the labels from segmentCount - 1 down to 0 only 1 finds
+    // blocks, and only when it lies in that range.
+    if (segmentCount_ > 1) {
+        const auto landing = [](int32_t position, int32_t component, int32_t limit) {
+            return std::clamp(8 * position - (component >> 1) + 4, 0, limit - 1) >> 3;
+        };
+        for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+            for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
+                const MotionVector v = blockMotion_(r, c);
+                blockScratch_(landing(r, v.y, 16 * mbh_), landing(c, v.x, 16 * mbw_)) = v;
+            }
+        }
+        for (int32_t r = 0; r < mbh_; ++r) {
+            for (int32_t c = 0; c < mbw_; ++c) {
+                const MotionVector v = chromaMotion_(r, c);
+                chromaScratch_(landing(r, v.y, 8 * mbh_), landing(c, v.x, 8 * mbw_)) = v;
+            }
+        }
+    }
+    blockMotion_.CopyInsideFrom(blockScratch_);
+    chromaMotion_.CopyInsideFrom(chromaScratch_);
+}
+
+void PredictionEngine::AddInsideNeighbours(CandidateList& list,
+                                           const FramedGrid<MotionVector>& field, int32_t r,
+                                           int32_t c) {
+    list.Empty();
+    list.Add(field(r, c));
+    const NeighbourOrder& order =
+        kEdgeOrders[EdgeClass(r, field.rows())][EdgeClass(c, field.columns())];
+    for (int32_t k = 0; k < order.count; ++k) {
+        const Offset& o = order.offsets[k];
+        if (field.Inside(r + o.dr, c + o.dc)) {
+            list.Add(field(r + o.dr, c + o.dc));
+        }
+    }
+}
+
+void PredictionEngine::gatherNeighbourCandidates() {
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            for (const Offset& b : kMacroblockBlocks) {
+                AddInsideNeighbours(blockCandidates_(2 * r + b.dr, 2 * c + b.dc), blockMotion_,
+                                    2 * r + b.dr, 2 * c + b.dc);
+            }
+            AddInsideNeighbours(macroblockCandidates_(r, c), chromaMotion_, r, c);
+        }
+    }
+}
+
+void PredictionEngine::gatherSegmentCandidates() {
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            for (const Offset& b : kMacroblockBlocks) {
+                const int32_t br = 2 * r + b.dr;
+                const int32_t bc = 2 * c + b.dc;
+                CandidateList& list = blockCandidates_(br, bc);
+                const int32_t label = segmentLabels_(br, bc);
+                list.Empty();
+                list.Add(blockMotion_(br, bc));
+                for (const Offset& o : kInteriorOrder) {
+                    if (segmentLabels_(br + o.dr, bc + o.dc) == label) {
+                        list.Add(blockMotion_(br + o.dr, bc + o.dc));
+                    }
+                }
+            }
+            CandidateList& list = macroblockCandidates_(r, c);
+            list.Empty();
+            list.Add(chromaMotion_(r, c));
+            const int32_t label = segmentLabels_(2 * r, 2 * c);
+            if (label == 0) {
+                continue;
+            }
+            for (size_t k = 0; k < 8; ++k) {
+                const Offset& o = kInteriorOrder[k];
+                const Offset& nearest = kNearestBlock[k];
+                if (segmentLabels_(2 * r + nearest.dr, 2 * c + nearest.dc) == label) {
+                    list.Add(chromaMotion_(r + o.dr, c + o.dc));
+                }
+            }
+        }
+    }
+}
+
+void PredictionEngine::RegisterLanding(FramedGrid<CandidateList>& lists, MotionVector vector,
+                                       int32_t x, int32_t y) {
+    // Truncating division: the remainders keep the sign of the corner, so a corner just
+    // left of or above the picture still reaches its first blocks.
+    const int32_t column = x / 8;
+    const int32_t row = y / 8;
+    const bool across = x % 8 != 0;
+    const bool down = y % 8 != 0;
+    const auto add = [&](int32_t r, int32_t c) {
+        if (lists.Inside(r, c)) {
+            lists(r, c).Add(vector);
+        }
+    };
+    add(row, column);
+    if (across) {
+        add(row, column + 1);
+    }
+    if (down) {
+        add(row + 1, column);
+    }
+    if (across && down) {
+        add(row + 1, column + 1);
+    }
+}
+
+void PredictionEngine::gatherProjectedCandidates() {
+    segmentLabels_.FillAll(1);
+    for (int32_t r = 0; r < blockCandidates_.rows(); ++r) {
+        for (int32_t c = 0; c < blockCandidates_.columns(); ++c) {
+            blockCandidates_(r, c).Empty();
+        }
+    }
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            macroblockCandidates_(r, c).Empty();
+        }
+    }
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            for (const Offset& b : kMacroblockBlocks) {
+                const int32_t br = 2 * r + b.dr;
+                const int32_t bc = 2 * c + b.dc;
+                const MotionVector v = blockMotion_(br, bc);
+                blockCandidates_(br, bc).Add(v);
+                RegisterLanding(blockCandidates_, v, 8 * bc - (v.x >> 1), 8 * br - (v.y >> 1));
+            }
+            const MotionVector v = chromaMotion_(r, c);
+            const MotionVector enlarged = Enlarged(v);
+            chromaMotion_(r, c) = enlarged;
+            macroblockCandidates_(r, c).Add(enlarged);
+            RegisterLanding(macroblockCandidates_, enlarged,
+                            std::clamp(8 * c - (v.x >> 1), 0, 8 * mbw_ - 8),
+                            std::clamp(8 * r - (v.y >> 1), 0, 8 * mbh_ - 8));
+        }
+    }
+    selectVectorMedians();
+}
+
+void PredictionEngine::SelectMedian(const CandidateList& list, MotionVector& vector) {
+    if (list.count == 0) {
+        return;
+    }
+    const auto members = static_cast<size_t>(list.count);
+    size_t chosen = 0;
+    int64_t best = kMedianBound;
+    for (size_t i = 0; i < members; ++i) {
+        int64_t sum = 0;
+        for (size_t j = 0; j < members; ++j) {
+            const int64_t dx = int64_t{list.vectors[i].x} - list.vectors[j].x;
+            const int64_t dy = int64_t{list.vectors[i].y} - list.vectors[j].y;
+            sum += dy * dy + dx * dx;
+        }
+        if (sum < best) {
+            best = sum;
+            chosen = i;
+        }
+    }
+    vector = list.vectors[chosen];
+}
+
+void PredictionEngine::selectVectorMedians() {
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            for (const Offset& b : kMacroblockBlocks) {
+                SelectMedian(blockCandidates_(2 * r + b.dr, 2 * c + b.dc),
+                             blockMotion_(2 * r + b.dr, 2 * c + b.dc));
+            }
+            SelectMedian(macroblockCandidates_(r, c), chromaMotion_(r, c));
+        }
+    }
+}

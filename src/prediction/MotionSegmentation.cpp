@@ -1,0 +1,384 @@
+// Grouping the block field into segments of coherent motion by seeded region growing,
+// and numbering the segments by how fast they move.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "prediction/PredictionEngine.h"
+
+namespace {
+
+constexpr int32_t kSpreadBound = 32767;
+constexpr double kJoinBound = 9999.0;
+constexpr double kMergeBound = 9999.9;
+constexpr double kMergeThresholdCap = 2.0;
+
+// Up, left, right, down.
+constexpr int32_t kNeighbourRow[4] = {-1, 0, 0, 1};
+constexpr int32_t kNeighbourColumn[4] = {0, -1, 1, 0};
+
+double SquaredDistance(double ax, double ay, double bx, double by) {
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+}
+
+}  // namespace
+
+int32_t PredictionEngine::SpreadAt(int32_t r, int32_t c) const {
+    double sumX = blockMotion_(r, c).x;
+    double sumY = blockMotion_(r, c).y;
+    for (size_t k = 0; k < 4; ++k) {
+        sumX += blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]).x;
+        sumY += blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]).y;
+    }
+    const double meanX = sumX / 5.0;
+    const double meanY = sumY / 5.0;
+    double sum = SquaredDistance(meanX, meanY, blockMotion_(r, c).x, blockMotion_(r, c).y);
+    for (size_t k = 0; k < 4; ++k) {
+        const MotionVector& v = blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+        sum += SquaredDistance(meanX, meanY, v.x, v.y);
+    }
+    const double spread = std::floor(sum / 5.0 + 0.5);
+    return spread < kSpreadBound ? static_cast<int32_t>(spread) : kSpreadBound;
+}
+
+bool PredictionEngine::FindSeed(Seed& seed) const {
+    int32_t best = kSpreadBound;
+    bool found = false;
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            if (segmentLabels_(r, c) != 1) {
+                continue;
+            }
+            bool surrounded = true;
+            for (size_t k = 0; k < 4 && surrounded; ++k) {
+                surrounded = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) == 1;
+            }
+            if (!surrounded) {
+                continue;
+            }
+            const int32_t spread = SpreadAt(r, c);
+            if (spread < best) {
+                best = spread;
+                seed = {r, c, spread};
+                found = true;
+                if (spread == 0) {
+                    return true;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t r,
+                                                                           int32_t c) const {
+    NearestSegment nearest{0, kJoinBound};
+    const MotionVector& v = blockMotion_(r, c);
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t label = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+        if (label < 2) {
+            continue;
+        }
+        const SegmentStats& stats = segmentStats_[static_cast<size_t>(label)];
+        const double distance = SquaredDistance(stats.meanX, stats.meanY, v.x, v.y);
+        if (distance < nearest.distance) {
+            nearest = {label, distance};
+        }
+    }
+    return nearest;
+}
+
+bool PredictionEngine::Join(int32_t r, int32_t c, double threshold) {
+    const NearestSegment nearest = NearestNeighbourSegment(r, c);
+    if (nearest.segment == 0 || nearest.distance > threshold) {
+        return false;
+    }
+    segmentLabels_(r, c) = nearest.segment;
+    SegmentStats& stats = segmentStats_[static_cast<size_t>(nearest.segment)];
+    ++stats.count;
+    const MotionVector& v = blockMotion_(r, c);
+    stats.meanX = (stats.meanX * (stats.count - 1) + v.x) / stats.count;
+    stats.meanY = (stats.meanY * (stats.count - 1) + v.y) / stats.count;
+    return true;
+}
+
+int32_t PredictionEngine::Grow(double threshold) {
+    int32_t total = 0;
+    for (;;) {
+        int32_t assigned = 0;
+        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+                if (segmentLabels_(r, c) == 1 && Join(r, c, threshold)) {
+                    ++assigned;
+                }
+            }
+        }
+        if (assigned == 0) {
+            return total;
+        }
+        total += assigned;
+    }
+}
+
+int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
+    if (segmentLabels_(seed.row, seed.column) != 1) {
+        return 0;
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        if (segmentLabels_(seed.row + kNeighbourRow[k], seed.column + kNeighbourColumn[k]) != 1) {
+            return 0;
+        }
+    }
+    double sumX = blockMotion_(seed.row, seed.column).x;
+    double sumY = blockMotion_(seed.row, seed.column).y;
+    segmentLabels_(seed.row, seed.column) = id;
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t r = seed.row + kNeighbourRow[k];
+        const int32_t c = seed.column + kNeighbourColumn[k];
+        segmentLabels_(r, c) = id;
+        sumX += blockMotion_(r, c).x;
+        sumY += blockMotion_(r, c).y;
+    }
+    segmentStats_[static_cast<size_t>(id)] = {sumX / 5.0, sumY / 5.0, 5};
+    return 5;
+}
+
+int32_t PredictionEngine::segmentMotion() {
+    int32_t remaining = validBlockCount_;
+    int32_t next = 2;
+    std::fill(segmentStats_.begin(), segmentStats_.end(), SegmentStats{});
+    if (validBlockCount_ == 0) {
+        return 2;
+    }
+    int64_t squares = 0;
+    int64_t valid = 0;
+    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
+            if (segmentLabels_(r, c) == 1) {
+                const MotionVector& v = blockMotion_(r, c);
+                squares += int64_t{v.x} * v.x + int64_t{v.y} * v.y;
+                ++valid;
+            }
+        }
+    }
+    if (valid == 0) {
+        return 2;  // no block can seed a segment
+    }
+    const auto t0 = static_cast<int32_t>(std::min<int64_t>(2, squares / valid + 1));
+    int32_t t = 0;
+    bool seeded = false;
+    Seed seed;
+    while (FindSeed(seed)) {
+        seeded = true;
+        t = seed.spread;
+        remaining -= Grow(t);
+        if (remaining == 0) {
+            return next;
+        }
+        const int32_t founded = NewSegment(seed, next);
+        ++next;
+        if (founded != 0) {
+            t = t0 + seed.spread;
+            remaining -= Grow(t) + founded;
+            if (remaining == 0) {
+                return next;
+            }
+        }
+    }
+    if (!seeded) {
+        // No segment exists that the remaining blocks could join.
+        return 2;
+    }
+    GrowUntilAssigned(t);
+    MergeSegments(next);
+    return next;
+}
+
+void PredictionEngine::GrowUntilAssigned(int32_t t) {
+    for (;;) {
+        ++t;
+        int32_t assigned = 0;
+        bool anyFailed = false;
+        double nearestMiss = std::numeric_limits<double>::infinity();
+        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+                const int32_t label = segmentLabels_(r, c);
+                if (label != 0 && label != 1) {
+                    continue;
+                }
+                if (Join(r, c, t)) {
+                    ++assigned;
+                    continue;
+                }
+                anyFailed = true;
+                const NearestSegment nearest = NearestNeighbourSegment(r, c);
+                if (nearest.segment != 0) {
+                    nearestMiss = std::min(nearestMiss, nearest.distance);
+                }
+            }
+        }
+        if (!anyFailed) {
+            return;
+        }
+        if (assigned == 0) {
+            // Nothing changed, so later visits see the same distances: none can ever
+            // join when no block has a segment within the join bound, otherwise the
+            // visits before the nearest distance would assign nothing either.
+            if (nearestMiss == std::numeric_limits<double>::infinity()) {
+                return;
+            }
+            t = std::max(t, static_cast<int32_t>(std::ceil(nearestMiss)) - 1);
+        }
+    }
+}
+
+double PredictionEngine::SquaredMeanDistance(int32_t a, int32_t b) const {
+    const SegmentStats& sa = segmentStats_[static_cast<size_t>(a)];
+    const SegmentStats& sb = segmentStats_[static_cast<size_t>(b)];
+    return SquaredDistance(sa.meanX, sa.meanY, sb.meanX, sb.meanY);
+}
+
+void PredictionEngine::CollectAdjacentPairs(int32_t count) {
+    adjacentPairs_.clear();
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            const int32_t own = segmentLabels_(r, c);
+            if (own < 0 || own >= count) {
+                continue;
+            }
+            for (size_t k = 0; k < 4; ++k) {
+                const int32_t other = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+                if (other >= 0 && other < count && other != own) {
+                    adjacentPairs_.emplace_back(std::min(own, other), std::max(own, other));
+                }
+            }
+        }
+    }
+    std::sort(adjacentPairs_.begin(), adjacentPairs_.end());
+    adjacentPairs_.erase(std::unique(adjacentPairs_.begin(), adjacentPairs_.end()),
+                         adjacentPairs_.end());
+}
+
+void PredictionEngine::MergeSegments(int32_t count) {
+    if (count - 2 <= 3) {
+        return;
+    }
+    CollectAdjacentPairs(count);
+    if (adjacentPairs_.empty()) {
+        return;
+    }
+    double threshold = 0.0;
+    for (const auto& [a, b] : adjacentPairs_) {
+        threshold += SquaredMeanDistance(a, b);
+    }
+    threshold =
+        std::min(threshold / static_cast<double>(adjacentPairs_.size()), kMergeThresholdCap);
+    for (int32_t n = count - 2; n > 3; --n) {
+        double best = kMergeBound;
+        int32_t first = -1;
+        int32_t second = -1;
+        for (const auto& [a, b] : adjacentPairs_) {
+            if (segmentStats_[static_cast<size_t>(a)].count > 4 &&
+                segmentStats_[static_cast<size_t>(b)].count > 4) {
+                const double distance = SquaredMeanDistance(a, b);
+                if (distance < best) {
+                    best = distance;
+                    first = a;
+                    second = b;
+                }
+            }
+        }
+        if (first < 0 || !(threshold > best)) {
+            return;
+        }
+        SegmentStats& a = segmentStats_[static_cast<size_t>(first)];
+        SegmentStats& b = segmentStats_[static_cast<size_t>(second)];
+        const bool firstSurvives = b.count < a.count;
+        const int32_t survivor = firstSurvives ? first : second;
+        const int32_t absorbed = firstSurvives ? second : first;
+        SegmentStats& kept = firstSurvives ? a : b;
+        SegmentStats& gone = firstSurvives ? b : a;
+        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+                if (segmentLabels_(r, c) == absorbed) {
+                    segmentLabels_(r, c) = survivor;
+                }
+            }
+        }
+        kept.count += gone.count;
+        gone.count = 0;
+        // The absorbed segment's neighbours are now the survivor's.
+        for (auto& pair : adjacentPairs_) {
+            int32_t x = pair.first == absorbed ? survivor : pair.first;
+            int32_t y = pair.second == absorbed ? survivor : pair.second;
+            pair = {std::min(x, y), std::max(x, y)};
+        }
+        adjacentPairs_.erase(std::remove_if(adjacentPairs_.begin(), adjacentPairs_.end(),
+                                            [](const auto& p) { return p.first == p.second; }),
+                             adjacentPairs_.end());
+        std::sort(adjacentPairs_.begin(), adjacentPairs_.end());
+        adjacentPairs_.erase(std::unique(adjacentPairs_.begin(), adjacentPairs_.end()),
+                             adjacentPairs_.end());
+    }
+}
+
+void PredictionEngine::orderSegmentsByMotion() {
+    if (segmentCount_ == 2) {
+        return;
+    }
+    const int32_t top = std::min(segmentCount_, static_cast<int32_t>(labelCounts_.size()));
+    if (top <= 0) {
+        return;
+    }
+    std::fill_n(labelCounts_.begin(), top, 0);
+    std::fill_n(labelSumX_.begin(), top, 0.0);
+    std::fill_n(labelSumY_.begin(), top, 0.0);
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            const int32_t label = segmentLabels_(r, c);
+            if (label >= 0 && label < top) {
+                const auto i = static_cast<size_t>(label);
+                ++labelCounts_[i];
+                labelSumX_[i] += blockMotion_(r, c).x;
+                labelSumY_[i] += blockMotion_(r, c).y;
+            }
+        }
+    }
+    // Rounded mean motion: each mean moved half a unit away from zero, then truncated.
+    const auto rounded = [](double sum, int32_t count) {
+        const double mean = sum / count;
+        return static_cast<int64_t>(mean > 0.0 ? mean + 0.5 : mean - 0.5);
+    };
+    size_t candidates = 0;
+    for (int32_t i = 2; i < top; ++i) {
+        const auto index = static_cast<size_t>(i);
+        if (labelCounts_[index] != 0) {
+            const int64_t x = rounded(labelSumX_[index], labelCounts_[index]);
+            const int64_t y = rounded(labelSumY_[index], labelCounts_[index]);
+            segmentMagnitude_[index] = x * x + y * y;
+            segmentOrder_[candidates++] = i;
+        }
+    }
+    // Fastest first; the lowest number wins a tie.
+    std::sort(segmentOrder_.begin(), segmentOrder_.begin() + static_cast<ptrdiff_t>(candidates),
+              [this](int32_t a, int32_t b) {
+                  const int64_t ma = segmentMagnitude_[static_cast<size_t>(a)];
+                  const int64_t mb = segmentMagnitude_[static_cast<size_t>(b)];
+                  return ma != mb ? ma > mb : a < b;
+              });
+    // labelCounts_ now maps an old segment number to its new one (0 for none).
+    std::fill_n(labelCounts_.begin(), top, 0);
+    for (size_t k = 0; k < candidates; ++k) {
+        labelCounts_[static_cast<size_t>(segmentOrder_[k])] = 2 + static_cast<int32_t>(k);
+    }
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            const int32_t label = segmentLabels_(r, c);
+            if (label >= 2 && label < top && labelCounts_[static_cast<size_t>(label)] != 0) {
+                segmentLabels_(r, c) = labelCounts_[static_cast<size_t>(label)];
+            }
+        }
+    }
+    segmentCount_ = 2 + static_cast<int32_t>(candidates);
+}

@@ -1,0 +1,258 @@
+#include "prediction/PredictionEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kLumaMargin = 64;
+
+using StageClock = std::chrono::steady_clock;
+
+double MillisecondsSince(StageClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(StageClock::now() - start).count();
+}
+
+void CopyRows(const PlaneView& source, PaddedPlane& destination, int32_t rows) {
+    if (source.data == nullptr) {
+        return;
+    }
+    const int32_t columns = std::min(source.stride, destination.areaWidth());
+    if (columns <= 0) {
+        return;
+    }
+    for (int32_t y = 0; y < rows; ++y) {
+        std::memcpy(destination.Row(y), source.data + static_cast<ptrdiff_t>(y) * source.stride,
+                    static_cast<size_t>(columns));
+    }
+}
+
+void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint8_t*& out) {
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(out, plane.Row(y), static_cast<size_t>(width));
+        out += width;
+    }
+}
+
+}  // namespace
+
+PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
+                                   const PredictionSettings& settings, MotionHistory& history)
+    : mbw_(std::max(mbw, 1)),
+      mbh_(std::max(mbh, 1)),
+      width_(std::clamp(width, 0, 16 * mbw_)),
+      height_(std::clamp(height, 0, 16 * mbh_)),
+      settings_(settings),
+      history_(history),
+      predicted_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      reference_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      filled_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      overlap_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      labelPlane_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      background_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      blockMotion_(2 * mbh_, 2 * mbw_),
+      chromaMotion_(mbh_, mbw_),
+      segmentLabels_(2 * mbh_, 2 * mbw_, -1),
+      blockCandidates_(2 * mbh_, 2 * mbw_),
+      macroblockCandidates_(mbh_, mbw_),
+      blockScratch_(2 * mbh_, 2 * mbw_),
+      chromaScratch_(mbh_, mbw_) {
+    // Every pass of the segmentation assigns at least one picture block, so segment
+    // numbers stay below 2 + the number of blocks.
+    const auto blocks = static_cast<size_t>(4 * mbw_ * mbh_);
+    const size_t segments = blocks + 3;
+    segmentStats_.resize(segments);
+    adjacentPairs_.reserve(4 * blocks);
+    labelCounts_.resize(segments);
+    labelSumX_.resize(segments);
+    labelSumY_.resize(segments);
+    segmentOrder_.resize(segments);
+    segmentMagnitude_.resize(segments);
+    drawOrder_.resize(blocks);
+    drawStart_.resize(segments);
+    drawEnd_.resize(segments);
+    chromaDrawOrder_.resize(blocks / 4);
+    chromaDrawStart_.resize(segments);
+    chromaDrawEnd_.resize(segments);
+    history_.Accommodate(mbw_, mbh_);
+}
+
+int32_t PredictionEngine::I420Size() const {
+    return width_ * height_ + 2 * (width_ / 2) * (height_ / 2);
+}
+
+void PredictionEngine::CopyPredictedI420(std::span<uint8_t> destination) const {
+    if (destination.size() < static_cast<size_t>(I420Size())) {
+        return;
+    }
+    uint8_t* out = destination.data();
+    CopyDisplayed(predicted_.y, width_, height_, out);
+    CopyDisplayed(predicted_.u, width_ / 2, height_ / 2, out);
+    CopyDisplayed(predicted_.v, width_ / 2, height_ / 2, out);
+}
+
+void PredictionEngine::Predict(const DecodedPicture& picture,
+                               std::span<const MacroblockMotion> motion, PredictionTimes* times) {
+    if (!settings_.PredictionRuns()) {
+        return;
+    }
+    const StageClock::time_point start = StageClock::now();
+    if (times != nullptr) {
+        times->predictedFlag = 1;
+    }
+    runPrediction(picture, motion, times);
+    if (times != nullptr) {
+        times->predTotalMs = MillisecondsSince(start);
+    }
+}
+
+void PredictionEngine::runPrediction(const DecodedPicture& picture,
+                                     std::span<const MacroblockMotion> motion,
+                                     PredictionTimes* times) {
+    currentTimes_ = times;
+    const bool enoughMotion =
+        motion.size() >= static_cast<size_t>(mbw_) * static_cast<size_t>(mbh_);
+    for (int32_t step = 1; step <= settings_.framesAhead; ++step) {
+        if (step == 1) {
+            CopyIntoReference(picture);
+        } else if (settings_.mvAlgorithm != MvExtrapolation) {
+            for (int32_t plane = 0; plane < 3; ++plane) {
+                const PaddedPlane& source = predicted_.plane(plane);
+                PaddedPlane& target = reference_.plane(plane);
+                const int32_t rows = plane == 0 ? height_ : height_ / 2;
+                for (int32_t y = 0; y < rows; ++y) {
+                    std::memcpy(target.Row(y) - target.margin(), source.Row(y) - source.margin(),
+                                static_cast<size_t>(target.stride()));
+                }
+            }
+        }
+        reference_.y.ExtendEdges(16 * mbw_, 16 * mbh_);
+        reference_.u.ExtendEdges(8 * mbw_, 8 * mbh_);
+        reference_.v.ExtendEdges(8 * mbw_, 8 * mbh_);
+        ClearDisplayedArea();
+
+        StageClock::time_point start = StageClock::now();
+        if (step == 1) {
+            segmentLabels_.FillAll(-1);
+            validBlockCount_ = 0;
+        }
+        // Without a record for every macroblock no motion is prepared: every label stays
+        // -1 and the step outputs its reference.
+        if (enoughMotion) {
+            PrepareMotion(step, motion);
+        }
+        const double motionMs = MillisecondsSince(start);
+
+        start = StageClock::now();
+        if (settings_.mvAlgorithm == MvCentroidSegments) {
+            copyBlocks();
+        } else {
+            projectBlocks();
+        }
+        const double projectionMs = MillisecondsSince(start);
+
+        start = StageClock::now();
+        if (settings_.mvAlgorithm != MvCentroidSegments) {
+            resolveOverlaps();
+        }
+        const double overlapMs = MillisecondsSince(start);
+
+        start = StageClock::now();
+        fillHoles();
+        const double holeFillMs = MillisecondsSince(start);
+
+        if (currentTimes_ != nullptr) {
+            currentTimes_->mvPredictionMs = motionMs;
+            currentTimes_->temporalMs = projectionMs;
+            currentTimes_->overlapMs = overlapMs;
+            currentTimes_->holeFillMs = holeFillMs;
+        }
+    }
+}
+
+void PredictionEngine::CopyIntoReference(const DecodedPicture& picture) {
+    CopyRows(picture.y, reference_.y, height_);
+    CopyRows(picture.u, reference_.u, height_ / 2);
+    CopyRows(picture.v, reference_.v, height_ / 2);
+}
+
+void PredictionEngine::ClearDisplayedArea() {
+    const struct {
+        PaddedPicture& picture;
+        uint8_t luma;
+        uint8_t chroma;
+    } clears[] = {
+        {predicted_, 0, 128}, {filled_, 0, 0},       {overlap_, 0, 0},
+        {labelPlane_, 0, 0},  {background_, 0, 128},
+    };
+    for (const auto& clear : clears) {
+        clear.picture.y.Fill(width_, height_, clear.luma);
+        clear.picture.u.Fill(width_ / 2, height_ / 2, clear.chroma);
+        clear.picture.v.Fill(width_ / 2, height_ / 2, clear.chroma);
+    }
+}
+
+void PredictionEngine::PrepareMotion(int32_t step, std::span<const MacroblockMotion> motion) {
+    const bool first = step == 1;
+    switch (settings_.mvAlgorithm) {
+        case MvExtrapolation:
+            if (first) {
+                buildMotionField(motion);
+                saveHistory();
+                extrapolateFirstStep();
+            } else {
+                extrapolateFromHistory(step);
+            }
+            break;
+        case MvCentroidSegments:
+            if (first) {
+                buildMotionField(motion);
+            } else {
+                traceMotionForward();
+            }
+            centroidSmooth();
+            segmentCount_ = segmentMotion();
+            orderSegmentsByMotion();
+            break;
+        case MvSegmentMedian:
+        case MvSegmentMedianUnordered:
+            if (first) {
+                buildMotionField(motion);
+            } else {
+                gatherProjectedCandidates();
+            }
+            segmentCount_ = segmentMotion();
+            if (settings_.mvAlgorithm == MvSegmentMedian) {
+                orderSegmentsByMotion();
+            }
+            gatherSegmentCandidates();
+            selectVectorMedians();
+            break;
+        case MvNeighbourMedian:
+            if (first) {
+                buildMotionField(motion);
+                gatherNeighbourCandidates();
+                selectVectorMedians();
+            } else {
+                gatherProjectedCandidates();
+            }
+            // This preparation never segments; one segment holding every picture block,
+            // as extrapolation uses, lets its refined vectors be projected instead of
+            // leaving the reference picture unchanged.
+            SetPictureLabels(2);
+            segmentCount_ = 3;
+            break;
+        default:
+            // 5 and 6 prepare nothing; region mode is not part of this engine.
+            break;
+    }
+}
+
+void PredictionEngine::SetPictureLabels(int32_t label) {
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            segmentLabels_(r, c) = label;
+        }
+    }
+}

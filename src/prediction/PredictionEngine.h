@@ -1,0 +1,214 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "prediction/CandidateList.h"
+#include "prediction/DecodedPicture.h"
+#include "prediction/FramedGrid.h"
+#include "prediction/MacroblockMotion.h"
+#include "prediction/MotionHistory.h"
+#include "prediction/PaddedPlane.h"
+#include "prediction/PredictionSettings.h"
+#include "prediction/PredictionTimes.h"
+
+// Motion preparations selected by PredictionSettings::mvAlgorithm.
+enum MvAlgorithm : int32_t {
+    MvExtrapolation = 0,
+    MvCentroidSegments = 1,
+    MvSegmentMedian = 2,
+    MvNeighbourMedian = 3,
+    MvRegionFiles = 4,
+    MvSegmentMedianUnordered = 7,
+};
+
+// Predicts the picture framesAhead pictures after a decoded P-VOP from that picture and
+// the motion coded for it.
+//
+// Use from a decoder:
+//  - Construct once the picture size is known, with the macroblock grid (mbw x mbh), the
+//    displayed size (width x height, at most 16 mbw x 16 mbh), the decoder's settings and
+//    the program's MotionHistory, which must outlive the engine. Every plane, grid and
+//    work table is allocated here; nothing is allocated while predicting.
+//  - After each decoded P-VOP call Predict with the decoded picture's planes (copied in,
+//    so they may be unpadded), its mbw x mbh MacroblockMotion records in raster order and
+//    the decode call's PredictionTimes block. It returns at once unless predictionMode
+//    and framesAhead are both non-zero.
+//  - Output predicted() (the displayed width x height of each plane matters) or copy it
+//    with CopyPredictedI420.
+//
+// Vector components are expected within +-(1 << 20) half samples (the codec's range is
+// far smaller); samples whose destination lies beyond a plane's margins are dropped.
+// Region mode (MvRegionFiles) is not provided here: it prepares no motion.
+class PredictionEngine {
+public:
+    PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
+                     const PredictionSettings& settings, MotionHistory& history);
+
+    // The decoder's entry per P-VOP: marks the picture as predicted, runs every step and
+    // records the total and the last step's stage times in times (when given).
+    void Predict(const DecodedPicture& picture, std::span<const MacroblockMotion> motion,
+                 PredictionTimes* times);
+
+    // Runs framesAhead steps; motion must hold mbw x mbh records. The stage times of the
+    // last step go to times when it is given.
+    void runPrediction(const DecodedPicture& picture, std::span<const MacroblockMotion> motion,
+                       PredictionTimes* times = nullptr);
+
+    // Writes the displayed predicted picture as planar Y, U, V without gaps:
+    // width x height luma, then (width/2) x (height/2) per chroma plane.
+    void CopyPredictedI420(std::span<uint8_t> destination) const;
+    int32_t I420Size() const;
+
+    // Stage operations, in the order a step runs them.
+    void buildMotionField(std::span<const MacroblockMotion> motion);
+    void saveHistory();
+    void extrapolateFirstStep();
+    void extrapolateFromHistory(int32_t step);
+    void centroidSmooth();
+    void traceMotionForward();
+    int32_t segmentMotion();
+    void orderSegmentsByMotion();
+    void gatherNeighbourCandidates();
+    void gatherSegmentCandidates();
+    void gatherProjectedCandidates();
+    void selectVectorMedians();
+    void projectBlocks();
+    void copyBlocks();
+    void resolveOverlaps();
+    void fillHoles();
+
+    int32_t mbw() const { return mbw_; }
+    int32_t mbh() const { return mbh_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    const PredictionSettings& settings() const { return settings_; }
+
+    PaddedPicture& predicted() { return predicted_; }
+    const PaddedPicture& predicted() const { return predicted_; }
+    PaddedPicture& reference() { return reference_; }
+    PaddedPicture& filled() { return filled_; }
+    PaddedPicture& overlap() { return overlap_; }
+    PaddedPicture& labelPlane() { return labelPlane_; }
+    PaddedPicture& background() { return background_; }
+    // One vector per 8x8 luma block, indexed (block row, block column).
+    FramedGrid<MotionVector>& blockMotion() { return blockMotion_; }
+    // One vector per macroblock, indexed (macroblock row, macroblock column).
+    FramedGrid<MotionVector>& chromaMotion() { return chromaMotion_; }
+    // Entry (r, c) belongs to block (r, c); the frame lies at rows and columns -1 and the
+    // grid size. -1 outside or unset, 0 intra, 1 unassigned, 2 and up segment numbers.
+    FramedGrid<int32_t>& segmentLabels() { return segmentLabels_; }
+    int32_t segmentCount() const { return segmentCount_; }
+    void setSegmentCount(int32_t count) { segmentCount_ = count; }
+    int32_t validBlockCount() const { return validBlockCount_; }
+    void setValidBlockCount(int32_t count) { validBlockCount_ = count; }
+    FramedGrid<CandidateList>& blockCandidates() { return blockCandidates_; }
+    FramedGrid<CandidateList>& macroblockCandidates() { return macroblockCandidates_; }
+    MotionHistory& motionHistory() { return history_; }
+
+private:
+    struct SegmentStats {
+        double meanX = 0.0;
+        double meanY = 0.0;
+        int32_t count = 0;
+    };
+    struct Seed {
+        int32_t row = 0;
+        int32_t column = 0;
+        int32_t spread = 0;
+    };
+    // The nearest neighbouring segment of a block, or segment 0 when there is none.
+    struct NearestSegment {
+        int32_t segment = 0;
+        double distance = 0.0;
+    };
+    struct BlockPlacement {
+        int32_t plane = 0;
+        int32_t sourceX = 0;
+        int32_t sourceY = 0;
+        int32_t targetX = 0;
+        int32_t targetY = 0;
+    };
+
+    void PrepareMotion(int32_t step, std::span<const MacroblockMotion> motion);
+    void CopyIntoReference(const DecodedPicture& picture);
+    void ClearDisplayedArea();
+
+    // Projection helpers.
+    void SortForDrawing();
+    template <typename Draw>
+    void DrawInSegmentOrder(const Draw& draw);
+    void PlaceBlock(const BlockPlacement& block);
+    void BlendOverlapRuns(const BlockPlacement& block);
+    void CopyBlock(const BlockPlacement& block);
+    void ResolveBlock(const BlockPlacement& block);
+    BlockPlacement ShiftedPlacement(int32_t plane, int32_t x, int32_t y, MotionVector v) const;
+
+    // Hole filling helpers.
+    void FillShortGaps(int32_t plane, bool alongRows);
+    void FillRectangles(int32_t plane);
+    std::pair<int32_t, int32_t> BestPatchSource(int32_t plane, int32_t row, int32_t column,
+                                                int32_t width, int32_t height) const;
+
+    // Segmentation helpers.
+    int32_t SpreadAt(int32_t r, int32_t c) const;
+    bool FindSeed(Seed& seed) const;
+    NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
+    bool Join(int32_t r, int32_t c, double threshold);
+    int32_t Grow(double threshold);
+    int32_t NewSegment(const Seed& seed, int32_t id);
+    void GrowUntilAssigned(int32_t t);
+    void SetPictureLabels(int32_t label);
+    void MergeSegments(int32_t count);
+    void CollectAdjacentPairs(int32_t count);
+    double SquaredMeanDistance(int32_t a, int32_t b) const;
+
+    // Refinement helpers.
+    void AddInsideNeighbours(CandidateList& list, const FramedGrid<MotionVector>& field, int32_t r,
+                             int32_t c);
+    void RegisterLanding(FramedGrid<CandidateList>& lists, MotionVector vector, int32_t x,
+                         int32_t y);
+    static void SelectMedian(const CandidateList& list, MotionVector& vector);
+
+    int32_t mbw_;
+    int32_t mbh_;
+    int32_t width_;
+    int32_t height_;
+    PredictionSettings settings_;
+    MotionHistory& history_;
+    PredictionTimes* currentTimes_ = nullptr;
+
+    PaddedPicture predicted_;
+    PaddedPicture reference_;
+    PaddedPicture filled_;
+    PaddedPicture overlap_;
+    PaddedPicture labelPlane_;
+    PaddedPicture background_;
+    FramedGrid<MotionVector> blockMotion_;
+    FramedGrid<MotionVector> chromaMotion_;
+    FramedGrid<int32_t> segmentLabels_;
+    int32_t segmentCount_ = 0;
+    int32_t validBlockCount_ = 0;
+    FramedGrid<CandidateList> blockCandidates_;
+    FramedGrid<CandidateList> macroblockCandidates_;
+
+    // Work tables, sized once for the largest number of segments the grid can produce.
+    FramedGrid<MotionVector> blockScratch_;
+    FramedGrid<MotionVector> chromaScratch_;
+    std::vector<SegmentStats> segmentStats_;
+    std::vector<std::pair<int32_t, int32_t>> adjacentPairs_;
+    std::vector<int32_t> labelCounts_;
+    std::vector<double> labelSumX_;
+    std::vector<double> labelSumY_;
+    std::vector<int32_t> segmentOrder_;
+    std::vector<int64_t> segmentMagnitude_;
+    // Blocks and macroblocks grouped by label, highest label first, raster order within.
+    std::vector<int32_t> drawOrder_;
+    std::vector<int32_t> drawStart_;
+    std::vector<int32_t> drawEnd_;
+    std::vector<int32_t> chromaDrawOrder_;
+    std::vector<int32_t> chromaDrawStart_;
+    std::vector<int32_t> chromaDrawEnd_;
+};

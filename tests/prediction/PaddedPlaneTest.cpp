@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "prediction/PaddedPlane.h"
+
+namespace {
+
+TEST(PaddedPlane, LayoutHasTheMarginOnEverySide) {
+    const PaddedPicture picture(48, 32, 64);
+    EXPECT_EQ(picture.y.stride(), 16 * (3 + 8));
+    EXPECT_EQ(picture.y.rows(), 16 * (2 + 8));
+    EXPECT_EQ(picture.u.stride(), 16 * (3 + 8) / 2);
+    EXPECT_EQ(picture.v.rows(), 8 * (2 + 8));
+    EXPECT_TRUE(picture.y.Contains(-64, -64));
+    EXPECT_TRUE(picture.y.Contains(48 + 63, 32 + 63));
+    EXPECT_FALSE(picture.y.Contains(48 + 64, 0));
+    EXPECT_FALSE(picture.u.Contains(0, -33));
+}
+
+TEST(PaddedPlane, EdgesRepeatTheOutermostSamplesOfTheGivenArea) {
+    PaddedPlane plane(16, 16, 8);
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            plane.At(x, y) = static_cast<uint8_t>(16 * y + x);
+        }
+    }
+    plane.ExtendEdges(16, 16);
+    EXPECT_EQ(plane.At(-8, -8), plane.At(0, 0));
+    EXPECT_EQ(plane.At(23, -1), plane.At(15, 0));
+    EXPECT_EQ(plane.At(-3, 7), plane.At(0, 7));
+    EXPECT_EQ(plane.At(20, 9), plane.At(15, 9));
+    EXPECT_EQ(plane.At(5, 23), plane.At(5, 15));
+    EXPECT_EQ(plane.At(23, 23), plane.At(15, 15));
+}
+
+TEST(PaddedPlane, FillCoversOnlyTheGivenArea) {
+    PaddedPlane plane(16, 16, 8);
+    plane.FillAll(9);
+    plane.Fill(10, 3, 1);
+    EXPECT_EQ(plane.At(9, 2), 1);
+    EXPECT_EQ(plane.At(10, 2), 9);
+    EXPECT_EQ(plane.At(0, 3), 9);
+    EXPECT_EQ(plane.At(-1, 0), 9);
+}
+
+}  // namespace
