@@ -86,13 +86,18 @@ void BM_EncodeBareLibrary(benchmark::State& state) {
     xvid_encore(handle, XVID_ENC_DESTROY, nullptr, nullptr);
 }
 
-void BM_EncodeThroughProcessor(benchmark::State& state) {
-    CXvidEncoder encoder;
+// A default encoder for CIF pictures, started.
+void StartCifEncoder(CXvidEncoder& encoder) {
     XvidEncoderParams params = encoder.GetParams();
     params.width = kCif.width;
     params.height = kCif.height;
     encoder.SetParams(params);
     encoder.Start(0);
+}
+
+void BM_EncodeThroughProcessor(benchmark::State& state) {
+    CXvidEncoder encoder;
+    StartCifEncoder(encoder);
     std::vector<uint8_t> output(kOutputBytes);
     MediaSample coded{0, output.data(), kOutputBytes};
     MediaSample none;
@@ -108,11 +113,7 @@ void BM_EncodeThroughProcessor(benchmark::State& state) {
 
 std::vector<uint8_t> EncodedSequence() {
     CXvidEncoder encoder;
-    XvidEncoderParams params = encoder.GetParams();
-    params.width = kCif.width;
-    params.height = kCif.height;
-    encoder.SetParams(params);
-    encoder.Start(0);
+    StartCifEncoder(encoder);
     std::vector<uint8_t> output(kOutputBytes);
     MediaSample coded{0, output.data(), kOutputBytes};
     std::vector<uint8_t> stream;
@@ -206,7 +207,7 @@ void BM_DecodeThroughProcessor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EncodeBareLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EncodeThroughProcessor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DecodeBareLibrary)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_DecodeThroughProcessor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_EncodeBareLibrary)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EncodeThroughProcessor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeBareLibrary)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeThroughProcessor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
