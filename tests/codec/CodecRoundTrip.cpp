@@ -94,18 +94,31 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream) {
 }
 
 double SequencePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                    FrameGeometry geometry) {
+                    FrameGeometry geometry, bool lumaOnly) {
     const auto frameBytes = static_cast<size_t>(geometry.frameSize());
     const size_t pictures = std::min(a.size(), b.size()) / frameBytes;
+    const int32_t compared = lumaOnly ? geometry.lumaSize() : geometry.frameSize();
     uint64_t sse = 0;
     for (size_t picture = 0; picture < pictures; ++picture) {
         const uint8_t* pa = a.data() + picture * frameBytes;
         const uint8_t* pb = b.data() + picture * frameBytes;
-        sse += PlaneSse(pa, pb, geometry.frameSize(), geometry.frameSize(), 1);
+        sse += PlaneSse(pa, pb, compared, compared, 1);
     }
     if (sse == 0) {
         return INFINITY;
     }
-    const double mse = static_cast<double>(sse) / static_cast<double>(frameBytes * pictures);
-    return 10.0 * std::log10(255.0 * 255.0 / mse);
+    const double samples = static_cast<double>(compared) * static_cast<double>(pictures);
+    return 10.0 * std::log10(255.0 * 255.0 / (static_cast<double>(sse) / samples));
+}
+
+std::vector<uint8_t> SwapChromaPlanes(const std::vector<uint8_t>& sequence,
+                                      FrameGeometry geometry) {
+    std::vector<uint8_t> swapped(sequence);
+    const auto frameBytes = static_cast<size_t>(geometry.frameSize());
+    const auto chroma = static_cast<ptrdiff_t>(geometry.chromaSize());
+    for (size_t offset = 0; offset + frameBytes <= swapped.size(); offset += frameBytes) {
+        const auto u = swapped.begin() + static_cast<ptrdiff_t>(offset) + geometry.uOffset();
+        std::swap_ranges(u, u + chroma, u + chroma);
+    }
+    return swapped;
 }

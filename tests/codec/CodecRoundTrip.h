@@ -33,6 +33,10 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream);
 // Parameters for a picture size with every switch at its default.
 XvidEncoderParams ParamsFor(FrameGeometry geometry);
 
-// Average luma and chroma PSNR between two equally long picture sequences.
+// PSNR over all samples of the pictures two sequences share (or over their luma only);
+// infinite for identical sequences.
 double SequencePsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                    FrameGeometry geometry);
+                    FrameGeometry geometry, bool lumaOnly = false);
+
+// The sequence with the two chroma planes of every picture exchanged (I420 <-> YV12).
+std::vector<uint8_t> SwapChromaPlanes(const std::vector<uint8_t>& sequence, FrameGeometry geometry);

@@ -25,6 +25,12 @@ struct SwitchCase {
     // In packed mode the library codes the final picture into no chunk when it is flushed,
     // so every decoder sees one picture less.
     int32_t missingAtEnd = 0;
+    // Chroma is not coded: only luma is compared, and chroma must come out flat grey.
+    bool greyscale = false;
+    // The encoder is handed the source with its chroma planes in V, U order.
+    bool yv12Input = false;
+    // The library prints its debug text into the coded pictures after measuring them.
+    bool marksPictures = false;
 };
 
 bool Contains(const std::vector<int32_t>& types, int32_t type) {
@@ -87,6 +93,13 @@ const std::vector<SwitchCase>& SwitchCases() {
              p.bitRates[0] = 150000;
          },
          NoCheck, 26.0},
+        {"greyscale", [](XvidEncoderParams& p) { p.greyscale = 1; }, NoCheck, 38.0, 0, true},
+        {"yv12_input", [](XvidEncoderParams& p) { p.inputType = 2; }, NoCheck, 38.0, 0, false,
+         true},
+        {"lumimasking", [](XvidEncoderParams& p) { p.lumiMasking = 1; }, NoCheck, 36.0},
+        {"quality0", [](XvidEncoderParams& p) { p.quality = 0; }, NoCheck, 36.0},
+        {"vop_debug", [](XvidEncoderParams& p) { p.vopDebug = 1; }, NoCheck, 20.0, 0, false, false,
+         true},
         {"everything",
          [](XvidEncoderParams& p) {
              p.qpel = 1;
@@ -118,7 +131,9 @@ const EncodedStream& StreamFor(const SwitchCase& c) {
         XvidEncoderParams params = ParamsFor(kQcif);
         params.extraStats = 1;
         c.apply(params);
-        found = streams.emplace(c.name, EncodeSequence(params, Source())).first;
+        const std::vector<uint8_t> input =
+            c.yv12Input ? SwapChromaPlanes(Source(), kQcif) : Source();
+        found = streams.emplace(c.name, EncodeSequence(params, input)).first;
     }
     return found->second;
 }
@@ -142,10 +157,22 @@ TEST_P(SwitchRoundTrip, OurDecoderGivesBackEveryPicture) {
     EXPECT_EQ(decoded.geometry.width, kQcif.width);
     EXPECT_EQ(decoded.geometry.height, kQcif.height);
     ASSERT_EQ(decoded.count, kPictures - GetParam().missingAtEnd);
-    const double psnr = SequencePsnr(Source(), decoded.pictures, kQcif);
+    const bool greyscale = GetParam().greyscale;
+    const double psnr = SequencePsnr(Source(), decoded.pictures, kQcif, greyscale);
     EXPECT_GT(psnr, GetParam().minimumPsnr);
-    // The encoder's own measurement agrees with what the decoder gives back.
-    EXPECT_NEAR(stream.psnr.y, psnr, 3.0);
+    // The encoder's own luma measurement agrees with what the decoder gives back.
+    if (!GetParam().marksPictures) {
+        EXPECT_NEAR(stream.psnr.y, SequencePsnr(Source(), decoded.pictures, kQcif, true), 1.0);
+    }
+    if (greyscale) {
+        const auto frame = static_cast<size_t>(kQcif.frameSize());
+        for (size_t at = 0; at < decoded.pictures.size(); at += frame) {
+            const auto chroma =
+                decoded.pictures.begin() + static_cast<ptrdiff_t>(at) + kQcif.uOffset();
+            EXPECT_TRUE(std::all_of(chroma, chroma + 2 * kQcif.chromaSize(),
+                                    [](uint8_t sample) { return sample == 128; }));
+        }
+    }
 }
 
 TEST_P(SwitchRoundTrip, FfmpegDecodesTheSamePictures) {
