@@ -141,7 +141,10 @@ CMainFrame::CMainFrame(CTavelinApp& app) : app_(app), mdiArea_(new QMdiArea(this
     RefreshIndicators();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // Tearing down the child windows activates others; this frame no longer listens.
+    disconnect(mdiArea_, nullptr, this, nullptr);
+}
 
 CChildWnd* CMainFrame::MDIGetActive() const {
     return qobject_cast<CChildWnd*>(mdiArea_->activeSubWindow());

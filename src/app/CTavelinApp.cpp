@@ -76,7 +76,11 @@ CTavelinApp::~CTavelinApp() {
     if (gTheApp == this) {
         gTheApp = nullptr;
     }
-    // Windows go first: their views let go of the documents, which are deleted after.
+    // Windows go first: their views let go of the documents, which are deleted after. The
+    // documents no longer report to a frame or application that is being torn down.
+    for (const OpenDocument& open : open_) {
+        open.document->disconnect();
+    }
     mainFrame_.reset();
     for (const OpenDocument& open : open_) {
         open.document->DeleteContents();

@@ -11,20 +11,20 @@
 
 CSequenceView::CSequenceView(CSequenceDoc* document, IProcessingHost* host, QWidget* parent)
     : QWidget(parent), document_(document), host_(host) {
-    if (document_ != nullptr) {
-        document_->AddView(this);
+    if (document != nullptr) {
+        document->AddView(this);
     }
 }
 
 CSequenceView::~CSequenceView() {
     StopPlayback();
-    if (document_ != nullptr) {
-        document_->RemoveView(this);
+    if (CSequenceDoc* document = GetDocument()) {
+        document->RemoveView(this);
     }
 }
 
 void CSequenceView::OnPlay() {
-    if (document_ == nullptr || playing_ != 0) {
+    if (GetDocument() == nullptr || playing_ != 0) {
         return;
     }
     timerId_ = startTimer(kPlaybackPeriodMs, Qt::PreciseTimer);
@@ -40,23 +40,25 @@ void CSequenceView::OnPause() {
 }
 
 void CSequenceView::OnRewind() {
-    if (document_ == nullptr) {
+    CSequenceDoc* document = GetDocument();
+    if (document == nullptr) {
         return;
     }
     StopPlayback();
-    document_->RewindToFirstFrame();
+    document->RewindToFirstFrame();
 }
 
 void CSequenceView::OnMultiMediaProcessing() {
-    if (document_ == nullptr || host_ == nullptr) {
+    CSequenceDoc* document = GetDocument();
+    if (document == nullptr || host_ == nullptr) {
         return;
     }
     StopPlayback();
     SourceHandover& handover = host_->Handover();
-    handover.file = document_->sourceFile();
-    handover.path = document_->pathName().toStdString();
+    handover.file = document->sourceFile();
+    handover.path = document->pathName().toStdString();
     handover.typeTag = SourceTypeTag();
-    handover.format = document_->format();
+    handover.format = document->format();
     host_->OnMultiMediaProcessing();
 }
 
@@ -71,10 +73,11 @@ bool CSequenceView::OnCommand(int command, bool execute) {
 }
 
 QSize CSequenceView::sizeHint() const {
-    if (document_ == nullptr) {
+    const CSequenceDoc* document = GetDocument();
+    if (document == nullptr) {
         return QWidget::sizeHint();
     }
-    return QSize(document_->format().width, document_->format().height);
+    return QSize(document->format().width, document->format().height);
 }
 
 const char* CSequenceView::SourceTypeTag() const {
@@ -82,18 +85,20 @@ const char* CSequenceView::SourceTypeTag() const {
 }
 
 void CSequenceView::paintEvent(QPaintEvent*) {
-    if (document_ == nullptr) {
+    const CSequenceDoc* document = GetDocument();
+    if (document == nullptr) {
         return;
     }
     QPainter painter(this);
-    painter.drawImage(0, 0, document_->DisplayImage());
+    painter.drawImage(0, 0, document->DisplayImage());
 }
 
 void CSequenceView::timerEvent(QTimerEvent* event) {
-    if (document_ == nullptr) {
+    CSequenceDoc* document = GetDocument();
+    if (document == nullptr) {
         return;
     }
-    if (event->timerId() == timerId_ && !document_->StepForPlayback()) {
+    if (event->timerId() == timerId_ && !document->StepForPlayback()) {
         StopPlayback();
     }
     QWidget::timerEvent(event);

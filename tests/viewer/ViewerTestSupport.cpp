@@ -84,17 +84,25 @@ int ShownFrame(const CSequenceDoc& document) {
     return -1;
 }
 
-void WhenModalAppears(std::function<void(QWidget*)> action) {
+QTimer* WhenModalAppears(std::function<void(QWidget*)> action, int times) {
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            action(modal);
-        }
-    });
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, left = times, action = std::move(action)]() mutable {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         // A dialog on its way out stays modal until its loop returns.
+                         if (modal == nullptr || modal->property("answered").toBool()) {
+                             return;
+                         }
+                         modal->setProperty("answered", true);
+                         if (--left == 0) {
+                             poll->stop();
+                             poll->deleteLater();
+                         }
+                         action(modal);
+                     });
     poll->start();
+    return poll;
 }
 
 void SelectEntry(QComboBox* box, const QString& text) {
@@ -103,11 +111,17 @@ void SelectEntry(QComboBox* box, const QString& text) {
     box->setCurrentIndex(index);
 }
 
-void AnswerDimensionsDialog(const QString& preset) {
-    WhenModalAppears([preset](QWidget* modal) {
-        auto* dialog = qobject_cast<CSeqResolutionFrm*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        SelectEntry(dialog->presetBox(), preset);
-        dialog->accept();
-    });
+void AnswerDimensionsDialog(const QString& preset, int times) {
+    WhenModalAppears(
+        [preset](QWidget* modal) {
+            auto* dialog = qobject_cast<CSeqResolutionFrm*>(modal);
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "another dialog came up: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            SelectEntry(dialog->presetBox(), preset);
+            dialog->accept();
+        },
+        times);
 }

@@ -11,6 +11,7 @@
 
 class CSequenceDoc;
 class QComboBox;
+class QTimer;
 class QWidget;
 
 // Keeps every message instead of showing it.
@@ -35,11 +36,13 @@ uint16_t ReferencePixel(int luma, int cb, int cr);
 // Which frame of a WriteSequence file the document shows, or -1 for anything else.
 int ShownFrame(const CSequenceDoc& document);
 
-// Runs action on the next modal dialog once it is up (and the event loop turns).
-void WhenModalAppears(std::function<void(QWidget*)> action);
+// Runs action on each of the next times modal dialogs once it is up (and the event loop
+// turns); the action must close the dialog. Deleting the returned timer withdraws the
+// answer; it deletes itself once it has answered.
+QTimer* WhenModalAppears(std::function<void(QWidget*)> action, int times = 1);
 
 // Chooses the list entry with this text, as a user picking it from the list does.
 void SelectEntry(QComboBox* box, const QString& text);
 
-// Answers the next dimensions dialog with a preset ("176 x 144 - QCIF", ...) and OK.
-void AnswerDimensionsDialog(const QString& preset);
+// Answers the next dimensions dialogs with a preset ("176 x 144 - QCIF", ...) and OK.
+void AnswerDimensionsDialog(const QString& preset, int times = 1);

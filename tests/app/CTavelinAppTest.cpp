@@ -1,0 +1,360 @@
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "AppTestFixture.h"
+#include "app/CAboutDlg.h"
+#include "app/CChildWnd.h"
+#include "app/CMM_MainDoc.h"
+#include "app/CMPEG4Doc.h"
+#include "app/DocumentKind.h"
+#include "app/RecentFileList.h"
+#include "viewer/CSeqResolutionFrm.h"
+#include "viewer/CSequenceDoc.h"
+#include "viewer/CommandIds.h"
+
+namespace {
+
+const QStringList kMainMenus{"&File", "&Help"};
+const QStringList kPictureMenus{"&File", "&View", "&Sequence", "&Tools", "&Window", "&Help"};
+
+QStringList ActionTexts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (QAction* action : actions) {
+        texts << (action->isSeparator() ? QString("-") : action->text());
+    }
+    return texts;
+}
+
+TEST_F(AppTest, StartsEmptyEvenWithAFileOnTheCommandLine) {
+    const QString path = WriteSequence(folder, "named.yuv", 176, 144, 1);
+    Start({"tavelin", path});
+    EXPECT_TRUE(app->documents().empty());
+    EXPECT_TRUE(frame().mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(frame().windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame().windowTitle(), "Tavelin");
+    EXPECT_EQ(MenuTitles(), kMainMenus);
+    EXPECT_EQ(frame().currentMenuId(), 128);
+    EXPECT_EQ(frame().messagePane()->text(), "Ready");
+    for (const char* name : {"CAP", "NUM", "SCRL"}) {
+        ASSERT_NE(frame().indicator(name), nullptr) << name;
+        EXPECT_EQ(frame().indicator(name)->text(), name);
+    }
+    EXPECT_EQ(TheApp(), app.get());
+    EXPECT_EQ(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Tavelin");
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(AppTest, ToolbarHoldsItsEntriesInOrderWithPromptsAndIcons) {
+    Start();
+    const int expected[] = {Command::kOpenImage,
+                            Command::kOpenSequence,
+                            Command::kOpenMpeg4Stream,
+                            0,
+                            Command::kRewind,
+                            Command::kJogBackward,
+                            Command::kPause,
+                            Command::kJogForward,
+                            Command::kPlay,
+                            0,
+                            Command::kMultiMediaProcessing,
+                            0,
+                            Command::kAppAbout};
+    const QList<QAction*> actions = frame().toolBar()->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(expected)));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const int command = expected[i];
+        if (command == 0) {
+            EXPECT_TRUE(actions[i]->isSeparator()) << i;
+            continue;
+        }
+        EXPECT_EQ(actions[i], frame().Action(command)) << i;
+        EXPECT_FALSE(actions[i]->icon().pixmap(16, 16).isNull()) << i;
+    }
+    EXPECT_EQ(frame().toolBar()->iconSize(), QSize(16, 16));
+    const std::pair<int, const char*> prompts[] = {
+        {Command::kOpenImage, "Open image"},
+        {Command::kOpenSequence, "Open sequence"},
+        {Command::kOpenMpeg4Stream, "Open MPEG4 Clip"},
+        {Command::kJogForward, "Sequence forward"},
+        {Command::kJogBackward, "Sequence backward"},
+        {Command::kPlay, "Sequence play"},
+        {Command::kPause, "Sequence pause"},
+        {Command::kRewind, "Sequence Rewind"},
+    };
+    for (const auto& [command, prompt] : prompts) {
+        EXPECT_EQ(frame().Action(command)->statusTip(), prompt);
+        EXPECT_EQ(frame().Action(command)->toolTip(), prompt);
+    }
+}
+
+TEST_F(AppTest, StatusBarShowsAPromptAndThenReadyAgain) {
+    Start();
+    frame().Action(Command::kOpenSequence)->showStatusText(&frame());
+    EXPECT_EQ(frame().statusBar()->currentMessage(), "Open sequence");
+    frame().statusBar()->clearMessage();
+    EXPECT_TRUE(frame().statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(frame().messagePane()->text(), "Ready");
+}
+
+TEST_F(AppTest, ChoosesTheKindByExtensionWithoutRegardToCase) {
+    Start();
+    struct Case {
+        const char* name;
+        const char* kind;  // document name of the kind
+        bool asksDimensions;
+    };
+    const Case cases[] = {
+        {"a.yuv", "Sequence", true},    {"b.YUV", "Sequence", true},
+        {"clip.bin", "Sequence", true}, {"noextension", "Sequence", true},
+        {"c.Mp4", "MPEG4", false},      {"job.MMP", "MM Processing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteSequence(folder, c.name, 176, 144, 1);
+        bool dialogShown = false;
+        const QPointer<QTimer> answer = WhenModalAppears([&](QWidget* modal) {
+            dialogShown = true;
+            SelectEntry(qobject_cast<CSeqResolutionFrm*>(modal)->presetBox(), "176 x 144 - QCIF");
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        CDocument* document = app->OpenDocumentFile(path);
+        delete answer.data();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(dialogShown, c.asksDimensions);
+        CChildWnd* active = frame().MDIGetActive();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->GetDocument(), document);
+        EXPECT_EQ(active->kind().GetDocString(DocumentKind::kDocName), c.kind);
+        EXPECT_EQ(document->title(), c.name);
+        EXPECT_EQ(frame().windowTitle(), QString("Tavelin - %1").arg(c.name));
+    }
+    EXPECT_NE(qobject_cast<CMPEG4Doc*>(app->documents()[4]), nullptr);
+    EXPECT_NE(qobject_cast<CMM_MainDoc*>(app->documents()[5]), nullptr);
+    // A job opened from a file becomes the current processing document.
+    EXPECT_EQ(app->currentProcessingDocument(), app->documents()[5]);
+}
+
+TEST_F(AppTest, OpeningAnOpenFileActivatesItsWindow) {
+    Start();
+    const QString sequence = WriteSequence(folder, "a.yuv", 176, 144, 2);
+    const QString stream = WriteStream("b.mp4", 1000);
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    CDocument* first = app->OpenDocumentFile(sequence);
+    ASSERT_NE(first, nullptr);
+    app->OpenDocumentFile(stream);
+    EXPECT_NE(frame().MDIGetActive()->GetDocument(), first);
+    // No dialog this time: the open document is reused.
+    EXPECT_EQ(app->OpenDocumentFile(folder.filePath("./a.yuv")), first);
+    EXPECT_EQ(frame().MDIGetActive()->GetDocument(), first);
+    EXPECT_EQ(frame().mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(app->documents().size(), 2u);
+}
+
+TEST_F(AppTest, MenuBarFollowsTheActiveWindowKind) {
+    Start();
+    EXPECT_EQ(ActionTexts(frame().menuBar()->actions().front()->menu()->actions()),
+              (QStringList{"-", "Open &Image", "Open &Sequence", "Open &MPEG4(Xvid) Stream",
+                           "Open &H264 Stream", "-", "Recent File", "-", "&Close", "E&xit"}));
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 1));
+    EXPECT_EQ(frame().currentMenuId(), 213);
+    EXPECT_EQ(MenuTitles(), kPictureMenus);
+    const QList<QAction*> menus = frame().menuBar()->actions();
+    EXPECT_EQ(
+        ActionTexts(menus[2]->menu()->actions()),
+        (QStringList{"Jog &Forward", "Jog &Backward", "&Play", "&Pause", "&Rewind", "&Goto Frame",
+                     "-", "Zoom &In", "Zoom &Out", "&Luminance Only", "&Change Size", "S&tatus Bar",
+                     "-", "&Synchronize Playback", "Property"}));
+    EXPECT_EQ(ActionTexts(menus[3]->menu()->actions()),
+              (QStringList{"&Subtract", "&MultiMedia Processing ..."}));
+    EXPECT_EQ(ActionTexts(menus[4]->menu()->actions()),
+              (QStringList{"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
+    app->OpenDocumentFile(WriteStream("b.mp4", 1000));
+    EXPECT_EQ(frame().currentMenuId(), 214);
+    EXPECT_EQ(MenuTitles(), kPictureMenus);
+    Run(Command::kMultiMediaProcessing);
+    EXPECT_EQ(frame().currentMenuId(), 128);
+    EXPECT_EQ(MenuTitles(), kMainMenus);
+}
+
+TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
+    Start();
+    for (int command :
+         {Command::kJogForward, Command::kJogBackward, Command::kPlay, Command::kPause,
+          Command::kRewind, Command::kFileClose, Command::kOpenImage, Command::kOpenH264Stream}) {
+        EXPECT_FALSE(Enabled(command)) << command;
+    }
+    for (int command :
+         {Command::kOpenSequence, Command::kOpenMpeg4Stream, Command::kMultiMediaProcessing,
+          Command::kAppAbout, Command::kAppExit, Command::kFileNew, Command::kFileOpen}) {
+        EXPECT_TRUE(Enabled(command)) << command;
+    }
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 1));
+    for (int command : {Command::kOpenImage, Command::kOpenImageMenu, Command::kOpenH264Stream,
+                        Command::kOptions, Command::kGotoFrame, Command::kZoomIn, Command::kZoomOut,
+                        Command::kLuminanceOnly, Command::kChangeSize, Command::kSequenceStatusBar,
+                        Command::kSynchronizePlayback, Command::kProperty, Command::kSubtract}) {
+        EXPECT_FALSE(Enabled(command)) << command;
+    }
+    for (int command :
+         {Command::kJogForward, Command::kJogBackward, Command::kPlay, Command::kPause,
+          Command::kRewind, Command::kMultiMediaProcessing, Command::kNewWindow, Command::kCascade,
+          Command::kTile, Command::kArrangeIcons, Command::kViewToolbar, Command::kViewStatusBar}) {
+        EXPECT_TRUE(Enabled(command)) << command;
+    }
+    Run(Command::kMultiMediaProcessing);
+    EXPECT_FALSE(Enabled(Command::kPlay));
+    EXPECT_TRUE(Enabled(Command::kMultiMediaProcessing));
+}
+
+TEST_F(AppTest, OpenSequenceOpensEveryChosenFileInOrder) {
+    Start();
+    for (const char* name : {"one.yuv", "two.yuv", "three.yuv"}) {
+        chosenFiles << WriteSequence(folder, name, 176, 144, 1);
+    }
+    AnswerDimensionsDialog("176 x 144 - QCIF", 3);
+    Run(Command::kOpenMpeg4Stream);
+    EXPECT_EQ(chooserTitle, "Open");
+    EXPECT_TRUE(chooserMultiple);
+    EXPECT_EQ(chooserFilters,
+              (QStringList{"Sequence Files (*.yuv *.mmp *.mp4)", "Raw YUV Files (*.yuv)",
+                           "MultiMedia Processing Files (*.mmp)", "MPEG4 Compressed Stream (*.mp4)",
+                           "All Files (*)"}));
+    const auto documents = app->documents();
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(documents[0]->title(), "one.yuv");
+    EXPECT_EQ(documents[1]->title(), "two.yuv");
+    EXPECT_EQ(documents[2]->title(), "three.yuv");
+    chosenFiles = {WriteStream("single.mp4", 10)};
+    Run(Command::kFileOpen);
+    EXPECT_FALSE(chooserMultiple);
+    EXPECT_EQ(chooserFilters.size(), 4);
+    EXPECT_EQ(app->documents().size(), 4u);
+}
+
+TEST_F(AppTest, RecentFilesKeepTheTenNewestAcrossRestarts) {
+    Start();
+    QStringList paths;
+    for (int i = 0; i < 11; ++i) {
+        paths << WriteStream(QString("s%1.mp4").arg(i), 10);
+        app->OpenDocumentFile(paths.back());
+    }
+    const QStringList& entries = app->recentFiles().entries();
+    ASSERT_EQ(entries.size(), 10);
+    EXPECT_EQ(entries.front(), paths[10]);
+    EXPECT_EQ(entries.back(), paths[1]);
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1", ""), paths[10].toStdString());
+    app.reset();
+    SettleClosedWindows();
+
+    Start();
+    EXPECT_EQ(app->recentFiles().entries().front(), paths[10]);
+    const QStringList fileMenu =
+        ActionTexts(frame().menuBar()->actions().front()->menu()->actions());
+    EXPECT_TRUE(fileMenu.contains("&1 " + paths[10]));
+    EXPECT_TRUE(fileMenu.contains("1&0 " + paths[1]));
+    app->OnOpenRecentFile(9);
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->pathName(), paths[1]);
+    EXPECT_EQ(app->recentFiles().entries().front(), paths[1]);
+    // An entry whose file has gone is reported and dropped.
+    QFile::remove(paths[5]);
+    const int gone = static_cast<int>(app->recentFiles().entries().indexOf(paths[5]));
+    app->OnOpenRecentFile(gone);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_FALSE(app->recentFiles().entries().contains(paths[5]));
+    EXPECT_EQ(app->documents().size(), 1u);
+}
+
+TEST_F(AppTest, NewOffersTheThreeKindsAndNamesUntitledDocuments) {
+    Start();
+    QStringList offered;
+    int answer = 0;
+    app->SetKindChooser([&](QWidget*, const QStringList& names) {
+        offered = names;
+        return answer;
+    });
+    Run(Command::kFileNew);
+    EXPECT_EQ(offered, (QStringList{"Seq", "MultiMediaPro", "Mp4"}));
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->title(), "Seq1");
+    EXPECT_NE(qobject_cast<CSequenceDoc*>(app->documents()[0]), nullptr);
+    Run(Command::kFileNew);
+    EXPECT_EQ(app->documents()[1]->title(), "Seq2");
+    answer = 2;
+    Run(Command::kFileNew);
+    EXPECT_EQ(app->documents()[2]->title(), "Mp41");
+    answer = -1;
+    Run(Command::kFileNew);
+    EXPECT_EQ(app->documents().size(), 3u);
+    // An untitled sequence has no file: stepping shows the black picture and changes nothing.
+    Run(Command::kJogForward);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(AppTest, NewWindowShowsTheDocumentTwiceAndCloseClosesBoth) {
+    Start();
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    CDocument* document = app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 3));
+    Run(Command::kNewWindow);
+    const QList<QMdiSubWindow*> windows = frame().mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->windowTitle(), "a.yuv:1");
+    EXPECT_EQ(windows[1]->windowTitle(), "a.yuv:2");
+    EXPECT_EQ(frame().windowTitle(), "Tavelin - a.yuv:2");
+    windows[1]->close();
+    SettleClosedWindows();
+    EXPECT_EQ(windows[0]->windowTitle(), "a.yuv");
+    Run(Command::kNewWindow);
+    ASSERT_EQ(document->views().size(), 2u);
+    Run(Command::kFileClose);
+    SettleClosedWindows();
+    EXPECT_TRUE(frame().mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(app->documents().empty());
+    EXPECT_EQ(frame().windowTitle(), "Tavelin");
+}
+
+TEST_F(AppTest, AboutBoxShowsTheVersionLine) {
+    Start();
+    QString shownLine;
+    WhenModalAppears([&](QWidget* modal) {
+        EXPECT_NE(qobject_cast<CAboutDlg*>(modal), nullptr);
+        for (const QLabel* label : modal->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                shownLine = label->text();
+            }
+        }
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    EXPECT_TRUE(Run(Command::kAppAbout));
+    EXPECT_EQ(shownLine, "Tavelin   ---  Version 1.0");
+}
+
+TEST_F(AppTest, DamagedProfileIsReportedOnceAtStartUp) {
+    QFile damaged(ProfilePath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ not json");
+    damaged.close();
+    Start();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("damaged"), std::string::npos);
+}
+
+TEST_F(AppTest, ToolbarAndStatusBarCanBeHidden) {
+    Start();
+    EXPECT_TRUE(frame().Action(Command::kViewToolbar)->isChecked());
+    Run(Command::kViewToolbar);
+    frame().UpdateCommandStates();
+    EXPECT_FALSE(frame().toolBar()->isVisibleTo(&frame()));
+    EXPECT_FALSE(frame().Action(Command::kViewToolbar)->isChecked());
+    Run(Command::kViewStatusBar);
+    EXPECT_FALSE(frame().statusBar()->isVisibleTo(&frame()));
+}
+
+}  // namespace
