@@ -238,7 +238,9 @@ void ProcessingJob::CloseDestinationChecked() {
 }
 
 void ProcessingJob::AppendTrace() {
-    if (lastFrameType_ == nullptr || !SwitchOn(keys::kShowGopTrace)) {
+    // Every letter is kept; the summary shows the trace when "SHOW GOP RT" is on then. Not
+    // asking the profile for every picture keeps the loop free of allocations.
+    if (lastFrameType_ == nullptr) {
         return;
     }
     if (const char letter = GopTraceLetter(*lastFrameType_); letter != '\0') {

@@ -1,0 +1,246 @@
+// What a whole job run costs beyond its codec calls: a 300-picture CIF sequence encoded and
+// decoded by a processing job (reading the source file, writing the destination, progress,
+// log and statistics) against the same codec calls over pictures held in memory. Also
+// counts the heap allocations a run makes for every further picture.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "codec/CXvidDecoder.h"
+#include "codec/CXvidEncoder.h"
+#include "workbench/ProcessingJob.h"
+#include "workbench/ProfileKeys.h"
+#include "workbench/SampleSequence.h"
+
+namespace {
+
+std::atomic<bool> countingAllocations{false};
+std::atomic<int64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, size_t /*size*/) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+constexpr FrameGeometry kCif{352, 288};
+constexpr int32_t kPictures = 300;
+constexpr int32_t kFewerPictures = 100;
+
+// A front end that shows nothing.
+class QuietPorts final : public IJobLog,
+                         public IProgressBar,
+                         public IJobForm,
+                         public IUserMessages,
+                         public IWaitCursor,
+                         public IRunHook {
+public:
+    JobPorts Ports() { return {*this, *this, *this, *this, *this, *this}; }
+    void AddLine(const std::string& /*line*/) override {}
+    void Clear() override {}
+    void ScrollToEnd() override {}
+    void SetRange(int32_t /*lower*/, int32_t /*upper*/) override {}
+    void SetStep(int32_t /*step*/) override {}
+    void SetPos(int32_t /*position*/) override {}
+    void StepIt() override {}
+    void ShowTexts(const JobTexts& texts) override { benchmark::DoNotOptimize(texts.frameLabel); }
+    void TakeTexts(JobTexts& /*texts*/) override {}
+    void ShowMessage(const std::string& text) override { lastMessage = text; }
+    void Begin() override {}
+    void End() override {}
+    void BetweenPictures() override {}
+    std::string lastMessage;
+};
+
+struct Workspace {
+    QTemporaryDir dir;
+    std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+};
+
+Workspace& Files() {
+    static Workspace workspace;
+    static const bool made = [] {
+        const SampleSequence sample(kCif);
+        return sample.WriteFile(workspace.Path("sample.yuv"), kPictures) &&
+               sample.WriteFile(workspace.Path("fewer.yuv"), kFewerPictures);
+    }();
+    if (!made) {
+        std::fprintf(stderr, "cannot write the sample sequences\n");
+        std::exit(1);
+    }
+    return workspace;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One job run as Start does it; answers its seconds and the allocations it made.
+std::pair<double, int64_t> RunJob(bool encode, const std::string& source,
+                                  const std::string& destination) {
+    ProfileStore store(Files().Path("profile.json"));
+    ProfileOverlay profile(store);
+    profile.OverlayString(profile_keys::kJobSection, profile_keys::kDestinationFile, destination);
+    profile.OverlayInt(profile_keys::kAdvanceSection, profile_keys::kMaxFramesDecode, 100000);
+    SourceHandover handover;
+    handover.format.width = kCif.width;
+    handover.format.height = kCif.height;
+    handover.path = source;
+    handover.typeTag = encode ? "VIDEO_YUV_FILE" : "VIDEO_MP4U_FILE";
+    handover.file = std::make_shared<SourceFile>();
+    handover.file->Open(source);
+    QuietPorts ports;
+    ProcessingJob job(ports.Ports(), profile, handover);
+    job.OnInitialUpdate();
+    AlgorithmSelection& s = job.selection();
+    s.videoEncoderSelected = encode;
+    s.videoDecoderSelected = !encode;
+    s.workMode = encode ? 1 : 0;
+    job.OnSettingConfirmed();
+    allocations = 0;
+    countingAllocations = true;
+    const auto start = std::chrono::steady_clock::now();
+    job.OnStart();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    countingAllocations = false;
+    if (!job.LastStartSucceeded()) {
+        std::fprintf(stderr, "the job failed: %s\n", ports.lastMessage.c_str());
+        std::exit(1);
+    }
+    return {Seconds(elapsed), allocations.load()};
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        uint8_t block[65536];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+            bytes.insert(bytes.end(), block, block + got);
+        }
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// The encoder's calls alone, over pictures already in memory.
+double EncodeCodecOnly(const std::vector<uint8_t>& pictures) {
+    CXvidEncoder encoder;
+    XvidEncoderParams params = encoder.GetParams();
+    params.width = kCif.width;
+    params.height = kCif.height;
+    encoder.SetParams(params);
+    encoder.PrepareCampaignStep(0, 0);
+    encoder.Start(0);
+    std::vector<uint8_t> output(static_cast<size_t>(kCif.frameSize()) * 2);
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kPictures; ++i) {
+        MediaSample in{0, const_cast<uint8_t*>(pictures.data()) + int64_t{i} * kCif.frameSize(),
+                       kCif.frameSize()};
+        MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
+        MediaSample none{};
+        encoder.Process(&in, &out, &none);
+        benchmark::DoNotOptimize(out.length);
+    }
+    MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
+    while (encoder.Drain(&out) == Ok && out.length > 0) {
+        out.length = static_cast<int32_t>(output.size());
+    }
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// The decoder's calls alone, over the whole stream in memory.
+double DecodeCodecOnly(std::vector<uint8_t> stream) {
+    CXvidDecoder decoder;
+    decoder.PrepareRun();
+    decoder.Start(0);
+    std::vector<uint8_t> output(2097152);
+    decoder.SetOutputCapacity(static_cast<int32_t>(output.size()));
+    MediaSample in{0, stream.data(), static_cast<int32_t>(stream.size())};
+    MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
+    MediaSample none{};
+    const auto start = std::chrono::steady_clock::now();
+    while (in.length > 1) {
+        decoder.Process(&in, &out, &none);
+        benchmark::DoNotOptimize(output[0]);
+    }
+    while (decoder.Drain(&out, &none) == Ok && out.length > 0) {
+        benchmark::DoNotOptimize(output[0]);
+    }
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// job: the run writing its destination file; quiet: the same run writing to /dev/null, so
+// that the job's own cost shows apart from the cost of the file system.
+void Report(benchmark::State& state, double job, double quiet, double codec, int64_t allocationsAll,
+            int64_t allocationsFewer) {
+    state.SetIterationTime(job);
+    state.counters["job_s"] = job;
+    state.counters["codec_s"] = codec;
+    state.counters["overhead_pct"] = (job / codec - 1.0) * 100.0;
+    state.counters["overhead_no_disk_pct"] = (quiet / codec - 1.0) * 100.0;
+    state.counters["new_per_picture"] =
+        static_cast<double>(allocationsAll - allocationsFewer) / (kPictures - kFewerPictures);
+}
+
+void BM_EncodeJobAgainstCodecCalls(benchmark::State& state) {
+    Workspace& files = Files();
+    const std::vector<uint8_t> pictures = ReadAll(files.Path("sample.yuv"));
+    for (auto _ : state) {
+        const double codec = EncodeCodecOnly(pictures);
+        const auto [job, all] = RunJob(true, files.Path("sample.yuv"), files.Path("sample.mp4"));
+        const auto fewer = RunJob(true, files.Path("fewer.yuv"), files.Path("fewer.mp4")).second;
+        const double quiet = RunJob(true, files.Path("sample.yuv"), "/dev/null").first;
+        Report(state, job, quiet, codec, all, fewer);
+    }
+}
+
+void BM_DecodeJobAgainstCodecCalls(benchmark::State& state) {
+    Workspace& files = Files();
+    if (ReadAll(files.Path("sample.mp4")).empty()) {
+        RunJob(true, files.Path("sample.yuv"), files.Path("sample.mp4"));
+        RunJob(true, files.Path("fewer.yuv"), files.Path("fewer.mp4"));
+    }
+    const std::vector<uint8_t> stream = ReadAll(files.Path("sample.mp4"));
+    for (auto _ : state) {
+        const double codec = DecodeCodecOnly(stream);
+        const auto [job, all] = RunJob(false, files.Path("sample.mp4"), files.Path("decoded.yuv"));
+        const auto fewer =
+            RunJob(false, files.Path("fewer.mp4"), files.Path("fewer-decoded.yuv")).second;
+        const double quiet = RunJob(false, files.Path("sample.mp4"), "/dev/null").first;
+        Report(state, job, quiet, codec, all, fewer);
+    }
+}
+
+BENCHMARK(BM_EncodeJobAgainstCodecCalls)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJobAgainstCodecCalls)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
