@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,7 +45,11 @@ public:
         return static_cast<uint32_t>(window >> (64u - count));
     }
 
-    void ByteAlign() { position_ = (position_ + 7u) & ~static_cast<size_t>(7u); }
+    // Bits of PeekWindow() that are input (or zero past its end) whatever the position.
+    static constexpr unsigned kWindowBits = 57;
+
+    // The next bits, first at the top, for decoders that take several code words at once.
+    uint64_t PeekWindow() const { return Window(); }
 
 private:
     // 64 bits starting at the current position, zero-filled past the end. At least 56 of
@@ -54,10 +59,9 @@ private:
         const unsigned shift = static_cast<unsigned>(position_ & 7u);
         uint64_t word = 0;
         if (byte + 8 <= length_) {
-            uint8_t bytes[8];
-            std::memcpy(bytes, data_ + byte, 8);
-            for (const uint8_t b : bytes) {
-                word = (word << 8) | b;
+            std::memcpy(&word, data_ + byte, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap64(word);
             }
         } else {
             for (size_t i = 0; i < 8; ++i) {

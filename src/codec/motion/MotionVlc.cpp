@@ -9,6 +9,12 @@ struct CodeWord {
     uint16_t bits;
 };
 
+struct CoefficientEvent {
+    uint8_t last = 0;   // 1: the block's last coded coefficient
+    uint8_t run = 0;    // zero coefficients before this one
+    uint8_t level = 0;  // magnitude as the code word gives it
+};
+
 // The transform coefficient codes; inter and intra blocks share the code words but give
 // them different (last, run, level) events. The sign bit follows each code word.
 struct CoefficientCode {
@@ -227,15 +233,10 @@ constexpr CodeWord kChromaDcSizeCodes[13] = {
     {12, 0b000000000001},
 };
 
-struct TableEntry {
-    uint8_t length = 0;  // 0: no code word starts with these bits
-    int8_t value = 0;
-};
-
 template <size_t PeekBits, size_t Count>
-constexpr std::array<TableEntry, size_t{1} << PeekBits> BuildTable(const CodeWord (&codes)[Count],
-                                                                   int firstValue) {
-    std::array<TableEntry, size_t{1} << PeekBits> table{};
+constexpr std::array<VlcEntry, size_t{1} << PeekBits> BuildTable(const CodeWord (&codes)[Count],
+                                                                 int firstValue) {
+    std::array<VlcEntry, size_t{1} << PeekBits> table{};
     for (size_t i = 0; i < Count; ++i) {
         const size_t spread = size_t{1} << (PeekBits - codes[i].length);
         const size_t first = size_t{codes[i].bits} << (PeekBits - codes[i].length);
@@ -246,8 +247,8 @@ constexpr std::array<TableEntry, size_t{1} << PeekBits> BuildTable(const CodeWor
     return table;
 }
 
-constexpr std::array<TableEntry, 512> BuildMcbpcTable() {
-    std::array<TableEntry, 512> table{};
+constexpr std::array<VlcEntry, 512> BuildMcbpcTable() {
+    std::array<VlcEntry, 512> table{};
     for (int pattern = 0; pattern < 4; ++pattern) {
         for (int mode = 0; mode < 5; ++mode) {
             const CodeWord code = kInterMcbpcCodes[pattern][mode];
@@ -261,35 +262,49 @@ constexpr std::array<TableEntry, 512> BuildMcbpcTable() {
     return table;
 }
 
-constexpr unsigned kCoefficientPeekBits = 12;
 constexpr uint32_t kEscapeCode = 0b0000011;
 
 struct CoefficientEntry {
-    uint8_t length = 0;  // of the code word without its sign bit; 0: not a code word
+    uint8_t size = 0;  // bits of the code word and its sign; 0: not a code word
     CoefficientEvent event{};
 };
 
+// Small tables keep the lookups in the first-level cache: one for the code words of up to
+// 10 bits, looked up by the next 10 bits, and one for the rare 11 and 12 bit code words,
+// which all start with 00000, looked up by the 7 bits after that prefix.
+constexpr unsigned kShortCodeBits = 10;
+constexpr unsigned kLongCodeBits = 12;
+constexpr unsigned kLongCodePrefix = 5;
+
 struct CoefficientTables {
-    // Indexed by intra (0, 1) and the next 12 bits.
-    std::array<std::array<CoefficientEntry, 4096>, 2> entries{};
-    // The largest level coded for (last, run), and the largest run coded for (last, level):
-    // the offsets of the first and second escape modes.
-    uint8_t maxLevel[2][2][64]{};
+    // Indexed by intra (0, 1) and the next 10 bits.
+    std::array<std::array<CoefficientEntry, 1u << kShortCodeBits>, 2> shortCodes{};
+    // Indexed by intra and the 7 bits after a 00000 prefix.
+    std::array<std::array<CoefficientEntry, 1u << (kLongCodeBits - kLongCodePrefix)>, 2>
+        longCodes{};
+    // The largest run coded for (last, level): the run offset of the second escape mode.
     uint8_t maxRun[2][2][64]{};
 };
 
 constexpr CoefficientTables BuildCoefficientTables() {
     CoefficientTables tables{};
     for (const CoefficientCode& code : kCoefficientCodes) {
-        const size_t spread = size_t{1} << (kCoefficientPeekBits - code.length);
-        const size_t first = size_t{code.bits} << (kCoefficientPeekBits - code.length);
+        const bool longCode = code.length > kShortCodeBits;
+        if (longCode && (code.bits >> (code.length - kLongCodePrefix)) != 0) {
+            throw "a long code word lacks the 00000 prefix";
+        }
+        const unsigned indexBits = longCode ? kLongCodeBits : kShortCodeBits;
+        const size_t spread = size_t{1} << (indexBits - code.length);
+        const size_t first =
+            (size_t{code.bits} << (indexBits - code.length)) &
+            ((size_t{1} << (longCode ? kLongCodeBits - kLongCodePrefix : kShortCodeBits)) - 1);
         for (int intra = 0; intra < 2; ++intra) {
             const CoefficientEvent event = intra ? code.intra : code.inter;
+            CoefficientEntry* entries = longCode ? tables.longCodes[size_t(intra)].data()
+                                                 : tables.shortCodes[size_t(intra)].data();
             for (size_t j = 0; j < spread; ++j) {
-                tables.entries[size_t(intra)][first + j] = {code.length, event};
+                entries[first + j] = {static_cast<uint8_t>(code.length + 1), event};
             }
-            uint8_t& level = tables.maxLevel[intra][event.last][event.run];
-            level = event.level > level ? event.level : level;
             uint8_t& run = tables.maxRun[intra][event.last][event.level];
             run = event.run > run ? event.run : run;
         }
@@ -297,111 +312,141 @@ constexpr CoefficientTables BuildCoefficientTables() {
     return tables;
 }
 
-constexpr auto kMcbpcTable = BuildMcbpcTable();
-constexpr auto kCbpyTable = BuildTable<6>(kCbpyCodes, 0);
-constexpr auto kMotionDifferenceTable = BuildTable<13>(kMotionDifferenceCodes, -32);
-constexpr auto kLumaDcSizeTable = BuildTable<11>(kLumaDcSizeCodes, 0);
-constexpr auto kChromaDcSizeTable = BuildTable<12>(kChromaDcSizeCodes, 0);
 constexpr CoefficientTables kCoefficientTables = BuildCoefficientTables();
 
-template <size_t Size>
-int DecodeFromTable(BitReader& bits, const std::array<TableEntry, Size>& table, unsigned peekBits) {
-    const TableEntry entry = table[bits.Peek(peekBits)];
-    if (entry.length == 0) {
-        return kInvalidCode;
+// One or two short coefficients that the next 10 bits hold whole, signs included: what
+// skipping them does to the bit position and the scan position.
+struct CoefficientStep {
+    uint8_t size = 0;     // bits taken; 0: the first coefficient is not a short one
+    uint8_t advance = 0;  // scan positions taken: run + 1 for each coefficient
+    uint8_t last = 0;     // the block ends with them
+};
+
+using CoefficientSteps = std::array<std::array<CoefficientStep, 1u << kShortCodeBits>, 2>;
+
+// Taking two coefficients per lookup where they fit halves the serial chain of lookups
+// that bounds the speed of stepping over texture.
+constexpr CoefficientSteps BuildCoefficientSteps() {
+    CoefficientSteps steps{};
+    constexpr size_t kPatterns = size_t{1} << kShortCodeBits;
+    for (size_t table = 0; table < 2; ++table) {
+        for (size_t pattern = 0; pattern < kPatterns; ++pattern) {
+            const CoefficientEntry first = kCoefficientTables.shortCodes[table][pattern];
+            if (first.size == 0 || first.size > kShortCodeBits) {
+                steps[table][pattern] = {first.size, static_cast<uint8_t>(first.event.run + 1),
+                                         first.event.last};
+                continue;
+            }
+            CoefficientStep step{first.size, static_cast<uint8_t>(first.event.run + 1),
+                                 first.event.last};
+            const size_t rest = (pattern << first.size) & (kPatterns - 1);
+            const CoefficientEntry second = kCoefficientTables.shortCodes[table][rest];
+            if (first.event.last == 0 && second.size != 0 &&
+                second.size <= kShortCodeBits - first.size) {
+                step.size = static_cast<uint8_t>(step.size + second.size);
+                step.advance = static_cast<uint8_t>(step.advance + second.event.run + 1);
+                step.last = second.event.last;
+            }
+            steps[table][pattern] = step;
+        }
     }
-    bits.Skip(entry.length);
-    return entry.value;
+    return steps;
+}
+
+constexpr CoefficientSteps kCoefficientSteps = BuildCoefficientSteps();
+
+const CoefficientEntry& LookUpCoefficient(size_t table, uint32_t window) {
+    const CoefficientEntry& entry = kCoefficientTables.shortCodes[table][window >> 22];
+    if (entry.size != 0) {
+        return entry;
+    }
+    return kCoefficientTables.longCodes[table][(window >> 20) & 127u];
+}
+
+// Decodes a coefficient that the short-code table does not hold, a long code word or an
+// escape, from the top of `window`; answers the bits it takes, or 0 when they start no
+// code word.
+[[gnu::noinline]] unsigned DecodeRareCoefficient(uint32_t window, size_t table,
+                                                 CoefficientEvent& event) {
+    if ((window >> 25) != kEscapeCode) {
+        const CoefficientEntry& entry = LookUpCoefficient(table, window);
+        event = entry.event;
+        return entry.size;
+    }
+    const uint32_t afterEscape = window << 7;
+    const uint32_t mode = afterEscape >> 30;
+    if (mode == 3) {
+        // Third escape: last (1), run (6), marker, level (12), marker.
+        event.last = static_cast<uint8_t>((afterEscape >> 29) & 1u);
+        event.run = static_cast<uint8_t>((afterEscape >> 23) & 0x3Fu);
+        return 30;
+    }
+    // The first escape ("0") offsets the level, which does not change where the block
+    // ends; the second ("10") offsets the run.
+    const unsigned prefix = mode < 2 ? 1u : 2u;
+    const CoefficientEntry& entry = LookUpCoefficient(table, afterEscape << prefix);
+    if (entry.size == 0) {
+        return 0;
+    }
+    event = entry.event;
+    if (mode == 2) {
+        event.run = static_cast<uint8_t>(
+            event.run + kCoefficientTables.maxRun[table][event.last][event.level] + 1);
+    }
+    return 7u + prefix + entry.size;
 }
 
 }  // namespace
 
-int DecodeInterMcbpc(BitReader& bits) {
-    return DecodeFromTable(bits, kMcbpcTable, 9);
-}
+namespace motion_vlc_tables {
 
-int DecodeCbpy(BitReader& bits, bool intra) {
-    const int pattern = DecodeFromTable(bits, kCbpyTable, 6);
-    if (pattern == kInvalidCode || intra) {
-        return pattern;
-    }
-    return 15 - pattern;
-}
+constexpr std::array<VlcEntry, 512> kInterMcbpc = BuildMcbpcTable();
+constexpr std::array<VlcEntry, 64> kCbpy = BuildTable<6>(kCbpyCodes, 0);
+constexpr std::array<VlcEntry, 8192> kMotionDifference =
+    BuildTable<13>(kMotionDifferenceCodes, -32);
+constexpr std::array<VlcEntry, 2048> kLumaDcSize = BuildTable<11>(kLumaDcSizeCodes, 0);
+constexpr std::array<VlcEntry, 4096> kChromaDcSize = BuildTable<12>(kChromaDcSizeCodes, 0);
 
-bool DecodeMotionComponent(BitReader& bits, int fcode, int& value) {
-    const int data = DecodeFromTable(bits, kMotionDifferenceTable, 13);
-    if (data == kInvalidCode) {
-        return false;
-    }
-    if (fcode == 1 || data == 0) {
-        value = data;
-        return true;
-    }
-    const unsigned residualBits = static_cast<unsigned>(fcode - 1);
-    const int residual = static_cast<int>(bits.Read(residualBits));
-    const int magnitude = ((data < 0 ? -data : data) - 1) * (1 << residualBits) + residual + 1;
-    value = data < 0 ? -magnitude : magnitude;
-    return true;
-}
-
-int DecodeDcSize(BitReader& bits, bool luma) {
-    return luma ? DecodeFromTable(bits, kLumaDcSizeTable, 11)
-                : DecodeFromTable(bits, kChromaDcSizeTable, 12);
-}
-
-bool DecodeCoefficient(BitReader& bits, bool intra, CoefficientEvent& event) {
-    const size_t table = intra ? 1 : 0;
-    uint32_t window = bits.Peek(32);
-    if ((window >> 25) != kEscapeCode) {
-        const CoefficientEntry entry = kCoefficientTables.entries[table][window >> 20];
-        if (entry.length == 0) {
-            return false;
-        }
-        event = entry.event;
-        bits.Skip(entry.length + 1u);
-        return true;
-    }
-    window <<= 7;
-    const uint32_t mode = window >> 30;
-    if (mode == 3) {
-        // Third escape: last (1), run (6), marker, level (12), marker.
-        event.last = static_cast<uint8_t>((window >> 29) & 1u);
-        event.run = static_cast<uint8_t>((window >> 23) & 0x3Fu);
-        event.level = 1;  // the value of a fixed-length level does not affect the layout
-        bits.Skip(30);
-        return true;
-    }
-    // First escape ("0"): level offset; second escape ("10"): run offset.
-    const unsigned prefix = mode < 2 ? 1u : 2u;
-    window <<= prefix;
-    const CoefficientEntry entry = kCoefficientTables.entries[table][window >> 20];
-    if (entry.length == 0) {
-        return false;
-    }
-    event = entry.event;
-    if (mode < 2) {
-        event.level = static_cast<uint8_t>(
-            event.level + kCoefficientTables.maxLevel[table][event.last][event.run]);
-    } else {
-        event.run = static_cast<uint8_t>(
-            event.run + kCoefficientTables.maxRun[table][event.last][event.level] + 1);
-    }
-    bits.Skip(7u + prefix + entry.length + 1u);
-    return true;
-}
+}  // namespace motion_vlc_tables
 
 bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex) {
+    const size_t table = intra ? 1 : 0;
     int index = firstIndex;
-    CoefficientEvent event{};
+    unsigned last = 0;
+    // Decodes from one load of the input while it holds enough bits for the longest
+    // coefficient, which keeps this loop, the reader's hottest, free of reloads.
+    uint64_t window = bits.PeekWindow();
+    unsigned used = 0;
     do {
-        if (!DecodeCoefficient(bits, intra, event)) {
+        if (used > BitReader::kWindowBits - 32) {
+            bits.Skip(used);
+            window = bits.PeekWindow();
+            used = 0;
+        }
+        const auto top = static_cast<uint32_t>((window << used) >> 32);
+        // Escapes find no entry here: no code word starts with their prefix.
+        const CoefficientStep step = kCoefficientSteps[table][top >> 22];
+        if (step.size != 0) {
+            used += step.size;
+            index += step.advance;
+            last = step.last;
+        } else {
+            CoefficientEvent rare{};
+            const unsigned length = DecodeRareCoefficient(top, table, rare);
+            if (length == 0) {
+                bits.Skip(used);
+                return false;
+            }
+            used += length;
+            index += rare.run + 1;
+            last = rare.last;
+        }
+        // The scan position after the block's coefficients is at most 64.
+        if (index > 64) {
+            bits.Skip(used);
             return false;
         }
-        index += event.run;
-        if (index > 63) {
-            return false;
-        }
-        ++index;
-    } while (event.last == 0);
+    } while (last == 0);
+    bits.Skip(used);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "codec/motion/BitReader.h"
@@ -9,30 +11,75 @@
 
 inline constexpr int kInvalidCode = -1000;
 
+// A lookup table entry for the bits a code word starts with.
+struct VlcEntry {
+    uint8_t length = 0;  // 0: no code word starts with these bits
+    int8_t value = 0;
+};
+
+namespace motion_vlc_tables {
+// Indexed by the next 9, 6, 13, 11 and 12 bits.
+extern const std::array<VlcEntry, 512> kInterMcbpc;
+extern const std::array<VlcEntry, 64> kCbpy;
+extern const std::array<VlcEntry, 8192> kMotionDifference;
+extern const std::array<VlcEntry, 2048> kLumaDcSize;
+extern const std::array<VlcEntry, 4096> kChromaDcSize;
+
+// The table has an entry for every value of the bits it looks at.
+template <unsigned PeekBits>
+int Decode(BitReader& bits, const std::array<VlcEntry, size_t{1} << PeekBits>& table) {
+    const VlcEntry entry = table[bits.Peek(PeekBits) & ((1u << PeekBits) - 1u)];
+    if (entry.length == 0) {
+        return kInvalidCode;
+    }
+    bits.Skip(entry.length);
+    return entry.value;
+}
+}  // namespace motion_vlc_tables
+
+// The small decoders are inline: the macroblock loop calls them for every macroblock.
+
 // MCBPC of a P-VOP macroblock: chroma coded-block pattern << 4 | macroblock mode (0 to 4),
 // or kInvalidCode. Stuffing is not a result: the caller steps over it before not_coded.
-int DecodeInterMcbpc(BitReader& bits);
+inline int DecodeInterMcbpc(BitReader& bits) {
+    return motion_vlc_tables::Decode<9>(bits, motion_vlc_tables::kInterMcbpc);
+}
 
 // Pattern of coded luma blocks (bit 3 = block 0), or kInvalidCode. Inter macroblocks code
 // the complement of the intra meaning.
-int DecodeCbpy(BitReader& bits, bool intra);
+inline int DecodeCbpy(BitReader& bits, bool intra) {
+    const int pattern = motion_vlc_tables::Decode<6>(bits, motion_vlc_tables::kCbpy);
+    if (pattern == kInvalidCode || intra) {
+        return pattern;
+    }
+    return 15 - pattern;
+}
 
 // One motion vector difference component in the units of `fcode` (1 to 7), residual bits
 // included. False when the bits start no code word.
-bool DecodeMotionComponent(BitReader& bits, int fcode, int& value);
+inline bool DecodeMotionComponent(BitReader& bits, int fcode, int& value) {
+    const int data = motion_vlc_tables::Decode<13>(bits, motion_vlc_tables::kMotionDifference);
+    if (data == kInvalidCode) {
+        return false;
+    }
+    if (fcode == 1 || data == 0) {
+        value = data;
+        return true;
+    }
+    const unsigned residualBits = static_cast<unsigned>(fcode - 1);
+    const int residual = static_cast<int>(bits.Read(residualBits));
+    const int magnitude = ((data < 0 ? -data : data) - 1) * (1 << residualBits) + residual + 1;
+    value = data < 0 ? -magnitude : magnitude;
+    return true;
+}
 
 // Size of an intra DC difference (0 to 12), or kInvalidCode.
-int DecodeDcSize(BitReader& bits, bool luma);
+inline int DecodeDcSize(BitReader& bits, bool luma) {
+    return luma ? motion_vlc_tables::Decode<11>(bits, motion_vlc_tables::kLumaDcSize)
+                : motion_vlc_tables::Decode<12>(bits, motion_vlc_tables::kChromaDcSize);
+}
 
-struct CoefficientEvent {
-    uint8_t last = 0;   // 1: the block's last coded coefficient
-    uint8_t run = 0;    // zero coefficients before this one
-    uint8_t level = 0;  // magnitude as coded; 1 for fixed-length (third escape) levels
-};
-
-// One transform coefficient, all three escape modes included.
-bool DecodeCoefficient(BitReader& bits, bool intra, CoefficientEvent& event);
-
-// Steps over the coefficients of one 8x8 block starting at scan position `firstIndex`;
-// false on an invalid code word or when the runs pass the end of the block.
+// Steps over the transform coefficients of one 8x8 block, all three escape modes
+// included, starting at scan position `firstIndex`; false on an invalid code word or when
+// the runs pass the end of the block.
 bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex);

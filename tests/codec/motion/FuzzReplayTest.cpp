@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "MotionReaderFuzzEntry.h"
+#include "TestStreams.h"
 
 namespace {
 
 std::vector<std::vector<uint8_t>> SeedCorpus() {
     std::vector<std::vector<uint8_t>> seeds;
     for (const auto& entry : std::filesystem::directory_iterator(MOTION_SEED_CORPUS)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        seeds.push_back(ReadFileBytes(entry.path().string()));
     }
     return seeds;
 }

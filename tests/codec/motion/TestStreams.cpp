@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace {
@@ -134,6 +133,14 @@ std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int wi
     create.max_bframes = options.maxBFrames;
     create.bquant_ratio = 150;
     create.bquant_offset = 100;
+    xvid_plugin_single_t single{};
+    single.version = XVID_VERSION;
+    single.bitrate = options.bitrate;
+    xvid_enc_plugin_t plugin{xvid_plugin_single, &single};
+    if (options.bitrate > 0) {
+        create.plugins = &plugin;
+        create.num_plugins = 1;
+    }
     if (xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0) {
         return {};
     }
@@ -150,7 +157,7 @@ std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int wi
         frame.vop_flags = options.vopFlags;
         frame.motion = options.motionFlags;
         frame.type = XVID_TYPE_AUTO;
-        frame.quant = options.quant;
+        frame.quant = options.bitrate > 0 ? 0 : options.quant;
         frame.bitstream = output.data();
         frame.length = -1;
         if (index < count) {
@@ -172,6 +179,17 @@ std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int wi
     }
     xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
     return failed ? std::vector<uint8_t>{} : stream;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        return {};
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.tellg()));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file ? bytes : std::vector<uint8_t>{};
 }
 
 bool FfmpegAvailable() {
@@ -196,8 +214,7 @@ std::vector<uint8_t> EncodeWithFfmpeg(const std::vector<uint8_t>& pictures, int 
     if (std::system(command.c_str()) != 0) {
         error = "ffmpeg failed: " + command;
     } else {
-        std::ifstream file(output, std::ios::binary);
-        stream.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        stream = ReadFileBytes(output.string());
     }
     std::filesystem::remove_all(directory);
     return stream;

@@ -21,6 +21,8 @@ struct XvidOptions {
     int motionFlags = 0;  // XVID_ME_*
     int maxBFrames = 0;
     int quant = 4;
+    // Bits per second for the library's single-pass rate control; 0 codes at `quant`.
+    int bitrate = 0;
 };
 
 // Encodes planar pictures with xvidcore through its plain interface; empty on failure.
@@ -33,3 +35,6 @@ std::vector<uint8_t> EncodeWithFfmpeg(const std::vector<uint8_t>& pictures, int 
                                       const std::string& options, std::string& error);
 
 bool FfmpegAvailable();
+
+// The whole content of a file; empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
