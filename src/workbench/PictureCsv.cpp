@@ -43,7 +43,8 @@ std::string PictureCsv::EncodingPathBeside(const std::string& destinationPath) {
 }
 
 std::string PictureCsv::DecodingPathFor(const std::string& destinationPath) {
-    return destinationPath + ".csv";
+    // A run without a destination writes its figures into the current folder.
+    return destinationPath.empty() ? std::string("Frames.csv") : destinationPath + ".csv";
 }
 
 bool PictureCsv::Create(const std::string& path, Kind kind) {

@@ -31,7 +31,7 @@ public:
 
     // The file beside the report for encoding campaigns.
     static std::string EncodingPathBeside(const std::string& destinationPath);
-    // The file beside the destination for decoding runs.
+    // The file beside the destination for decoding runs ("Frames.csv" without one).
     static std::string DecodingPathFor(const std::string& destinationPath);
 
     // Creates the file and writes the column names; false when it cannot be created.

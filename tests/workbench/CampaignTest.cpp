@@ -120,6 +120,20 @@ TEST_F(CampaignTest, AReportThatCannotBeCreatedStopsTheCampaign) {
     EXPECT_FALSE(h.job->LastStartSucceeded());
 }
 
+TEST_F(CampaignTest, AReportOnAFullDeviceEndsTheCampaignNamingIt) {
+    if (!QFile::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    profile_.SetInt(keys::kShowToFile, 1);
+    JobHarness& h = Encoder(2);
+    ASSERT_TRUE(QFile::link("/dev/full", QString::fromStdString(Path("Stat.txt"))));
+    h.job->OnStart();
+    ASSERT_EQ(h.Messages().size(), 1U);
+    EXPECT_NE(h.Messages()[0].find(Path("Stat.txt")), std::string::npos) << h.Messages()[0];
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    EXPECT_FALSE(h.Logged("Frame index: 0 / 0 "));
+}
+
 TEST_F(CampaignTest, FileCopyCopiesTheWholeSourceInBlocks) {
     const std::string source = Path("data.bin");
     QByteArray content(2500, '\0');

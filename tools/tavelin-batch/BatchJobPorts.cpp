@@ -79,6 +79,7 @@ void BatchJobPorts::EraseProgressLine() {
 }
 
 void BatchJobPorts::ShowMessage(const std::string& text) {
+    messageShown_ = true;
     EraseProgressLine();
     std::fflush(stdout);
     std::fputs(text.c_str(), stderr);

@@ -44,6 +44,8 @@ public:
 
     void ShowMessage(const std::string& text) override;
 
+    bool MessageShown() const { return messageShown_; }
+
     void Begin() override {}
     void End() override {}
 
@@ -59,6 +61,7 @@ private:
     int32_t step_ = 1;
     std::string frameLabel_;
     bool progressShown_ = false;
+    bool messageShown_ = false;
     std::chrono::steady_clock::time_point runStart_;
     std::chrono::steady_clock::time_point lastShown_;
     void (*stop_)(void*) = nullptr;

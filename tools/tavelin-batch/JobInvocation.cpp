@@ -49,7 +49,15 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     ports.StartPrinting();
     job.OnSettingConfirmed();
     job.OnStart();
-    return job.LastStartSucceeded() ? kExitSuccess : kExitFailure;
+    if (job.LastStartSucceeded()) {
+        return kExitSuccess;
+    }
+    if (!ports.MessageShown()) {
+        // The job refuses a codec that does not start without a word; a terminal user
+        // needs one.
+        PrintError(commandName, "the codec could not be started with these options");
+    }
+    return kExitFailure;
 }
 
 int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLineParser& parser,
