@@ -41,7 +41,9 @@ QComboBox* SortedEditableCombo(QStringList entries, QWidget* parent) {
     box->setInsertPolicy(QComboBox::NoInsert);
     entries.sort();
     box->addItems(entries);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Wide enough for the longest entry; an editable box would not widen by itself.
+    box->setMinimumContentsLength(18);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/CSequenceDoc.h"
 
+#include <QApplication>
 #include <cstring>
 
 #include "media/FrameGeometry.h"
@@ -22,7 +23,7 @@ CSequenceDoc::CSequenceDoc(ProfileStore& profile, IUserMessages& messages, QObje
 
 bool CSequenceDoc::OnOpenDocument(const QString& path) {
     SequenceFormat chosen = format_;
-    CSeqResolutionFrm dialog(chosen, profile_, messages_);
+    CSeqResolutionFrm dialog(chosen, profile_, messages_, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted || !SetFormat(chosen) || !AttachFile(path)) {
         return false;
     }
