@@ -2,12 +2,14 @@
 // that two blocks reach.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "prediction/PredictionEngine.h"
 
 namespace {
 
 constexpr int32_t kBlock = 8;
+constexpr uint64_t kAllOnes = 0x0101010101010101ULL;
 
 // Groups the indices whose label lies in [0, top) by label, highest first, keeping their
 // order within a label. end doubles as the write cursor.
@@ -85,8 +87,9 @@ void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
 void PredictionEngine::projectBlocks() {
     DrawInSegmentOrder([this](int32_t plane, int32_t x, int32_t y, MotionVector v) {
         const BlockPlacement block = ShiftedPlacement(plane, x, y, v);
-        PlaceBlock(block);
-        BlendOverlapRuns(block);
+        if (PlaceBlock(block)) {
+            BlendOverlapRuns(block);
+        }
     });
 }
 
@@ -97,11 +100,36 @@ void PredictionEngine::copyBlocks() {
     });
 }
 
-void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
+bool PredictionEngine::PlaceBlock(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& filled = filled_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
+    bool anyTaken = false;
+    if (filled.Contains(block.targetX, block.targetY) &&
+        filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
+        for (int32_t j = 0; j < kBlock; ++j) {
+            uint8_t* taken = filled.Row(block.targetY + j) + block.targetX;
+            uint8_t* target = predicted.Row(block.targetY + j) + block.targetX;
+            uint8_t* flags = overlap.Row(block.sourceY + j) + block.sourceX;
+            const uint8_t* source = reference.Row(block.sourceY + j) + block.sourceX;
+            // Eight samples at once: taken places (flag bytes 0 or 1) keep their value and
+            // are flagged, the others take the source sample.
+            uint64_t wasTaken = 0;
+            uint64_t kept = 0;
+            uint64_t offered = 0;
+            std::memcpy(&wasTaken, taken, sizeof wasTaken);
+            std::memcpy(&kept, target, sizeof kept);
+            std::memcpy(&offered, source, sizeof offered);
+            const uint64_t keepMask = wasTaken * 0xFF;
+            const uint64_t placed = (kept & keepMask) | (offered & ~keepMask);
+            std::memcpy(flags, &wasTaken, sizeof wasTaken);
+            std::memcpy(target, &placed, sizeof placed);
+            std::memcpy(taken, &kAllOnes, sizeof kAllOnes);
+            anyTaken = anyTaken || wasTaken != 0;
+        }
+        return anyTaken;
+    }
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = block.targetX + i;
@@ -111,6 +139,7 @@ void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
                 flag = 0;  // beyond the margins: the sample is dropped
             } else if (filled.At(tx, ty) == 1) {
                 flag = 1;
+                anyTaken = true;
             } else {
                 flag = 0;
                 filled.At(tx, ty) = 1;
@@ -118,56 +147,82 @@ void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
             }
         }
     }
+    return anyTaken;
 }
 
 void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
-    // Offsets walk along a row (alongRows) or down a column; a run of one or two flagged
-    // samples is blended, a longer run is left for boundary matching and keeps counting
-    // to the end of its line.
-    const auto pass = [&](bool alongRows) {
-        const auto blend = [&](int32_t line, int32_t first, int32_t n) {
+    const ptrdiff_t predictedStride = predicted.stride();
+    const ptrdiff_t overlapStride = overlap.stride();
+    const ptrdiff_t referenceStride = reference.stride();
+    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
+    const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
+    // Flagged samples always landed inside the plane.
+    uint8_t* target = predicted.Row(block.targetY) + block.targetX;
+    // One line of the block: a row (step 1 between samples) or a column (step a
+    // stride). A run of one or two flagged samples is blended; a longer run is left for
+    // boundary matching and keeps counting to the end of its line.
+    const auto walk = [&](ptrdiff_t flagStep, ptrdiff_t sourceStep, ptrdiff_t targetStep,
+                          uint8_t* lineFlags, const uint8_t* lineSource, uint8_t* lineTarget) {
+        const auto blend = [&](int32_t first, int32_t n) {
             for (int32_t p = first; p < first + n; ++p) {
-                const int32_t i = alongRows ? p : line;
-                const int32_t j = alongRows ? line : p;
-                uint8_t& target = predicted.At(block.targetX + i, block.targetY + j);
-                const int32_t source = reference.At(block.sourceX + i, block.sourceY + j);
-                target = static_cast<uint8_t>((source + target + 1) >> 1);
-                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
+                uint8_t& t = lineTarget[p * targetStep];
+                t = static_cast<uint8_t>((lineSource[p * sourceStep] + t + 1) >> 1);
+                lineFlags[p * flagStep] = 0;
             }
         };
-        for (int32_t line = 0; line < kBlock; ++line) {
-            int32_t n = 0;
-            int32_t first = -1;
-            for (int32_t p = 0; p < kBlock; ++p) {
-                const int32_t i = alongRows ? p : line;
-                const int32_t j = alongRows ? line : p;
-                if (overlap.At(block.sourceX + i, block.sourceY + j) == 1) {
-                    ++n;
-                    if (first < 0) {
-                        first = p;
-                    }
-                    if (p == kBlock - 1 && n >= 1 && n <= 2) {
-                        blend(line, first, n);
-                    }
-                } else if (n >= 1 && n <= 2) {
-                    blend(line, first, n);
-                    first = -1;
-                    n = 0;
+        int32_t n = 0;
+        int32_t first = -1;
+        for (int32_t p = 0; p < kBlock; ++p) {
+            if (lineFlags[p * flagStep] == 1) {
+                ++n;
+                if (first < 0) {
+                    first = p;
                 }
+                if (p == kBlock - 1 && n <= 2) {
+                    blend(first, n);
+                }
+            } else if (n >= 1 && n <= 2) {
+                blend(first, n);
+                first = -1;
+                n = 0;
             }
         }
     };
-    pass(true);
-    pass(false);
+    uint64_t remaining = 0;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        uint64_t row = 0;
+        std::memcpy(&row, flags + j * overlapStride, sizeof row);
+        if (row != 0) {
+            walk(1, 1, 1, flags + j * overlapStride, source + j * referenceStride,
+                 target + j * predictedStride);
+            std::memcpy(&row, flags + j * overlapStride, sizeof row);
+            remaining |= row;
+        }
+    }
+    if (remaining == 0) {
+        return;
+    }
+    for (int32_t i = 0; i < kBlock; ++i) {
+        walk(overlapStride, referenceStride, predictedStride, flags + i, source + i, target + i);
+    }
 }
 
 void PredictionEngine::CopyBlock(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& filled = filled_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
+    if (filled.Contains(block.targetX, block.targetY) &&
+        filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
+        for (int32_t j = 0; j < kBlock; ++j) {
+            std::memcpy(predicted.Row(block.targetY + j) + block.targetX,
+                        reference.Row(block.sourceY + j) + block.sourceX, kBlock);
+            std::memcpy(filled.Row(block.targetY + j) + block.targetX, &kAllOnes, kBlock);
+        }
+        return;
+    }
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = block.targetX + i;
@@ -199,6 +254,15 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
     const PaddedPlane& filled = filled_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
+    uint64_t anyFlag = 0;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        uint64_t row = 0;
+        std::memcpy(&row, overlap.Row(block.sourceY + j) + block.sourceX, sizeof row);
+        anyFlag |= row;
+    }
+    if (anyFlag == 0) {
+        return;
+    }
     // A flag whose landing place lies beyond the margins can only be left over from an
     // earlier step outside the displayed area, which is never cleared; it names no sample.
     const auto flagged = [&](int32_t i, int32_t j) {

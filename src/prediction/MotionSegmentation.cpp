@@ -57,7 +57,8 @@ bool PredictionEngine::FindSeed(Seed& seed) const {
             if (!surrounded) {
                 continue;
             }
-            const int32_t spread = SpreadAt(r, c);
+            const int32_t spread =
+                blockSpread_[static_cast<size_t>(r * segmentLabels_.columns() + c)];
             if (spread < best) {
                 best = spread;
                 seed = {r, c, spread};
@@ -90,7 +91,11 @@ PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32
 }
 
 bool PredictionEngine::Join(int32_t r, int32_t c, double threshold) {
-    const NearestSegment nearest = NearestNeighbourSegment(r, c);
+    return JoinNearest(r, c, NearestNeighbourSegment(r, c), threshold);
+}
+
+bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest,
+                                   double threshold) {
     if (nearest.segment == 0 || nearest.distance > threshold) {
         return false;
     }
@@ -166,6 +171,12 @@ int32_t PredictionEngine::segmentMotion() {
         return 2;  // no block can seed a segment
     }
     const auto t0 = static_cast<int32_t>(std::min<int64_t>(2, squares / valid + 1));
+    // The vectors do not change while segmenting, so neither do the spreads.
+    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
+            blockSpread_[static_cast<size_t>(r * blockMotion_.columns() + c)] = SpreadAt(r, c);
+        }
+    }
     int32_t t = 0;
     bool seeded = false;
     Seed seed;
@@ -207,12 +218,12 @@ void PredictionEngine::GrowUntilAssigned(int32_t t) {
                 if (label != 0 && label != 1) {
                     continue;
                 }
-                if (Join(r, c, t)) {
+                const NearestSegment nearest = NearestNeighbourSegment(r, c);
+                if (JoinNearest(r, c, nearest, t)) {
                     ++assigned;
                     continue;
                 }
                 anyFailed = true;
-                const NearestSegment nearest = NearestNeighbourSegment(r, c);
                 if (nearest.segment != 0) {
                     nearestMiss = std::min(nearestMiss, nearest.distance);
                 }

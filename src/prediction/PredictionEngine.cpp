@@ -68,6 +68,9 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     labelSumX_.resize(segments);
     labelSumY_.resize(segments);
     segmentOrder_.resize(segments);
+    columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
+    columnGroupGaps_.resize(static_cast<size_t>(2 * mbw_));
+    blockSpread_.resize(blocks);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);
     drawStart_.resize(segments);

@@ -140,14 +140,16 @@ private:
     void SortForDrawing();
     template <typename Draw>
     void DrawInSegmentOrder(const Draw& draw);
-    void PlaceBlock(const BlockPlacement& block);
+    // Answers whether any sample found its landing place taken.
+    bool PlaceBlock(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
     void ResolveBlock(const BlockPlacement& block);
     BlockPlacement ShiftedPlacement(int32_t plane, int32_t x, int32_t y, MotionVector v) const;
 
     // Hole filling helpers.
-    void FillShortGaps(int32_t plane, bool alongRows);
+    void FillShortRowGaps(int32_t plane);
+    void FillShortColumnGaps(int32_t plane);
     void FillRectangles(int32_t plane);
     std::pair<int32_t, int32_t> BestPatchSource(int32_t plane, int32_t row, int32_t column,
                                                 int32_t width, int32_t height) const;
@@ -157,6 +159,7 @@ private:
     bool FindSeed(Seed& seed) const;
     NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
     bool Join(int32_t r, int32_t c, double threshold);
+    bool JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest, double threshold);
     int32_t Grow(double threshold);
     int32_t NewSegment(const Seed& seed, int32_t id);
     void GrowUntilAssigned(int32_t t);
@@ -203,6 +206,9 @@ private:
     std::vector<double> labelSumX_;
     std::vector<double> labelSumY_;
     std::vector<int32_t> segmentOrder_;
+    std::vector<int32_t> columnGapStart_;
+    std::vector<int32_t> columnGroupGaps_;
+    std::vector<int32_t> blockSpread_;
     std::vector<int64_t> segmentMagnitude_;
     // Blocks and macroblocks grouped by label, highest label first, raster order within.
     std::vector<int32_t> drawOrder_;
