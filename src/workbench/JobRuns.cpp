@@ -142,6 +142,9 @@ void ProcessingJob::RunEncoderCampaign() {
     TakeTexts();
     OpenPictureCsv(PictureCsv::EncodingPathBeside(texts_.destinationPath),
                    PictureCsv::Kind::Encoding);
+    if (ReportWriteFailure()) {
+        return;
+    }
     for (gopIndex_ = 0; gopIndex_ < gopRunCount_; ++gopIndex_) {
         for (bitRateIndex_ = 0; bitRateIndex_ < bitRateRunCount_; ++bitRateIndex_) {
             TakeTexts();
@@ -178,6 +181,10 @@ void ProcessingJob::RunDecoder() {
     OpenPictureCsv(PictureCsv::DecodingPathFor(texts_.destinationPath),
                    codecBlock_.decoder.Prediction().PredictionRuns() ? PictureCsv::Kind::Prediction
                                                                      : PictureCsv::Kind::Decoding);
+    if (ReportWriteFailure()) {
+        ReleaseRun();
+        return;
+    }
     DecodeRun();
     ReleaseRun();
     ClosePictureCsv();
@@ -220,8 +227,10 @@ bool ProcessingJob::WriteOutput(CMediaRender* render, const MediaSample& output)
     if (render == nullptr || !destinationFile_.IsOpen()) {
         return true;
     }
-    if (!render->Write(output.data, output.length) ||
-        destinationFile_.LostWriteStatus() != FileOk) {
+    // The render answers false also for a stream type it does not write, which loses
+    // nothing; only a write the host refused is a failure.
+    render->Write(output.data, output.length);
+    if (destinationFile_.LostWriteStatus() != FileOk) {
         NoteWriteFailure(texts_.destinationPath);
         return false;
     }

@@ -134,6 +134,28 @@ TEST_F(CampaignTest, AReportOnAFullDeviceEndsTheCampaignNamingIt) {
     EXPECT_FALSE(h.Logged("Frame index: 0 / 0 "));
 }
 
+TEST_F(CampaignTest, AnAudioEncoderRunsFrameByFrameAndPrintsNothing) {
+    const std::string source = Path("speech.pcm");
+    {
+        QFile file(QString::fromStdString(source));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(160 * 7 + 50, 'a'));
+    }
+    JobHarness h(profile_, source, "AUDIO_PCM_FILE");
+    h.job->OnDestination(Path("speech.g729"));
+    AlgorithmSelection& s = h.job->selection();
+    s = {};
+    s.audioEncoderSelected = true;
+    s.workMode = 1;
+    h.job->OnSettingConfirmed();
+    const size_t heading = h.frontEnd.log.lines.size();
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(h.frontEnd.log.lines.size(), heading);
+    EXPECT_EQ(h.frontEnd.progress.rangeUpper, 7);
+    EXPECT_EQ(h.frontEnd.progress.steps, 7);
+}
+
 TEST_F(CampaignTest, FileCopyCopiesTheWholeSourceInBlocks) {
     const std::string source = Path("data.bin");
     QByteArray content(2500, '\0');
