@@ -1,51 +1,53 @@
 #include "codec/DecoderEntry.h"
 
+#include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
+#include "codec/PredictingDecoder.h"
 #include "codec/XvidGlobal.h"
 
 namespace {
 
-struct DecoderInstance {
-    void* library = nullptr;
-    PredictionSettings prediction;
-};
-
-// Records carry 32-bit handles, too narrow for the library's pointer, so instances are
-// looked up by number.
+// Records carry 32-bit handles, too narrow for a pointer, so instances are looked up by
+// number. The registry lives as long as the program and owns the one motion history that
+// every predicting decoder shares.
 class DecoderInstances {
 public:
-    DecoderHandle Add(const DecoderInstance& instance) {
+    DecoderHandle Add(std::unique_ptr<PredictingDecoder> instance) {
         const std::lock_guard lock(mutex_);
         do {
             ++lastHandle_;
         } while (lastHandle_ == 0 || instances_.contains(lastHandle_));
-        instances_.emplace(lastHandle_, instance);
+        instances_.emplace(lastHandle_, std::move(instance));
         return lastHandle_;
     }
 
-    void* Library(DecoderHandle handle) const {
+    PredictingDecoder* Find(DecoderHandle handle) const {
         const std::lock_guard lock(mutex_);
         const auto found = instances_.find(handle);
-        return found == instances_.end() ? nullptr : found->second.library;
+        return found == instances_.end() ? nullptr : found->second.get();
     }
 
-    void* Remove(DecoderHandle handle) {
+    std::unique_ptr<PredictingDecoder> Remove(DecoderHandle handle) {
         const std::lock_guard lock(mutex_);
         const auto found = instances_.find(handle);
         if (found == instances_.end()) {
             return nullptr;
         }
-        void* library = found->second.library;
+        std::unique_ptr<PredictingDecoder> instance = std::move(found->second);
         instances_.erase(found);
-        return library;
+        return instance;
     }
+
+    MotionHistory& history() { return history_; }
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_map<DecoderHandle, DecoderInstance> instances_;
+    std::unordered_map<DecoderHandle, std::unique_ptr<PredictingDecoder>> instances_;
     DecoderHandle lastHandle_ = 0;
+    MotionHistory history_;
 };
 
 DecoderInstances& Instances() {
@@ -63,11 +65,38 @@ int Create(DecoderCreateRecord& record) {
     if (result < 0) {
         return result;
     }
-    record.handle =
-        Instances().Add({create.handle,
-                         {record.predictionMode, record.framesAhead, record.linearInterp,
-                          record.mvAlgorithm, record.temporalMode, record.spatialMode,
-                          record.textureMode, record.codingModePrediction}});
+    const PredictionSettings prediction{record.predictionMode, record.framesAhead,
+                                        record.linearInterp,   record.mvAlgorithm,
+                                        record.temporalMode,   record.spatialMode,
+                                        record.textureMode,    record.codingModePrediction};
+    try {
+        record.handle = Instances().Add(
+            std::make_unique<PredictingDecoder>(create.handle, prediction, Instances().history()));
+    } catch (const std::bad_alloc&) {
+        xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
+        return XVID_ERR_MEMORY;
+    }
+    return result;
+}
+
+int Destroy(DecoderHandle handle) {
+    const std::unique_ptr<PredictingDecoder> instance = Instances().Remove(handle);
+    return instance == nullptr
+               ? XVID_ERR_FAIL
+               : xvid_decore(instance->library(), XVID_DEC_DESTROY, nullptr, nullptr);
+}
+
+int Decode(DecoderHandle handle, DecodeCallRecord& call, void* stats) {
+    PredictingDecoder* instance = Instances().Find(handle);
+    if (instance == nullptr) {
+        return XVID_ERR_FAIL;
+    }
+    const int result = instance->Decode(call, static_cast<xvid_dec_stats_t*>(stats));
+    if (result == XVID_ERR_MEMORY) {
+        // The prediction's storage could not be had: the instance goes, as when the
+        // library cannot allocate its own pictures.
+        Destroy(handle);
+    }
     return result;
 }
 
@@ -78,20 +107,17 @@ int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats)
         case XVID_DEC_CREATE:
             return record == nullptr ? XVID_ERR_FAIL
                                      : Create(*static_cast<DecoderCreateRecord*>(record));
-        case XVID_DEC_DECODE: {
-            void* library = Instances().Library(handle);
-            if (library == nullptr || record == nullptr) {
-                return XVID_ERR_FAIL;
-            }
-            return xvid_decore(library, XVID_DEC_DECODE,
-                               &static_cast<DecodeCallRecord*>(record)->frame, stats);
-        }
-        case XVID_DEC_DESTROY: {
-            void* library = Instances().Remove(handle);
-            return library == nullptr ? XVID_ERR_FAIL
-                                      : xvid_decore(library, XVID_DEC_DESTROY, nullptr, nullptr);
-        }
+        case XVID_DEC_DECODE:
+            return record == nullptr
+                       ? XVID_ERR_FAIL
+                       : Decode(handle, *static_cast<DecodeCallRecord*>(record), stats);
+        case XVID_DEC_DESTROY:
+            return Destroy(handle);
         default:
             return XVID_ERR_FAIL;
     }
+}
+
+MotionHistory& DecoderMotionHistory() {
+    return Instances().history();
 }

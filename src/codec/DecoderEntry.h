@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "codec/XvidSettings.h"
+#include "prediction/MotionHistory.h"
 #include "prediction/PredictionTimes.h"
 
 // The API version every record carries (1.1.0); the library accepts it.
@@ -45,6 +46,13 @@ inline constexpr int32_t kDecoderInputPadding = 16;
 // XVID_DEC_CREATE takes a DecoderCreateRecord (handle ignored) and writes the new handle into
 // it; XVID_DEC_DECODE takes a DecodeCallRecord and optionally the library's statistics
 // record; XVID_DEC_DESTROY releases the handle. Results are the library's (negative on
-// error; XVID_ERR_FAIL for an unknown handle or operation). Prediction is not applied
-// here: every call is decoded by the library as it stands.
+// error; XVID_ERR_FAIL for an unknown handle or operation). With predictionMode and
+// framesAhead both non-zero, each decoded P-VOP is output as the picture predicted
+// framesAhead pictures later, pictures come out in decoding order, and the call's stage
+// times are written into its PredictionTimes block; otherwise every call is decoded by the
+// library as it stands. XVID_ERR_MEMORY from a decode call means the prediction's storage
+// could not be had; the instance is released then.
 int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats);
+
+// The motion history every predicting decoder of the program shares.
+MotionHistory& DecoderMotionHistory();

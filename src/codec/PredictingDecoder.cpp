@@ -1,0 +1,156 @@
+#include "codec/PredictingDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "codec/LowDelayVol.h"
+
+namespace {
+
+bool IsStartCode(const uint8_t* bytes, size_t at, size_t length) {
+    return at + 3 < length && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1;
+}
+
+// The next start code prefix at or after from, or length when there is none.
+size_t NextStartCode(const uint8_t* bytes, size_t from, size_t length) {
+    for (size_t at = from; at + 3 < length; ++at) {
+        if (IsStartCode(bytes, at, length)) {
+            return at;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+PredictingDecoder::PredictingDecoder(void* library, const PredictionSettings& settings,
+                                     MotionHistory& history)
+    : library_(library), settings_(settings), history_(history) {}
+
+PredictingDecoder::~PredictingDecoder() = default;
+
+int PredictingDecoder::Decode(DecodeCallRecord& call, xvid_dec_stats_t* stats) {
+    if (!settings_.PredictionRuns()) {
+        return xvid_decore(library_, XVID_DEC_DECODE, &call.frame, stats);
+    }
+    xvid_dec_stats_t local{};
+    local.version = stats != nullptr ? stats->version : kXvidRecordVersion;
+    const int result = DecodePredicting(call, local);
+    if (stats != nullptr) {
+        *stats = local;
+    }
+    return result;
+}
+
+int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t& stats) {
+    xvid_dec_frame_t& frame = call.frame;
+    if (frame.length < 0 || frame.bitstream == nullptr) {
+        // Every picture already came out with the call that decoded it, so the library
+        // holds none back; its flush would only repeat the last reference.
+        stats.type = XVID_TYPE_NOTHING;
+        return 0;
+    }
+    const auto* chunk = static_cast<const uint8_t*>(frame.bitstream);
+    const auto length = static_cast<size_t>(frame.length);
+    const CodedMotionResult read = reader_.Read(chunk, length);
+
+    if (read.layerRead) {
+        // The library answers a layer header with a call of its own, decoding nothing.
+        RememberLowDelayLayer(chunk, length);
+        const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
+        delayMayBeOn_ = true;
+        if (stats.type == XVID_TYPE_VOL &&
+            !PrepareEngine(stats.data.vol.width, stats.data.vol.height)) {
+            return XVID_ERR_MEMORY;
+        }
+        return result;
+    }
+    if (read.hasVop && read.vopType != VopType::B && delayMayBeOn_ && lowDelayLayer_) {
+        TellLowDelay(frame);
+    }
+    const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
+    if (stats.type == XVID_TYPE_BVOP) {
+        delayMayBeOn_ = true;
+    } else if (stats.type == XVID_TYPE_PVOP && read.hasVop && read.vopType == VopType::P &&
+               engine_ != nullptr) {
+        PredictInto(frame, read, call.times);
+    }
+    return result;
+}
+
+void PredictingDecoder::RememberLowDelayLayer(const uint8_t* chunk, size_t length) {
+    for (size_t at = NextStartCode(chunk, 0, length); at < length;
+         at = NextStartCode(chunk, at + 3, length)) {
+        if ((chunk[at + 3] & 0xF0) == 0x20) {
+            const size_t end = NextStartCode(chunk, at + 4, length);
+            lowDelayLayer_ = MakeLowDelayVol(chunk + at, static_cast<int32_t>(end - at));
+            return;
+        }
+    }
+}
+
+void PredictingDecoder::TellLowDelay(const xvid_dec_frame_t& frame) {
+    xvid_dec_frame_t layer = frame;
+    layer.bitstream = lowDelayLayer_->data();
+    layer.length = static_cast<int>(lowDelayLayer_->size());
+    xvid_dec_stats_t ignored{};
+    ignored.version = kXvidRecordVersion;
+    xvid_decore(library_, XVID_DEC_DECODE, &layer, &ignored);
+    delayMayBeOn_ = false;
+}
+
+bool PredictingDecoder::PrepareEngine(int32_t width, int32_t height) {
+    const int32_t mbw = (width + 15) / 16;
+    const int32_t mbh = (height + 15) / 16;
+    if (engine_ != nullptr && engine_->width() == width && engine_->height() == height) {
+        return true;
+    }
+    try {
+        engine_.reset();
+        history_.Accommodate(mbw, mbh);
+        engine_ = std::make_unique<PredictionEngine>(mbw, mbh, width, height, settings_, history_);
+        intraMotion_.assign(static_cast<size_t>(mbw) * static_cast<size_t>(mbh),
+                            MacroblockMotion{kModeIntra, {}, {}});
+        predictedPicture_.resize(static_cast<size_t>(engine_->I420Size()));
+    } catch (const std::bad_alloc&) {
+        engine_.reset();
+        return false;
+    }
+    return true;
+}
+
+void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMotionResult& read,
+                                    PredictionTimes& times) {
+    if (frame.output.csp != XVID_CSP_I420 || frame.output.plane[0] == nullptr) {
+        return;
+    }
+    const int32_t width = engine_->width();
+    const int32_t height = engine_->height();
+    const int32_t stride = frame.output.stride[0];
+    auto* y = static_cast<uint8_t*>(frame.output.plane[0]);
+    uint8_t* u = y + static_cast<ptrdiff_t>(stride) * height;
+    uint8_t* v = u + static_cast<ptrdiff_t>(stride / 2) * (height / 2);
+
+    const bool motionRead = read.mbWidth == engine_->mbw() && read.mbHeight == engine_->mbh() &&
+                            read.motion.size() == intraMotion_.size();
+    lastSkipReason_ = motionRead ? std::string() : read.skipReason;
+    const std::span<const MacroblockMotion> motion =
+        motionRead ? read.motion : std::span<const MacroblockMotion>(intraMotion_);
+    const DecodedPicture decoded{{y, stride}, {u, stride / 2}, {v, stride / 2}};
+    engine_->Predict(decoded, motion, &times);
+
+    engine_->CopyPredictedI420(predictedPicture_);
+    const uint8_t* source = predictedPicture_.data();
+    const auto copyPlane = [&source](uint8_t* plane, int32_t planeStride, int32_t planeWidth,
+                                     int32_t rows) {
+        for (int32_t row = 0; row < rows; ++row) {
+            std::memcpy(plane + static_cast<ptrdiff_t>(row) * planeStride, source,
+                        static_cast<size_t>(planeWidth));
+            source += planeWidth;
+        }
+    };
+    copyPlane(y, stride, width, height);
+    copyPlane(u, stride / 2, width / 2, height / 2);
+    copyPlane(v, stride / 2, width / 2, height / 2);
+}

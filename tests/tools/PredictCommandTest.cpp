@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BatchProcess.h"
+#include "prediction/PredictionEngine.h"
+
+namespace {
+
+constexpr int32_t kWidth = 48;
+constexpr int32_t kHeight = 32;
+constexpr int32_t kFrame = kWidth * kHeight * 3 / 2;
+
+class PredictCommandTest : public testing::Test {
+protected:
+    PredictCommandTest() {
+        picture_.resize(kFrame);
+        for (int i = 0; i < kFrame; ++i) {
+            picture_[i] = static_cast<char>((i * 37 + (i / kWidth) * 11) % 251);
+        }
+        // A second picture that must not be read.
+        Write("picture.yuv", picture_ + QByteArray(kFrame, '\x7f'));
+    }
+
+    QString Write(const QString& name, const QByteArray& content) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    // The mb lines of a 3 x 2 grid with one vector everywhere, with a vop line first.
+    static QByteArray MotionText(int x, int y) {
+        QByteArray text = "vop 1 P 3 2\n";
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                text += QString("mb %1 %2 0 %3 %4 %3 %4 %3 %4 %3 %4 %5 %6\n")
+                            .arg(r)
+                            .arg(c)
+                            .arg(x)
+                            .arg(y)
+                            .arg(x / 2)
+                            .arg(y / 2)
+                            .toUtf8();
+            }
+        }
+        return text;
+    }
+
+    QStringList Arguments(const QString& motion, const QString& ahead = "2",
+                          const QString& algorithm = "0") {
+        return {"predict", "--picture", dir_.filePath("picture.yuv"), "--size", "48x32",
+                "--motion", motion, "--ahead", ahead, "--mv-algo", algorithm,
+                "--out", dir_.filePath("out.yuv")};
+    }
+
+    QByteArray Output() {
+        QFile file(dir_.filePath("out.yuv"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    QTemporaryDir dir_;
+    QByteArray picture_;
+};
+
+TEST_F(PredictCommandTest, ZeroMotionGivesThePictureBack) {
+    const QString motion = Write("motion.txt", MotionText(0, 0));
+    for (const QString algorithm : {"0", "1", "2", "3", "7"}) {
+        const BatchResult result = RunBatch(Arguments(motion, "3", algorithm));
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("Predicted 3 pictures ahead")) << result.out.toStdString();
+        EXPECT_EQ(Output(), picture_) << algorithm.toStdString();
+    }
+}
+
+TEST_F(PredictCommandTest, WritesWhatTheEngineWouldPredict) {
+    const QString motion = Write("motion.txt", MotionText(-6, 4));
+    const BatchResult result = RunBatch(Arguments(motion, "2", "2"));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    MotionHistory history;
+    PredictionEngine engine(3, 2, kWidth, kHeight, {1, 2, 0, 2, 0, 0, 0, 0}, history);
+    MacroblockMotion m;
+    m.mode = kModeInter;
+    m.blockMv = {MotionVector{-6, 4}, MotionVector{-6, 4}, MotionVector{-6, 4},
+                 MotionVector{-6, 4}};
+    m.chromaMv = {-3, 2};
+    const std::vector<MacroblockMotion> field(6, m);
+    const auto* samples = reinterpret_cast<const uint8_t*>(picture_.constData());
+    engine.Predict({{samples, kWidth},
+                    {samples + kWidth * kHeight, kWidth / 2},
+                    {samples + kWidth * kHeight * 5 / 4, kWidth / 2}},
+                   field, nullptr);
+    std::vector<uint8_t> expected(static_cast<size_t>(engine.I420Size()));
+    engine.CopyPredictedI420(expected);
+    const QByteArray out = Output();
+    ASSERT_EQ(out.size(), kFrame);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), expected);
+    EXPECT_NE(out, picture_);
+}
+
+TEST_F(PredictCommandTest, BadMotionAndArgumentsAreRefusedWithTheReason) {
+    const QByteArray good = MotionText(0, 0);
+    QByteArray missing = good;
+    missing.replace("mb 1 2 ", "xx 1 2 ");
+    QByteArray twice = good + "mb 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    const struct {
+        QByteArray motion;
+        QString ahead;
+        QString algorithm;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {missing, "1", "0", 1, "macroblock (1, 2) has no mb line"},
+        {twice, "1", "0", 1, "is given twice"},
+        {good + "mb 2 0 0 0 0 0 0 0 0 0 0 0 0\n", "1", "0", 1, "outside the 2 x 3 grid"},
+        {good + "mb 0 0 0 0 0\n", "1", "0", 1, "has 13 numbers"},
+        {good + "mb 0 x 0 0 0 0 0 0 0 0 0 0 0\n", "1", "0", 1, "\"x\" is not a whole number"},
+        {QByteArray(good).replace("mb 0 1 0 ", "mb 0 1 9 "), "1", "0", 1, "mode 9"},
+        {QByteArray(good).replace("mb 0 1 0 0 0", "mb 0 1 0 2000000 0"), "1", "0", 1,
+         "beyond"},
+        {good, "0", "0", 2, "--ahead wants 1 to 6"},
+        {good, "7", "0", 2, "--ahead wants 1 to 6"},
+        {good, "1", "4", 2, "--mv-algo wants"},
+        {good, "1", "x", 2, "--mv-algo wants"},
+    };
+    for (const auto& c : cases) {
+        const QString motion = Write("motion.txt", c.motion);
+        const BatchResult result = RunBatch(Arguments(motion, c.ahead, c.algorithm));
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.says;
+        EXPECT_TRUE(result.err.contains(c.says)) << c.says << ": " << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Predicted"));
+    }
+}
+
+TEST_F(PredictCommandTest, FileProblemsAreFailuresWithAClearMessage) {
+    const QString motion = Write("motion.txt", MotionText(0, 0));
+    QStringList shortPicture = Arguments(motion);
+    shortPicture[2] = Write("short.yuv", QByteArray(100, '\0'));
+    QStringList noPicture = Arguments(motion);
+    noPicture[2] = dir_.filePath("none.yuv");
+    QStringList noMotion = Arguments(dir_.filePath("none.txt"));
+    QStringList noSize = Arguments(motion);
+    noSize.removeAt(3);
+    noSize.removeAt(3);
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {shortPicture, 1, "holds no whole 48x32 picture"},
+        {noPicture, 1, "cannot open"},
+        {noMotion, 1, "cannot open"},
+        {noSize, 2, "are required"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.says;
+        EXPECT_TRUE(result.err.contains(c.says)) << c.says << ": " << result.err.toStdString();
+    }
+    if (QFile::exists("/dev/full")) {
+        QStringList full = Arguments(motion);
+        full[full.size() - 1] = "/dev/full";
+        const BatchResult result = RunBatch(full);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains("writing /dev/full failed")) << result.err.toStdString();
+    }
+}
+
+}  // namespace
