@@ -51,9 +51,19 @@ protected:
 
     QStringList Arguments(const QString& motion, const QString& ahead = "2",
                           const QString& algorithm = "0") {
-        return {"predict", "--picture", dir_.filePath("picture.yuv"), "--size", "48x32",
-                "--motion", motion, "--ahead", ahead, "--mv-algo", algorithm,
-                "--out", dir_.filePath("out.yuv")};
+        return {"predict",
+                "--picture",
+                dir_.filePath("picture.yuv"),
+                "--size",
+                "48x32",
+                "--motion",
+                motion,
+                "--ahead",
+                ahead,
+                "--mv-algo",
+                algorithm,
+                "--out",
+                dir_.filePath("out.yuv")};
     }
 
     QByteArray Output() {
@@ -120,8 +130,7 @@ TEST_F(PredictCommandTest, BadMotionAndArgumentsAreRefusedWithTheReason) {
         {good + "mb 0 0 0 0 0\n", "1", "0", 1, "has 13 numbers"},
         {good + "mb 0 x 0 0 0 0 0 0 0 0 0 0 0\n", "1", "0", 1, "\"x\" is not a whole number"},
         {QByteArray(good).replace("mb 0 1 0 ", "mb 0 1 9 "), "1", "0", 1, "mode 9"},
-        {QByteArray(good).replace("mb 0 1 0 0 0", "mb 0 1 0 2000000 0"), "1", "0", 1,
-         "beyond"},
+        {QByteArray(good).replace("mb 0 1 0 0 0", "mb 0 1 0 2000000 0"), "1", "0", 1, "beyond"},
         {good, "0", "0", 2, "--ahead wants 1 to 6"},
         {good, "7", "0", 2, "--ahead wants 1 to 6"},
         {good, "1", "4", 2, "--mv-algo wants"},

@@ -52,8 +52,9 @@ std::optional<std::vector<MacroblockMotion>> ReadMotion(const QString& path, int
         }
         const QString where = QString("%1 line %2").arg(path).arg(lineNumber);
         if (fields.size() != 14) {
-            error = QString("%1: an mb line has 13 numbers, this one %2").arg(where).arg(
-                fields.size() - 1);
+            error = QString("%1: an mb line has 13 numbers, this one %2")
+                        .arg(where)
+                        .arg(fields.size() - 1);
             return std::nullopt;
         }
         int32_t numbers[13];
@@ -76,11 +77,12 @@ std::optional<std::vector<MacroblockMotion>> ReadMotion(const QString& path, int
                         .arg(mbw);
             return std::nullopt;
         }
-        const size_t index = static_cast<size_t>(row) * static_cast<size_t>(mbw) +
-                             static_cast<size_t>(column);
+        const size_t index =
+            static_cast<size_t>(row) * static_cast<size_t>(mbw) + static_cast<size_t>(column);
         if (seen[index]) {
-            error = QString("%1: macroblock (%2, %3) is given twice; give the mb lines of one "
-                            "P-VOP")
+            error = QString(
+                        "%1: macroblock (%2, %3) is given twice; give the mb lines of one "
+                        "P-VOP")
                         .arg(where)
                         .arg(row)
                         .arg(column);
@@ -113,8 +115,9 @@ std::optional<std::vector<MacroblockMotion>> ReadMotion(const QString& path, int
     }
     for (size_t index = 0; index < seen.size(); ++index) {
         if (!seen[index]) {
-            error = QString("%1: macroblock (%2, %3) has no mb line; every macroblock of the "
-                            "%4 x %5 grid needs one")
+            error = QString(
+                        "%1: macroblock (%2, %3) has no mb line; every macroblock of the "
+                        "%4 x %5 grid needs one")
                         .arg(path)
                         .arg(index / static_cast<size_t>(mbw))
                         .arg(index % static_cast<size_t>(mbw))
@@ -162,8 +165,8 @@ int RunPredictCommand(const QStringList& arguments) {
     if (!ParseSubcommand(parser, name, arguments)) {
         return kExitUsage;
     }
-    for (const auto* required : {&pictureOption, &sizeOption, &motionOption, &aheadOption,
-                                 &outOption}) {
+    for (const auto* required :
+         {&pictureOption, &sizeOption, &motionOption, &aheadOption, &outOption}) {
         if (!parser.isSet(*required)) {
             PrintError(name, "--picture, --size, --motion, --ahead and --out are required");
             return kExitUsage;
@@ -178,7 +181,8 @@ int RunPredictCommand(const QStringList& arguments) {
     }
     const auto ahead = ParseChoice(parser.value(aheadOption), {1, 2, 3, 4, 5, 6});
     if (!ahead) {
-        PrintError(name, QString("--ahead wants 1 to 6, not \"%1\"").arg(parser.value(aheadOption)));
+        PrintError(name,
+                   QString("--ahead wants 1 to 6, not \"%1\"").arg(parser.value(aheadOption)));
         return kExitUsage;
     }
     const auto algorithm = ParseChoice(parser.value(algorithmOption), {0, 1, 2, 3, 5, 6, 7});
@@ -226,8 +230,8 @@ int RunPredictCommand(const QStringList& arguments) {
     try {
         engine.emplace(mbw, mbh, width, height, settings, history);
     } catch (const std::bad_alloc&) {
-        PrintError(name, QString("not enough memory to predict %1x%2 pictures").arg(width).arg(
-                             height));
+        PrintError(name,
+                   QString("not enough memory to predict %1x%2 pictures").arg(width).arg(height));
         return kExitFailure;
     }
     const auto* samples = reinterpret_cast<const uint8_t*>(picture.constData());
@@ -246,8 +250,7 @@ int RunPredictCommand(const QStringList& arguments) {
         return kExitFailure;
     }
     const auto size = static_cast<qint64>(predicted.size());
-    if (out.write(reinterpret_cast<const char*>(predicted.data()), size) != size ||
-        !out.flush()) {
+    if (out.write(reinterpret_cast<const char*>(predicted.data()), size) != size || !out.flush()) {
         PrintError(name, QString("writing %1 failed: %2").arg(outPath, out.errorString()));
         return kExitFailure;
     }
