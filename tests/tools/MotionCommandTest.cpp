@@ -126,6 +126,10 @@ QByteArray MakeStream() {
     w.Code("000000000");  // no MCBPC code word starts with nine zeros
     w.Bits(0xFFFFFFFF, 32);
     w.Bits(0xFFFFFFFF, 32);
+    WriteVopHeader(w, 2, true);  // B- and S-VOPs: only their type is read
+    w.Bits(0x5A5A, 16);
+    WriteVopHeader(w, 3, true);
+    w.Bits(0x5A5A, 16);
     return w.Bytes();
 }
 
@@ -154,7 +158,9 @@ TEST_F(MotionCommandTest, PrintsEveryVopAndTheMotionOfPictures) {
               "mb 0 1 16 0 0 0 0 0 0 0 0 0 0\n"
               "vop 2 N 2 1\n"
               "vop 3 P 2 1\n"
-              "skip invalid MCBPC code at macroblock 0\n");
+              "skip invalid MCBPC code at macroblock 0\n"
+              "vop 4 B 2 1\n"
+              "vop 5 S 2 1\n");
 }
 
 TEST_F(MotionCommandTest, AStreamWithoutVopsPrintsNothing) {
