@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -88,6 +89,8 @@ constexpr int kToolbarCommands[] = {
 };
 
 constexpr int kRecentFiles = -1;
+// The list of open windows that the Window menu ends with.
+constexpr int kWindowList = -2;
 
 struct MenuEntries {
     const char* title;
@@ -116,7 +119,8 @@ std::vector<MenuEntries> MenusOf(int menuId) {
           Command::kSynchronizePlayback, Command::kProperty}},
         {"&Tools", {Command::kSubtract, Command::kMultiMediaProcessing}},
         {"&Window",
-         {Command::kNewWindow, Command::kCascade, Command::kTile, Command::kArrangeIcons}},
+         {Command::kNewWindow, Command::kCascade, Command::kTile, Command::kArrangeIcons,
+          kWindowList}},
         {"&Help", {Command::kAppAbout}},
     };
 }
@@ -208,6 +212,8 @@ void CMainFrame::RebuildMenus() {
                 menu->addSeparator();
             } else if (command == kRecentFiles) {
                 AddRecentFiles(menu);
+            } else if (command == kWindowList) {
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { ListWindows(menu); });
             } else {
                 menu->addAction(Action(command));
             }
@@ -353,6 +359,37 @@ void CMainFrame::AddRecentFiles(QMenu* menu) {
         connect(action, &QAction::triggered, this, [this, index] {
             app_.OnOpenRecentFile(index);
             UpdateCommandStates();
+        });
+    }
+}
+
+void CMainFrame::ListWindows(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        if (action->property("windowList").toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    const auto addListed = [menu](QAction* action) {
+        action->setProperty("windowList", true);
+        menu->addAction(action);
+        return action;
+    };
+    if (!windows.isEmpty()) {
+        addListed(new QAction(menu))->setSeparator(true);
+    }
+    for (qsizetype index = 0; index < windows.size(); ++index) {
+        const QPointer<QMdiSubWindow> window = windows[index];
+        QAction* action = addListed(
+            new QAction(QString("&%1 %2").arg(index + 1).arg(window->windowTitle()), menu));
+        action->setStatusTip("Activate this window");
+        action->setCheckable(true);
+        action->setChecked(window == mdiArea_->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, window] {
+            if (auto* child = qobject_cast<CChildWnd*>(window.data())) {
+                ActivateChildWindow(child);
+            }
         });
     }
 }

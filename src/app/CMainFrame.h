@@ -52,6 +52,8 @@ private:
     bool OnFrameCommand(int command, bool execute);
     void AddCommand(QMenu* menu, int command);
     void AddRecentFiles(QMenu* menu);
+    // Refills the open-window entries at the end of the Window menu.
+    void ListWindows(QMenu* menu);
     void OnActiveWindowChanged();
     void RefreshIndicators();
     void ArrangeIcons();

@@ -308,6 +308,15 @@ TEST_F(AppTest, NewWindowShowsTheDocumentTwiceAndCloseClosesBoth) {
     EXPECT_EQ(windows[0]->windowTitle(), "a.yuv:1");
     EXPECT_EQ(windows[1]->windowTitle(), "a.yuv:2");
     EXPECT_EQ(frame().windowTitle(), "Tavelin - a.yuv:2");
+    // The Window menu ends with the open windows, the active one checked.
+    QMenu* windowMenu = frame().menuBar()->actions()[4]->menu();
+    emit windowMenu->aboutToShow();
+    const QList<QAction*> entries = windowMenu->actions();
+    EXPECT_EQ(ActionTexts(entries).mid(4), (QStringList{"-", "&1 a.yuv:1", "&2 a.yuv:2"}));
+    EXPECT_FALSE(entries[5]->isChecked());
+    EXPECT_TRUE(entries[6]->isChecked());
+    entries[5]->trigger();
+    EXPECT_EQ(frame().MDIGetActive(), windows[0]);
     windows[1]->close();
     SettleClosedWindows();
     EXPECT_EQ(windows[0]->windowTitle(), "a.yuv");
