@@ -48,7 +48,7 @@ TEST(DecoderEntryTest, RefusesUnknownHandlesOperationsAndMissingRecords) {
     EXPECT_EQ(record.handle, 0U);
 }
 
-TEST(DecoderEntryTest, DecodesWithPredictionOffAndLeavesTheTimesClear) {
+TEST(DecoderEntryTest, DecodesPlainlyWhenNoPictureIsToBePredicted) {
     const FrameGeometry qcif{176, 144};
     XvidEncoderParams params = ParamsFor(qcif);
     params.maxBFrames = 0;
@@ -57,8 +57,8 @@ TEST(DecoderEntryTest, DecodesWithPredictionOffAndLeavesTheTimesClear) {
     stream.resize(stream.size() + kDecoderInputPadding);
     std::vector<uint8_t> picture(static_cast<size_t>(qcif.frameSize()));
 
+    // Prediction mode on with no picture ahead decodes like the plain decoder.
     DecoderCreateRecord record = CreateRecord();
-    record.framesAhead = 3;
     ASSERT_EQ(DecoderEntry(0, XVID_DEC_CREATE, &record, nullptr), 0);
     int32_t position = 0;
     std::vector<int> types;

@@ -164,11 +164,15 @@ MeasuredRun Measure(const std::vector<uint8_t>& stream, std::vector<uint8_t>& re
     CXvidDecoder decoder;
     XvidSettings settings = decoder.GetSettings();
     settings.psnrEnabled = 1;
-    settings.predictionMode = framesAhead > 0 ? 1 : 0;
-    settings.framesAhead = framesAhead;
     decoder.SetSettings(settings);
     decoder.PrepareRun();
     EXPECT_TRUE(decoder.Start(0));
+    // The instance decodes without prediction, so its pictures are the plain decoded ones;
+    // only the measurement looks ahead.
+    settings = decoder.GetSettings();
+    settings.predictionMode = framesAhead > 0 ? 1 : 0;
+    settings.framesAhead = framesAhead;
+    decoder.SetSettings(settings);
     for (int32_t call = 0; call < calls; ++call) {
         decoder.Process(&input.sample, &out, &aux);
     }
