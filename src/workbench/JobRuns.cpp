@@ -1,7 +1,6 @@
 // Start and Stop of a job: the encoder campaign, the decoding run and the file copy, with
 // their loops, progress and statistics.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -413,32 +412,6 @@ int32_t Refill(CDataReader& reader, std::vector<uint8_t>& buffer, MediaSample& s
     return got;
 }
 
-// The decoder leaves its output buffer untouched when a call brings out no picture, and
-// the output length keeps its value then. A mark of irregular bytes at the start of the
-// buffer, which no decoded picture reproduces in practice, tells the two cases apart.
-class OutputMark {
-public:
-    OutputMark() {
-        uint32_t state = 0x9E3779B9U;
-        for (uint8_t& byte : pattern_) {
-            state = state * 1664525U + 1013904223U;
-            byte = static_cast<uint8_t>(state >> 24);
-        }
-    }
-    void Place(std::vector<uint8_t>& buffer) const {
-        std::memcpy(buffer.data(), pattern_.data(), Span(buffer));
-    }
-    bool Overwritten(const std::vector<uint8_t>& buffer) const {
-        return std::memcmp(buffer.data(), pattern_.data(), Span(buffer)) != 0;
-    }
-
-private:
-    size_t Span(const std::vector<uint8_t>& buffer) const {
-        return std::min(buffer.size(), pattern_.size());
-    }
-    std::array<uint8_t, 64> pattern_{};
-};
-
 int32_t Consumed(const std::vector<uint8_t>& buffer, const MediaSample& sample) {
     return static_cast<int32_t>(sample.data - buffer.data());
 }
@@ -484,7 +457,6 @@ void ProcessingJob::DecodeRun() {
     int32_t i = 0;
     bool writable = true;
     bool failed = false;
-    const OutputMark mark;
     while (!StopBetweenPictures() && i < limit) {
         ShowFrame(i);
         if (!streamEnded && Consumed(buffers.input, input) > half) {
@@ -503,15 +475,15 @@ void ProcessingJob::DecodeRun() {
         const uint8_t* before = input.data;
         const int32_t lengthBefore = input.length;
         const CsvMark csvMark = MarkForCsv();
-        mark.Place(buffers.output);
         const ProcessStatus status = processor->Process(&input, &output, &reference);
         if (status != Ok || output.length <= 0) {
             failed = status != Ok;
             break;
         }
-        if (!mark.Overwritten(buffers.output)) {
-            // No picture came out; the stream goes on only while the call used some of
-            // its bytes and more can arrive or remain.
+        // The output length keeps its value when a call brings out no picture, so the
+        // buffer still holds the previous one then.
+        if (xvidDecoder_ != nullptr && xvidDecoder_->LastPictureType() <= 0) {
+            // The stream goes on only while the call used some of its bytes.
             const bool progressed = input.data != before || input.length != lengthBefore;
             if (progressed) {
                 continue;
@@ -661,6 +633,7 @@ void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const Csv
     const CsvMark now = MarkForCsv();
     PictureCsv::Row row;
     row.picture = picture;
+    row.type = GopTraceLetter(xvidDecoder_->LastPictureType());
     row.bytes = bytes;
     SetPictureStats(before.psnr, now.psnr, row);
     // The accumulator grows by the stage times of this picture's decode calls.

@@ -119,18 +119,19 @@ TEST_F(DecodeRunTest, PredictionMeasuresAgainstPicturesAheadAndSkipsThoseWithout
     for (int i = 0; i < kPictures; ++i) {
         const QList<QByteArray> fields = rows[i + 1].split(',');
         ASSERT_EQ(fields.size(), 12) << rows[i + 1].toStdString();
-        if (fields[3].isEmpty()) {
+        const bool predicted = fields[1] == "P";
+        EXPECT_TRUE(predicted || fields[1] == "I" || fields[1] == "B") << rows[i + 1].toStdString();
+        // A P-picture stands for the picture kAhead further on; a picture whose reference
+        // lies past the sequence's end is not measured.
+        const int reference = predicted ? i + kAhead : i;
+        if (reference >= kPictures) {
+            EXPECT_TRUE(fields[3].isEmpty()) << rows[i + 1].toStdString();
             ++unmeasured;
-            EXPECT_GE(i, kPictures - kAhead) << "picture " << i << " had a reference";
             continue;
         }
-        // Against the same picture, or (a P-picture) the one kAhead further on.
-        const double y = fields[3].toDouble();
-        const double same = PlanePsnrOf(decoded, i, source, i, kVga, 0);
-        const double ahead =
-            i + kAhead < kPictures ? PlanePsnrOf(decoded, i, source, i + kAhead, kVga, 0) : -1.0;
-        EXPECT_TRUE(std::abs(y - same) < 0.01 || std::abs(y - ahead) < 0.01)
-            << i << ": " << y << " vs " << same << " / " << ahead;
+        ASSERT_FALSE(fields[3].isEmpty()) << "picture " << i << " has a reference";
+        EXPECT_NEAR(fields[3].toDouble(), PlanePsnrOf(decoded, i, source, reference, kVga, 0), 0.01)
+            << rows[i + 1].toStdString();
     }
     EXPECT_GE(unmeasured, 1);
 }
