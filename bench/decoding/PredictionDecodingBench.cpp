@@ -1,0 +1,136 @@
+// Cost of the prediction mode per predicted picture, against the library's own decoding of
+// the same CIF stream at 1 Mbit/s: the motion side-channel and every stage, as ratios.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "codec/CXvidDecoder.h"
+#include "codec/CodecRoundTrip.h"
+#include "codec/DecoderEntry.h"
+#include "codec/SyntheticSequence.h"
+#include "codec/motion/CCodedMotionReader.h"
+
+namespace {
+
+constexpr FrameGeometry kCif{352, 288};
+constexpr int32_t kOutputBytes = 1 << 20;
+
+const std::vector<uint8_t>& Stream() {
+    static const std::vector<uint8_t> stream = [] {
+        XvidEncoderParams params = ParamsFor(kCif);
+        params.singlePassMode = 1;
+        params.bitRates[0] = 1000000;
+        params.maxBFrames = 0;
+        return EncodeSequence(params, MakeMovingSequence(kCif, 60, 12)).bytes;
+    }();
+    return stream;
+}
+
+struct DecodeResult {
+    double milliseconds = 0.0;
+    int32_t pictures = 0;
+    PredictionTimes times;
+};
+
+DecodeResult Decode(int32_t framesAhead, int32_t mvAlgorithm) {
+    CXvidDecoder decoder;
+    XvidSettings settings = decoder.GetSettings();
+    settings.predictionMode = framesAhead > 0 ? 1 : 0;
+    settings.framesAhead = framesAhead;
+    settings.mvAlgorithm = mvAlgorithm;
+    decoder.SetSettings(settings);
+    decoder.SetOutputCapacity(kOutputBytes);
+    decoder.PrepareRun();
+    decoder.Start(0);
+    std::vector<uint8_t> input(Stream());
+    input.resize(input.size() + kDecoderInputPadding);
+    std::vector<uint8_t> output(kOutputBytes);
+    MediaSample in{0, input.data(), static_cast<int32_t>(Stream().size())};
+    MediaSample out{0, output.data(), kOutputBytes};
+    MediaSample none;
+    DecodeResult result;
+    const auto start = std::chrono::steady_clock::now();
+    while (in.length > 0) {
+        decoder.Process(&in, &out, &none);
+        result.pictures += decoder.LastPictureType() > 0 ? 1 : 0;
+    }
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.times = decoder.GetTimes();
+    return result;
+}
+
+// The library's decoding time per picture, best of several runs.
+double PlainMsPerPicture() {
+    static const double perPicture = [] {
+        double best = 1e30;
+        for (int run = 0; run < 5; ++run) {
+            const DecodeResult plain = Decode(0, 0);
+            best = std::min(best, plain.milliseconds / plain.pictures);
+        }
+        return best;
+    }();
+    return perPicture;
+}
+
+void BM_PlainDecoding(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Decode(0, 0));
+    }
+    state.counters["ms_per_picture"] = PlainMsPerPicture();
+}
+
+void BM_MotionSideChannel(benchmark::State& state) {
+    const std::vector<uint8_t>& stream = Stream();
+    int32_t pVops = 0;
+    double milliseconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CCodedMotionReader reader;
+        pVops = 0;
+        for (size_t at = 0; at < stream.size();) {
+            const CodedMotionResult read = reader.Read(stream.data() + at, stream.size() - at);
+            pVops += read.hasVop && read.vopType == VopType::P ? 1 : 0;
+            if (read.consumed == 0) {
+                break;
+            }
+            at += read.consumed;
+        }
+        milliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        benchmark::DoNotOptimize(pVops);
+    }
+    const double perPVop = milliseconds / static_cast<double>(state.iterations()) / pVops;
+    state.counters["ms_per_pvop"] = perPVop;
+    state.counters["ratio_to_decoding"] = perPVop / PlainMsPerPicture();
+}
+
+void BM_PredictionStages(benchmark::State& state) {
+    const auto framesAhead = static_cast<int32_t>(state.range(0));
+    const auto mvAlgorithm = static_cast<int32_t>(state.range(1));
+    DecodeResult result;
+    for (auto _ : state) {
+        result = Decode(framesAhead, mvAlgorithm);
+    }
+    const PredictionTimes& t = result.times;
+    const double predicted = t.predictedPictures > 0 ? t.predictedPictures : 1.0;
+    const double decode = PlainMsPerPicture();
+    state.counters["decode_ms"] = decode;
+    state.counters["total_ratio"] = t.predTotalMs / predicted / decode;
+    state.counters["step_ratio"] = t.predTotalMs / predicted / framesAhead / decode;
+    state.counters["mv_ratio"] = t.mvPredictionMs / predicted / decode;
+    state.counters["projection_ratio"] = t.temporalMs / predicted / decode;
+    state.counters["overlap_ratio"] = t.overlapMs / predicted / decode;
+    state.counters["holes_ratio"] = t.holeFillMs / predicted / decode;
+}
+
+BENCHMARK(BM_PlainDecoding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MotionSideChannel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PredictionStages)
+    ->ArgsProduct({{1, 6}, {0, 1, 2, 3, 5, 6, 7}})
+    ->ArgNames({"ahead", "mv_algo"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
