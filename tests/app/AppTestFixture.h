@@ -23,8 +23,13 @@ protected:
 
     QString ProfilePath() const { return folder.filePath("profile.json"); }
 
-    void Start(const QStringList& arguments = {"tavelin"}) {
+    // With realFileDialog the application asks through its own file dialog.
+    void Start(const QStringList& arguments = {"tavelin"}, bool realFileDialog = false) {
         app = std::make_unique<CTavelinApp>(profile, messages);
+        if (realFileDialog) {
+            ASSERT_TRUE(app->InitInstance(arguments));
+            return;
+        }
         app->SetFileChooser(
             [this](QWidget*, const QString& title, const QStringList& filters, bool multiple) {
                 chooserTitle = title;

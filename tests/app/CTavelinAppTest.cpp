@@ -1,3 +1,4 @@
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
@@ -236,6 +237,36 @@ TEST_F(AppTest, OpenSequenceOpensEveryChosenFileInOrder) {
     EXPECT_FALSE(chooserMultiple);
     EXPECT_EQ(chooserFilters.size(), 4);
     EXPECT_EQ(app->documents().size(), 4u);
+}
+
+TEST_F(AppTest, OpenSequenceUsesAMultipleChoiceDialogOfExistingFiles) {
+    Start({"tavelin"}, true);
+    const QString stream = WriteStream("picked.mp4", 10);
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString suffix;
+    WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            ADD_FAILURE() << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        suffix = dialog->defaultSuffix();
+        EXPECT_EQ(dialog->selectedNameFilter(), filters.value(0));
+        EXPECT_EQ(dialog->windowTitle(), "Open");
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(stream);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Run(Command::kOpenSequence);
+    EXPECT_EQ(filters.size(), 5);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(suffix, "yuv");
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents()[0]->pathName(), stream);
 }
 
 TEST_F(AppTest, RecentFilesKeepTheTenNewestAcrossRestarts) {
