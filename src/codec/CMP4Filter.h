@@ -37,7 +37,7 @@ struct PullOutcome {
 
 // Bytes one decoded picture of this size occupies in the output buffer at the given row
 // stride, for the planar colour spaces (chroma rows and columns rounded up).
-int64_t DecodedPictureBytes(FrameGeometry geometry, int32_t stride);
+int64_t DecodedPictureBytes(FrameGeometry geometry, int64_t stride);
 
 // One MPEG-4 codec instance over the library: an encoder processor uses only the encoder
 // record, a decoder processor only the decoder record.

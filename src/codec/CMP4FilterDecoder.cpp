@@ -6,11 +6,11 @@
 #include "codec/Psnr.h"
 #include "codec/XvidGlobal.h"
 
-int64_t DecodedPictureBytes(FrameGeometry geometry, int32_t stride) {
+int64_t DecodedPictureBytes(FrameGeometry geometry, int64_t stride) {
     const int64_t rows = geometry.height;
     const int64_t chromaRows = (rows + 1) / 2;
-    const int64_t chromaStride = (int64_t{stride} + 1) / 2;
-    return int64_t{stride} * rows + 2 * chromaStride * chromaRows;
+    const int64_t chromaStride = (stride + 1) / 2;
+    return stride * rows + 2 * chromaStride * chromaRows;
 }
 
 int32_t CMP4Filter::OpenDecoder() {
@@ -95,8 +95,8 @@ PullOutcome CMP4Filter::PullPicture(MediaSample& input, MediaSample& output,
         outcome.pictureType = std::max(stats.type, 0);
         if (stats.type == XVID_TYPE_VOL) {
             const FrameGeometry announced{stats.data.vol.width, stats.data.vol.height};
-            const int32_t stride = decoder_.bytesPerPixel * announced.width;
-            if (announced.width <= 0 || announced.height <= 0 ||
+            const int64_t stride = int64_t{decoder_.bytesPerPixel} * announced.width;
+            if (announced.width <= 0 || announced.height <= 0 || stride <= 0 ||
                 DecodedPictureBytes(announced, stride) > outputCapacity) {
                 outcome.refused = true;
                 outcome.announced = announced;

@@ -100,6 +100,26 @@ TEST(DecoderProcessorTest, PictureLargerThanTheBufferIsRefusedBeforeAnyWrite) {
     EXPECT_EQ(decoder.LastPictureType(), 1);
 }
 
+TEST(DecoderProcessorTest, RoomNeededCountsStrideAndRoundedChroma) {
+    EXPECT_EQ(DecodedPictureBytes(kQcif, 176), kQcif.frameSize());
+    EXPECT_EQ(DecodedPictureBytes(kQcif, 352), 2 * kQcif.frameSize());
+    // Odd sizes: chroma rows and columns round up, beyond what frameSize counts.
+    EXPECT_EQ(DecodedPictureBytes({175, 143}, 175), 175 * 143 + 2 * 88 * 72);
+
+    // Two bytes per pixel double the room a QCIF picture needs.
+    StreamBuffer input(StreamOf(kQcif, 2, 0));
+    std::vector<uint8_t> output(kBufferBytes);
+    MediaSample out{0, output.data(), kBufferBytes};
+    CXvidDecoder decoder;
+    XvidSettings settings = decoder.GetSettings();
+    settings.bytesPerPixel = 2;
+    decoder.SetSettings(settings);
+    decoder.SetOutputCapacity(2 * kQcif.frameSize() - 1);
+    ASSERT_TRUE(decoder.Start(0));
+    decoder.Process(&input.sample, &out, nullptr);
+    EXPECT_EQ(decoder.Refusal(), DecoderRefusal::kPictureExceedsBuffer);
+}
+
 TEST(DecoderProcessorTest, LibraryErrorEndsThePullWithoutOutput) {
     StreamBuffer input(StreamOf(kQcif, 2, 0));
     const MediaSample before = input.sample;
