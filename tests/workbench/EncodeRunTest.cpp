@@ -67,6 +67,13 @@ TEST_F(EncodeRunTest, EveryWholePictureIsEncodedOnceAndAPartialTailNever) {
         EXPECT_EQ(h.frontEnd.progress.steps, c.pictures) << what;
         EXPECT_EQ(h.frontEnd.progress.position, 0) << what;
         EXPECT_EQ(h.job->texts().frameLabel, "Frame 0") << what;
+        const auto& labels = h.frontEnd.form.labels;
+        const auto shown = [&labels](int32_t index) {
+            return std::find(labels.begin(), labels.end(), "Frame " + std::to_string(index)) !=
+                   labels.end();
+        };
+        EXPECT_TRUE(shown(c.pictures - 1)) << what;
+        EXPECT_FALSE(shown(c.pictures)) << what;
         EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone}) << what;
         // The encoder's held-back pictures are drained: the stream holds every picture.
         EXPECT_EQ(DecodedPictures(stream, Path("back.yuv")), c.pictures) << what;
