@@ -51,6 +51,8 @@ TEST_F(AppTest, StreamWindowStepsThroughRawFramesWithoutAsking) {
     const auto& picture = document->displayPicture();
     EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint16_t p) { return p == 0; }));
     EXPECT_EQ(frame().MDIGetActive()->size(), QSize(370, 330));
+    EXPECT_FALSE(frame().MDIGetActive()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(frame().MDIGetActive()->windowFlags() & Qt::WindowSystemMenuHint);
 
     const std::vector<uint16_t> first = PictureOfBytes(path, 0);
     Run(Command::kJogForward);
