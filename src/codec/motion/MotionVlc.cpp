@@ -247,6 +247,34 @@ constexpr std::array<VlcEntry, size_t{1} << PeekBits> BuildTable(const CodeWord 
     return table;
 }
 
+// Motion vector differences split by their first four bits: code words that have a one
+// among them are at most 5 bits long and are looked up by 5 bits; the others, looked up
+// by the 9 bits after the 0000 prefix. Two small tables stay in the first-level cache.
+template <size_t Size>
+constexpr std::array<VlcEntry, Size> BuildMotionDifferenceTable(bool longCodes) {
+    std::array<VlcEntry, Size> table{};
+    constexpr unsigned kPrefixBits = 4;
+    const unsigned indexBits = longCodes ? 13 - kPrefixBits : 5;
+    for (size_t i = 0; i < std::size(kMotionDifferenceCodes); ++i) {
+        const CodeWord code = kMotionDifferenceCodes[i];
+        const bool isLong =
+            code.length > kPrefixBits && (code.bits >> (code.length - kPrefixBits)) == 0;
+        if (!isLong && code.length > 5) {
+            throw "a short motion vector difference code is longer than 5 bits";
+        }
+        if (isLong != longCodes) {
+            continue;
+        }
+        const unsigned length = longCodes ? code.length - kPrefixBits : code.length;
+        const size_t spread = size_t{1} << (indexBits - length);
+        const size_t first = size_t{code.bits} << (indexBits - length);
+        for (size_t j = 0; j < spread; ++j) {
+            table[first + j] = {code.length, static_cast<int8_t>(int(i) - 32)};
+        }
+    }
+    return table;
+}
+
 constexpr std::array<VlcEntry, 512> BuildMcbpcTable() {
     std::array<VlcEntry, 512> table{};
     for (int pattern = 0; pattern < 4; ++pattern) {
@@ -315,12 +343,15 @@ constexpr CoefficientTables BuildCoefficientTables() {
 constexpr CoefficientTables kCoefficientTables = BuildCoefficientTables();
 
 // One or two short coefficients that the next 10 bits hold whole, signs included: what
-// skipping them does to the bit position and the scan position.
-struct CoefficientStep {
-    uint8_t size = 0;     // bits taken; 0: the first coefficient is not a short one
-    uint8_t advance = 0;  // scan positions taken: run + 1 for each coefficient
-    uint8_t last = 0;     // the block ends with them
-};
+// skipping them does to the bit position and the scan position, packed in one word so
+// that the loop keeps it in a register: bits taken (0: the first coefficient is not a
+// short one), scan positions taken (run + 1 for each coefficient) << 8, and whether the
+// block ends with them << 16.
+using CoefficientStep = uint32_t;
+
+constexpr CoefficientStep PackStep(unsigned size, unsigned advance, unsigned last) {
+    return size | advance << 8 | last << 16;
+}
 
 using CoefficientSteps = std::array<std::array<CoefficientStep, 1u << kShortCodeBits>, 2>;
 
@@ -333,21 +364,21 @@ constexpr CoefficientSteps BuildCoefficientSteps() {
         for (size_t pattern = 0; pattern < kPatterns; ++pattern) {
             const CoefficientEntry first = kCoefficientTables.shortCodes[table][pattern];
             if (first.size == 0 || first.size > kShortCodeBits) {
-                steps[table][pattern] = {first.size, static_cast<uint8_t>(first.event.run + 1),
-                                         first.event.last};
+                steps[table][pattern] =
+                    PackStep(first.size, first.event.run + 1u, first.event.last);
                 continue;
             }
-            CoefficientStep step{first.size, static_cast<uint8_t>(first.event.run + 1),
-                                 first.event.last};
             const size_t rest = (pattern << first.size) & (kPatterns - 1);
             const CoefficientEntry second = kCoefficientTables.shortCodes[table][rest];
             if (first.event.last == 0 && second.size != 0 &&
                 second.size <= kShortCodeBits - first.size) {
-                step.size = static_cast<uint8_t>(step.size + second.size);
-                step.advance = static_cast<uint8_t>(step.advance + second.event.run + 1);
-                step.last = second.event.last;
+                steps[table][pattern] =
+                    PackStep(first.size + second.size, first.event.run + 1u + second.event.run + 1u,
+                             second.event.last);
+            } else {
+                steps[table][pattern] =
+                    PackStep(first.size, first.event.run + 1u, first.event.last);
             }
-            steps[table][pattern] = step;
         }
     }
     return steps;
@@ -402,8 +433,8 @@ namespace motion_vlc_tables {
 
 constexpr std::array<VlcEntry, 512> kInterMcbpc = BuildMcbpcTable();
 constexpr std::array<VlcEntry, 64> kCbpy = BuildTable<6>(kCbpyCodes, 0);
-constexpr std::array<VlcEntry, 8192> kMotionDifference =
-    BuildTable<13>(kMotionDifferenceCodes, -32);
+constexpr std::array<VlcEntry, 32> kShortMotionDifference = BuildMotionDifferenceTable<32>(false);
+constexpr std::array<VlcEntry, 512> kLongMotionDifference = BuildMotionDifferenceTable<512>(true);
 constexpr std::array<VlcEntry, 2048> kLumaDcSize = BuildTable<11>(kLumaDcSizeCodes, 0);
 constexpr std::array<VlcEntry, 4096> kChromaDcSize = BuildTable<12>(kChromaDcSizeCodes, 0);
 
@@ -426,10 +457,10 @@ bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex) {
         const auto top = static_cast<uint32_t>((window << used) >> 32);
         // Escapes find no entry here: no code word starts with their prefix.
         const CoefficientStep step = kCoefficientSteps[table][top >> 22];
-        if (step.size != 0) {
-            used += step.size;
-            index += step.advance;
-            last = step.last;
+        if ((step & 0xFFu) != 0) {
+            used += step & 0xFFu;
+            index += static_cast<int>((step >> 8) & 0xFFu);
+            last = step >> 16;
         } else {
             CoefficientEvent rare{};
             const unsigned length = DecodeRareCoefficient(top, table, rare);

@@ -18,10 +18,14 @@ struct VlcEntry {
 };
 
 namespace motion_vlc_tables {
-// Indexed by the next 9, 6, 13, 11 and 12 bits.
+// Indexed by the next 9, 6, 11 and 12 bits; motion vector differences by the next 5 bits
+// when one of the next 4 is set, else by the 9 bits after those 4. MCBPC of P-VOPs gives the chroma
+// coded-block pattern << 4 | macroblock mode (0 to 4); stuffing has no entry, as the
+// macroblock loop steps over it before not_coded.
 extern const std::array<VlcEntry, 512> kInterMcbpc;
 extern const std::array<VlcEntry, 64> kCbpy;
-extern const std::array<VlcEntry, 8192> kMotionDifference;
+extern const std::array<VlcEntry, 32> kShortMotionDifference;
+extern const std::array<VlcEntry, 512> kLongMotionDifference;
 extern const std::array<VlcEntry, 2048> kLumaDcSize;
 extern const std::array<VlcEntry, 4096> kChromaDcSize;
 
@@ -39,12 +43,6 @@ int Decode(BitReader& bits, const std::array<VlcEntry, size_t{1} << PeekBits>& t
 
 // The small decoders are inline: the macroblock loop calls them for every macroblock.
 
-// MCBPC of a P-VOP macroblock: chroma coded-block pattern << 4 | macroblock mode (0 to 4),
-// or kInvalidCode. Stuffing is not a result: the caller steps over it before not_coded.
-inline int DecodeInterMcbpc(BitReader& bits) {
-    return motion_vlc_tables::Decode<9>(bits, motion_vlc_tables::kInterMcbpc);
-}
-
 // Pattern of coded luma blocks (bit 3 = block 0), or kInvalidCode. Inter macroblocks code
 // the complement of the intra meaning.
 inline int DecodeCbpy(BitReader& bits, bool intra) {
@@ -58,10 +56,15 @@ inline int DecodeCbpy(BitReader& bits, bool intra) {
 // One motion vector difference component in the units of `fcode` (1 to 7), residual bits
 // included. False when the bits start no code word.
 inline bool DecodeMotionComponent(BitReader& bits, int fcode, int& value) {
-    const int data = motion_vlc_tables::Decode<13>(bits, motion_vlc_tables::kMotionDifference);
-    if (data == kInvalidCode) {
+    const uint32_t next = bits.Peek(13);
+    const VlcEntry entry = (next >> 9) != 0
+                               ? motion_vlc_tables::kShortMotionDifference[next >> 8]
+                               : motion_vlc_tables::kLongMotionDifference[next & 0x1FFu];
+    if (entry.length == 0) {
         return false;
     }
+    bits.Skip(entry.length);
+    const int data = entry.value;
     if (fcode == 1 || data == 0) {
         value = data;
         return true;

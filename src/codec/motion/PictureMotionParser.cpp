@@ -199,10 +199,16 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
         if (bits.Exhausted()) {
             return AtMacroblock("the picture's data ends", index);
         }
-        while (bits.Peek(10) == 1) {  // not_coded 0 followed by MCBPC stuffing
+        // One look at the next 10 bits serves the stuffing, the resync marker's first test,
+        // not_coded and MCBPC.
+        uint32_t head = bits.Peek(10);
+        while (head == 1) {  // not_coded 0 followed by MCBPC stuffing
             bits.Skip(10);
+            head = bits.Peek(10);
         }
-        if (AtResyncMarker(bits, state.fcode)) {
+        const unsigned toAlign = bits.BitsToByteAlign();
+        if ((head >> (10 - toAlign)) == (1u << (toAlign - 1)) - 1u &&
+            AtResyncMarker(bits, state.fcode)) {
             int32_t first = 0;
             if (!ReadPacketHeader(bits, layer, macroblocks, state, first)) {
                 return AtMacroblock("a video packet header is cut short", index);
@@ -218,18 +224,23 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
             }
             bound = index;
             packetStarts.push_back(index);
+            head = bits.Peek(10);
         }
         MacroblockMotion& record = motion[static_cast<size_t>(index)];
         Predictor& predictor = predictors_[static_cast<size_t>(index)];
-        if (bits.ReadBit()) {  // not_coded
+        if ((head >> 9) != 0) {  // not_coded
+            bits.Skip(1);
             record = MacroblockMotion{};
             predictor = Predictor{};
             continue;
         }
-        const int mcbpc = DecodeInterMcbpc(bits);
-        if (mcbpc == kInvalidCode) {
+        const VlcEntry mcbpcCode = motion_vlc_tables::kInterMcbpc[head & 0x1FFu];
+        if (mcbpcCode.length == 0) {
+            bits.Skip(1);
             return Failure(bits, "invalid MCBPC code", index);
         }
+        bits.Skip(1u + mcbpcCode.length);
+        const int mcbpc = mcbpcCode.value;
         const int32_t mode = mcbpc & 7;
         const bool intra = IsIntraMode(mode);
         if (intra) {
