@@ -125,6 +125,11 @@ std::vector<MenuEntries> MenusOf(int menuId) {
     };
 }
 
+// A file name shown as a menu entry: an "&" in it is shown, not taken as a shortcut mark.
+QString AsMenuText(QString text) {
+    return text.replace('&', "&&");
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CTavelinApp& app) : app_(app), mdiArea_(new QMdiArea(this)) {
@@ -353,7 +358,7 @@ void CMainFrame::AddRecentFiles(QMenu* menu) {
     }
     for (int index = 0; index < entries.size(); ++index) {
         const QString number = index == 9 ? QString("1&0") : QString("&%1").arg(index + 1);
-        QAction* action = menu->addAction(QString("%1 %2").arg(number, entries[index]));
+        QAction* action = menu->addAction(QString("%1 %2").arg(number, AsMenuText(entries[index])));
         action->setStatusTip("Open this document");
         action->setData(Command::kFirstRecentFile + index);
         connect(action, &QAction::triggered, this, [this, index] {
@@ -381,8 +386,8 @@ void CMainFrame::ListWindows(QMenu* menu) {
     }
     for (qsizetype index = 0; index < windows.size(); ++index) {
         const QPointer<QMdiSubWindow> window = windows[index];
-        QAction* action = addListed(
-            new QAction(QString("&%1 %2").arg(index + 1).arg(window->windowTitle()), menu));
+        QAction* action = addListed(new QAction(
+            QString("&%1 %2").arg(index + 1).arg(AsMenuText(window->windowTitle())), menu));
         action->setStatusTip("Activate this window");
         action->setCheckable(true);
         action->setChecked(window == mdiArea_->activeSubWindow());

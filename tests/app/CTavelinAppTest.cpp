@@ -301,6 +301,11 @@ TEST_F(AppTest, RecentFilesKeepTheTenNewestAcrossRestarts) {
     EXPECT_EQ(messages.texts.size(), 1u);
     EXPECT_FALSE(app->recentFiles().entries().contains(paths[5]));
     EXPECT_EQ(app->documents().size(), 1u);
+    // An "&" in a name is shown as it is, not taken as a shortcut mark.
+    const QString ampersand = WriteStream("R&D.mp4", 10);
+    app->OpenDocumentFile(ampersand);
+    EXPECT_TRUE(ActionTexts(frame().menuBar()->actions().front()->menu()->actions())
+                    .contains("&1 " + QString(ampersand).replace("&", "&&")));
 }
 
 TEST_F(AppTest, NewOffersTheThreeKindsAndNamesUntitledDocuments) {
