@@ -1,5 +1,6 @@
 #include "app/CMM_MainView.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -93,6 +94,10 @@ QWidget* MakeControl(const FormControl& control, QWidget* form) {
 CMM_MainView::CMM_MainView(CMM_MainDoc* document, SourceHandover source, QWidget* parent)
     : QScrollArea(parent), document_(document), source_(std::move(source)) {
     auto* form = new QWidget;
+    // The form's own font; where it is missing the platform's sans-serif stands in.
+    QFont font("MS Sans Serif", 8);
+    font.setStyleHint(QFont::SansSerif);
+    form->setFont(font);
     BuildForm(form);
     setWidget(form);
     if (document_ != nullptr) {
