@@ -18,7 +18,9 @@ public:
         }
         return true;
     }
-    uint32_t BitAt(size_t index) const { return (bytes_[index / 8] >> (7 - index % 8)) & 1U; }
+    uint32_t BitAt(size_t index) const {
+        return (static_cast<uint32_t>(bytes_[index / 8]) >> (7 - index % 8)) & 1U;
+    }
     size_t position() const { return position_; }
 
 private:
