@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,34 @@ TEST(EncoderStreamTest, SinglePassRateControlMeetsItsTarget) {
         const double rate = static_cast<double>(stream.bytes.size()) * 8.0 / seconds;
         EXPECT_NEAR(rate / target, 1.0, 0.15) << target;
     }
+}
+
+TEST(EncoderStreamTest, TwoPassPluginsWriteAndUseTheirStatisticsFile) {
+    constexpr int32_t kPictures = 50;
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("two-pass-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    const std::string statistics = (directory / "first pass.stats").string();
+    const std::vector<uint8_t> source = MakeMovingSequence(kQcif, kPictures, 14);
+
+    XvidEncoderParams first = ParamsFor(kQcif);
+    first.firstPassStats = statistics;
+    const EncodedStream firstStream = EncodeSequence(first, source);
+    ASSERT_TRUE(firstStream.started);
+    ASSERT_TRUE(std::filesystem::exists(statistics));
+    EXPECT_GT(std::filesystem::file_size(statistics), 0U);
+
+    XvidEncoderParams second = ParamsFor(kQcif);
+    second.secondPassStats = statistics;
+    // Half the first pass's rate, which the second pass can reach by coarser quantizers.
+    const double seconds = kPictures / 25.0;
+    const double firstRate = static_cast<double>(firstStream.bytes.size()) * 8.0 / seconds;
+    second.bitRates[0] = static_cast<int32_t>(firstRate / 2);
+    const EncodedStream stream = EncodeSequence(second, source);
+    ASSERT_TRUE(stream.started);
+    const double rate = static_cast<double>(stream.bytes.size()) * 8.0 / seconds;
+    EXPECT_NEAR(rate / second.bitRates[0], 1.0, 0.15);
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace
