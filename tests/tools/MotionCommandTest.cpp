@@ -59,7 +59,7 @@ private:
 };
 
 // A 32x16 layer (2x1 macroblocks), 25 ticks a second: 5 bits of time increment.
-void WriteLayer(StreamWriter& w) {
+void WriteLayer(StreamWriter& w, bool interlaced = false) {
     w.StartCode(0x20);
     w.Code("0");     // random_accessible_vol
     w.Bits(1, 8);    // video_object_type_indication
@@ -76,18 +76,18 @@ void WriteLayer(StreamWriter& w) {
     w.Code("1");     // marker
     w.Bits(16, 13);  // height
     w.Code("1");     // marker
-    w.Code("0");     // interlaced
-    w.Code("1");     // obmc_disable
-    w.Code("0");     // sprite_enable
-    w.Code("0");     // not_8_bit
-    w.Code("0");     // quant_type
-    w.Code("1");     // complexity_estimation_disable
-    w.Code("1");     // resync_marker_disable
-    w.Code("0");     // data_partitioned
-    w.Code("0");     // scalability
+    w.Code(interlaced ? "1" : "0");
+    w.Code("1");  // obmc_disable
+    w.Code("0");  // sprite_enable
+    w.Code("0");  // not_8_bit
+    w.Code("0");  // quant_type
+    w.Code("1");  // complexity_estimation_disable
+    w.Code("1");  // resync_marker_disable
+    w.Code("0");  // data_partitioned
+    w.Code("0");  // scalability
 }
 
-void WriteVopHeader(StreamWriter& w, uint32_t codingType, bool coded) {
+void WriteVopHeader(StreamWriter& w, uint32_t codingType, bool coded, bool interlaced = false) {
     w.StartCode(0xB6);
     w.Bits(codingType, 2);
     w.Code("0");  // modulo_time_base
@@ -102,7 +102,10 @@ void WriteVopHeader(StreamWriter& w, uint32_t codingType, bool coded) {
         w.Code("0");  // rounding_type
     }
     w.Code("000");  // intra_dc_vlc_thr
-    w.Bits(4, 5);   // vop_quant
+    if (interlaced) {
+        w.Code("10");  // top_field_first, alternate_vertical_scan_flag
+    }
+    w.Bits(4, 5);  // vop_quant
     if (codingType != 0) {
         w.Bits(1, 3);  // vop_fcode_forward
     }
@@ -130,6 +133,37 @@ QByteArray MakeStream() {
     w.Bits(0x5A5A, 16);
     WriteVopHeader(w, 3, true);
     w.Bits(0x5A5A, 16);
+    return w.Bytes();
+}
+
+// An interlaced P-VOP: a field-predicted macroblock, then a four-vector one whose first
+// block is predicted from its left neighbour. The decoder predicts four-vector blocks from
+// the neighbour's stored block vectors, which for a field-predicted macroblock are its
+// top and bottom field vectors and two zero vectors, not from the fields' average.
+QByteArray MakeInterlacedStream() {
+    StreamWriter w;
+    WriteLayer(w, true);
+    WriteVopHeader(w, 1, true, true);
+    w.Code("0");      // coded
+    w.Code("1");      // MCBPC: inter, no chroma coded
+    w.Code("11");     // CBPY: no luma coded, so no dct_type
+    w.Code("1");      // field_prediction
+    w.Code("01");     // reference fields of the top and bottom field
+    w.Code("00010");  // top field: +3
+    w.Code("010");    // +1 field line: 2 frame lines
+    w.Code("011");    // bottom field: -1
+    w.Code("0011");   // -2 field lines: -4 frame lines
+    w.Code("0");      // coded
+    w.Code("010");    // MCBPC: four vectors, no chroma coded
+    w.Code("11");     // CBPY
+    w.Code("1");      // block 0: (0, 0) from the bottom field vector (-1, -4)
+    w.Code("1");
+    w.Code("010");  // block 1: (+1, 0) from block 0
+    w.Code("1");
+    w.Code("1");  // block 2: (0, 0) from the median of 0, block 0 and block 1
+    w.Code("1");
+    w.Code("1");  // block 3: (0, 0)
+    w.Code("1");
     return w.Bytes();
 }
 
@@ -161,6 +195,18 @@ TEST_F(MotionCommandTest, PrintsEveryVopAndTheMotionOfPictures) {
               "skip invalid MCBPC code at macroblock 0\n"
               "vop 4 B 2 1\n"
               "vop 5 S 2 1\n");
+}
+
+TEST_F(MotionCommandTest, FieldVectorsAndTheirUseInPrediction) {
+    const BatchResult result = RunBatch({"motion", Write(MakeInterlacedStream())});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // Field vectors (3, 2) and (-1, -4) average to (1, -1), recorded four times with the
+    // chroma vector derived from it. The four-vector chroma vector comes from the sum
+    // (-1, -16) of its blocks.
+    EXPECT_EQ(result.out.toStdString(),
+              "vop 0 P 2 1\n"
+              "mb 0 0 0 1 -1 1 -1 1 -1 1 -1 1 -1\n"
+              "mb 0 1 2 -1 -4 0 -4 0 -4 0 -4 0 -2\n");
 }
 
 TEST_F(MotionCommandTest, AStreamWithoutVopsPrintsNothing) {

@@ -189,6 +189,10 @@ struct FfmpegCase {
     Coverage coverage;
 };
 
+// Interlaced streams are compared without four-vector macroblocks: next to a
+// field-predicted macroblock xvidcore, whose decoding the reader follows, predicts them
+// from the stored field vectors where libavcodec takes their average. The batch command's
+// test pins the library's rule on a hand-written stream.
 class FfmpegDifferential : public ::testing::TestWithParam<FfmpegCase> {};
 
 TEST_P(FfmpegDifferential, MotionEqualsIndependentDecoder) {
