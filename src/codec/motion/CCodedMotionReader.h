@@ -41,6 +41,13 @@ struct CodedMotionResult {
 // layer, the encoder build named in user data) from call to call, so it can be handed the
 // same byte chunks as the decoder, in the same order.
 //
+// Each P-VOP macroblock gets the record the decoder keeps: the mode as the codec numbers
+// it, four luma vectors (one vector repeated four times unless it codes four, zero when
+// intra or not coded) and the chroma vector. A field-predicted macroblock of an interlaced
+// stream records the rounded average of its two field vectors, which the decoder also
+// uses when predicting its neighbours' vectors, and the chroma vector derived from that
+// average as for a one-vector macroblock.
+//
 // Any bytes are safe: reading never leaves the chunk given, and a damaged or unsupported
 // VOP yields a skip reason and no motion, after which reading resumes at the next start
 // code. A VOP cut by the end of a chunk is read as far as it goes and counts as damaged.

@@ -7,10 +7,8 @@
 #include "codec/motion/BitReader.h"
 
 // Start code values (the byte after the 00 00 01 prefix).
-inline constexpr uint8_t kVideoObjectLast = 0x1F;
 inline constexpr uint8_t kVideoObjectLayerFirst = 0x20;
 inline constexpr uint8_t kVideoObjectLayerLast = 0x2F;
-inline constexpr uint8_t kVisualObjectSequenceStart = 0xB0;
 inline constexpr uint8_t kUserDataStart = 0xB2;
 inline constexpr uint8_t kVisualObjectStart = 0xB5;
 inline constexpr uint8_t kVopStart = 0xB6;
