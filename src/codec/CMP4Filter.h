@@ -61,8 +61,8 @@ public:
     int32_t OpenEncoder();
     // Encodes picture (width x height planar 4:2:0) into output; a null picture asks the
     // library for pictures it still holds back. Returns the bytes written (0 when the picture
-    // is held back), negative on error (XVID_ERR_FAIL for a quality outside 0..6 or a custom
-    // matrix with a zero entry, XVID_ERR_END when a null picture finds nothing left).
+    // is held back), negative on error (XVID_ERR_FAIL without an open instance or for a
+    // quality outside 0..6, XVID_ERR_END when a null picture finds nothing left).
     int32_t EncodeFrame(const uint8_t* picture, uint8_t* output, EncodedPictureInfo* info);
     int32_t CloseEncoder();
     void AddEncoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);

@@ -12,10 +12,6 @@ namespace {
 
 constexpr int32_t kAdvancedSimpleL4 = 0xF4;
 
-bool HasZeroEntry(const QuantMatrix& matrix) {
-    return std::find(matrix.begin(), matrix.end(), uint8_t{0}) != matrix.end();
-}
-
 uint64_t SseOf(int value) {
     return static_cast<uint64_t>(std::max(value, 0));
 }
@@ -87,10 +83,8 @@ int32_t CMP4Filter::OpenEncoder() {
 
 int32_t CMP4Filter::EncodeFrame(const uint8_t* picture, uint8_t* output, EncodedPictureInfo* info) {
     *info = EncodedPictureInfo{};
-    const bool badMatrix = encoder_.customMatrices != 0 && (HasZeroEntry(encoder_.intraMatrix) ||
-                                                            HasZeroEntry(encoder_.interMatrix));
     if (encoder_.encoderHandle == nullptr || encoder_.quality < 0 ||
-        encoder_.quality >= kQualityLevels || badMatrix) {
+        encoder_.quality >= kQualityLevels) {
         return XVID_ERR_FAIL;
     }
 

@@ -16,8 +16,8 @@ inline constexpr int32_t kQuantMatrixEntries = 64;
 
 using QuantMatrix = std::array<uint8_t, kQuantMatrixEntries>;
 
-// The MPEG-4 default matrices in raster order, as the library takes them, so that switching
-// custom matrices on without filling them still yields a valid stream.
+// The MPEG-4 default matrices in raster order, as the library takes them: custom matrices
+// switched on without being filled code like plain MPEG quantization.
 inline constexpr QuantMatrix kDefaultIntraMatrix = {
     8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28, 20, 21, 22, 23, 24, 26,
     28, 30, 21, 22, 23, 24, 26, 28, 30, 32, 22, 23, 24, 26, 28, 30, 32, 35, 23, 24, 26, 28,

@@ -100,17 +100,12 @@ TEST(EncoderProcessorTest, UnusableSettingsFailInsteadOfEncoding) {
     EXPECT_FALSE(noTimeBase.Start(0));
     EXPECT_FALSE(noTimeBase.IsOpen());
 
-    for (const auto spoil : {+[](XvidEncoderParams& p) { p.quality = 7; },
-                             +[](XvidEncoderParams& p) { p.quality = -1; },
-                             +[](XvidEncoderParams& p) {
-                                 p.customMatrices = 1;
-                                 p.interMatrix[5] = 0;
-                             }}) {
+    for (const int32_t quality : {7, -1}) {
         CXvidEncoder encoder;
         XvidEncoderParams params = ParamsFor(kQcif);
         encoder.SetParams(params);
         ASSERT_TRUE(encoder.Start(0));
-        spoil(params);
+        params.quality = quality;
         encoder.SetParams(params);
         encoder.Process(&input, &coded, nullptr);
         EXPECT_LT(coded.length, 0);
