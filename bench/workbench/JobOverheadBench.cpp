@@ -5,10 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -91,8 +92,12 @@ Workspace& Files() {
     return workspace;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
+// The calling thread's processor time, user and system: every call here runs on it, and
+// unlike the wall clock it does not grow while other work on a shared machine runs.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // One job run as Start does it; answers its seconds and the allocations it made.
@@ -119,15 +124,15 @@ std::pair<double, int64_t> RunJob(bool encode, const std::string& source,
     job.OnSettingConfirmed();
     allocations = 0;
     countingAllocations = true;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     job.OnStart();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double elapsed = ThreadSeconds() - start;
     countingAllocations = false;
     if (!job.LastStartSucceeded()) {
         std::fprintf(stderr, "the job failed: %s\n", ports.lastMessage.c_str());
         std::exit(1);
     }
-    return {Seconds(elapsed), allocations.load()};
+    return {elapsed, allocations.load()};
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -150,10 +155,11 @@ double EncodeCodecOnly(const std::vector<uint8_t>& pictures) {
     params.width = kCif.width;
     params.height = kCif.height;
     encoder.SetParams(params);
+    std::vector<uint8_t> output(static_cast<size_t>(kCif.frameSize()) * 2);
+    // Opening the codec instance is one of its calls, as it is in every job run.
+    const double start = ThreadSeconds();
     encoder.PrepareCampaignStep(0, 0);
     encoder.Start(0);
-    std::vector<uint8_t> output(static_cast<size_t>(kCif.frameSize()) * 2);
-    const auto start = std::chrono::steady_clock::now();
     for (int32_t i = 0; i < kPictures; ++i) {
         MediaSample in{0, const_cast<uint8_t*>(pictures.data()) + int64_t{i} * kCif.frameSize(),
                        kCif.frameSize()};
@@ -166,20 +172,20 @@ double EncodeCodecOnly(const std::vector<uint8_t>& pictures) {
     while (encoder.Drain(&out) == Ok && out.length > 0) {
         out.length = static_cast<int32_t>(output.size());
     }
-    return Seconds(std::chrono::steady_clock::now() - start);
+    return ThreadSeconds() - start;
 }
 
 // The decoder's calls alone, over the whole stream in memory.
 double DecodeCodecOnly(std::vector<uint8_t> stream) {
     CXvidDecoder decoder;
-    decoder.PrepareRun();
-    decoder.Start(0);
     std::vector<uint8_t> output(2097152);
     decoder.SetOutputCapacity(static_cast<int32_t>(output.size()));
     MediaSample in{0, stream.data(), static_cast<int32_t>(stream.size())};
     MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
     MediaSample none{};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
+    decoder.PrepareRun();
+    decoder.Start(0);
     while (in.length > 1) {
         decoder.Process(&in, &out, &none);
         benchmark::DoNotOptimize(output[0]);
@@ -187,7 +193,7 @@ double DecodeCodecOnly(std::vector<uint8_t> stream) {
     while (decoder.Drain(&out, &none) == Ok && out.length > 0) {
         benchmark::DoNotOptimize(output[0]);
     }
-    return Seconds(std::chrono::steady_clock::now() - start);
+    return ThreadSeconds() - start;
 }
 
 // job: the run writing its destination file; quiet: the same run writing to /dev/null, so
@@ -203,15 +209,41 @@ void Report(benchmark::State& state, double job, double quiet, double codec, int
         static_cast<double>(allocationsAll - allocationsFewer) / (kPictures - kFewerPictures);
 }
 
+// The machine is shared, so each way is timed a few times, interleaved, and the fastest
+// of each counts: the ratio compares undisturbed runs.
+constexpr int kEncodeRounds = 3;
+constexpr int kDecodeRounds = 7;
+
+struct Timings {
+    double codec = 1e9;
+    double job = 1e9;
+    double quiet = 1e9;
+    int64_t allocations = 0;
+};
+
+template <typename CodecOnly>
+Timings Fastest(bool encode, CodecOnly codecOnly, const std::string& source,
+                const std::string& destination) {
+    Timings best;
+    for (int round = 0; round < (encode ? kEncodeRounds : kDecodeRounds); ++round) {
+        best.codec = std::min(best.codec, codecOnly());
+        const auto [job, made] = RunJob(encode, source, destination);
+        best.job = std::min(best.job, job);
+        best.allocations = made;
+        best.quiet = std::min(best.quiet, RunJob(encode, source, "/dev/null").first);
+    }
+    return best;
+}
+
 void BM_EncodeJobAgainstCodecCalls(benchmark::State& state) {
     Workspace& files = Files();
     const std::vector<uint8_t> pictures = ReadAll(files.Path("sample.yuv"));
     for (auto _ : state) {
-        const double codec = EncodeCodecOnly(pictures);
-        const auto [job, all] = RunJob(true, files.Path("sample.yuv"), files.Path("sample.mp4"));
+        const Timings t = Fastest(
+            true, [&pictures] { return EncodeCodecOnly(pictures); }, files.Path("sample.yuv"),
+            files.Path("sample.mp4"));
         const auto fewer = RunJob(true, files.Path("fewer.yuv"), files.Path("fewer.mp4")).second;
-        const double quiet = RunJob(true, files.Path("sample.yuv"), "/dev/null").first;
-        Report(state, job, quiet, codec, all, fewer);
+        Report(state, t.job, t.quiet, t.codec, t.allocations, fewer);
     }
 }
 
@@ -219,16 +251,18 @@ void BM_DecodeJobAgainstCodecCalls(benchmark::State& state) {
     Workspace& files = Files();
     if (ReadAll(files.Path("sample.mp4")).empty()) {
         RunJob(true, files.Path("sample.yuv"), files.Path("sample.mp4"));
+    }
+    if (ReadAll(files.Path("fewer.mp4")).empty()) {
         RunJob(true, files.Path("fewer.yuv"), files.Path("fewer.mp4"));
     }
     const std::vector<uint8_t> stream = ReadAll(files.Path("sample.mp4"));
     for (auto _ : state) {
-        const double codec = DecodeCodecOnly(stream);
-        const auto [job, all] = RunJob(false, files.Path("sample.mp4"), files.Path("decoded.yuv"));
+        const Timings t = Fastest(
+            false, [&stream] { return DecodeCodecOnly(stream); }, files.Path("sample.mp4"),
+            files.Path("decoded.yuv"));
         const auto fewer =
             RunJob(false, files.Path("fewer.mp4"), files.Path("fewer-decoded.yuv")).second;
-        const double quiet = RunJob(false, files.Path("sample.mp4"), "/dev/null").first;
-        Report(state, job, quiet, codec, all, fewer);
+        Report(state, t.job, t.quiet, t.codec, t.allocations, fewer);
     }
 }
 
