@@ -131,6 +131,32 @@ TEST(SegmentMotion, DistantBandsStaySeparateThroughFinalGrowthAndMerge) {
     EXPECT_GE(f->segmentLabels()(0, 11), 2);
 }
 
+// 16 x 6 blocks in bands: X (columns 0..2) and Y (4..6) both still, cut apart by an
+// intra column 3, Z (7..10) moving (0, 8), W (11..15) moving (8, 8) with one stray block
+// that only the final growth assigns. The intra column then joins X, X and Y touch with
+// equal means, and the merge (four segments, threshold capped at 2) takes Y into the
+// larger X without renumbering the others.
+TEST(SegmentMotion, TheFinalGrowthJoinsIntraBlocksAndTheMergeJoinsEqualNeighbours) {
+    EngineFixture f(8, 3);
+    for (int32_t r = 0; r < 6; ++r) {
+        for (int32_t c = 0; c < 16; ++c) {
+            const MotionVector v =
+                c <= 6 ? MotionVector{0, 0} : (c <= 10 ? MotionVector{0, 8} : MotionVector{8, 8});
+            f->blockMotion()(r, c) = v;
+            f->segmentLabels()(r, c) = c == 3 ? 0 : 1;
+        }
+    }
+    f->blockMotion()(0, 15) = {40, 40};
+    f->setValidBlockCount(90);
+    EXPECT_EQ(f->segmentMotion(), 6);
+    for (int32_t r = 0; r < 6; ++r) {
+        for (int32_t c = 0; c < 16; ++c) {
+            const int32_t expected = c <= 6 ? 2 : (c <= 10 ? 4 : 5);
+            ASSERT_EQ(f->segmentLabels()(r, c), expected) << r << "," << c;
+        }
+    }
+}
+
 TEST(OrderSegments, FastestRoundedMeanFirstAndTheLowerNumberWinsATie) {
     EngineFixture f(2, 2);
     const struct {
