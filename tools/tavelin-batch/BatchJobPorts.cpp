@@ -65,7 +65,7 @@ void BatchJobPorts::StepIt() {
     }
     lastShown_ = now;
     std::fflush(stdout);
-    std::fprintf(stderr, "\r%s: %d of %d", frameLabel_.c_str(), position_, upper_);
+    std::fprintf(stderr, "\r%d of %d done", position_, upper_);
     std::fflush(stderr);
     progressShown_ = true;
 }

@@ -39,7 +39,7 @@ public:
     void SetPos(int32_t position) override;
     void StepIt() override;
 
-    void ShowTexts(const JobTexts& texts) override { frameLabel_ = texts.frameLabel; }
+    void ShowTexts(const JobTexts& /*texts*/) override {}
     void TakeTexts(JobTexts& /*texts*/) override {}
 
     void ShowMessage(const std::string& text) override;
@@ -59,7 +59,6 @@ private:
     int32_t upper_ = 0;
     int32_t position_ = 0;
     int32_t step_ = 1;
-    std::string frameLabel_;
     bool progressShown_ = false;
     bool messageShown_ = false;
     std::chrono::steady_clock::time_point runStart_;
