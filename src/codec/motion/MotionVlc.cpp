@@ -342,43 +342,45 @@ constexpr CoefficientTables BuildCoefficientTables() {
 
 constexpr CoefficientTables kCoefficientTables = BuildCoefficientTables();
 
-// One or two short coefficients that the next 10 bits hold whole, signs included: what
-// skipping them does to the bit position and the scan position, packed in one word so
-// that the loop keeps it in a register: bits taken (0: the first coefficient is not a
-// short one), scan positions taken (run + 1 for each coefficient) << 8, and whether the
-// block ends with them << 16.
+// The run of short coefficients that the next 12 bits hold whole, signs included, up to
+// the block's last: what skipping them does to the bit position and the scan position,
+// packed in one word so that the loop keeps it in a register: bits taken (0: the first
+// coefficient is not a short one), scan positions taken (run + 1 for each coefficient)
+// << 8, and whether the block ends with them << 24.
 using CoefficientStep = uint32_t;
+constexpr unsigned kStepBits = 12;
 
 constexpr CoefficientStep PackStep(unsigned size, unsigned advance, unsigned last) {
-    return size | advance << 8 | last << 16;
+    return size | advance << 8 | last << 24;
 }
 
-using CoefficientSteps = std::array<std::array<CoefficientStep, 1u << kShortCodeBits>, 2>;
+using CoefficientSteps = std::array<std::array<CoefficientStep, 1u << kStepBits>, 2>;
 
-// Taking two coefficients per lookup where they fit halves the serial chain of lookups
-// that bounds the speed of stepping over texture.
+// Taking several coefficients per lookup shortens the serial chain of lookups that bounds
+// the speed of stepping over texture.
 constexpr CoefficientSteps BuildCoefficientSteps() {
     CoefficientSteps steps{};
-    constexpr size_t kPatterns = size_t{1} << kShortCodeBits;
+    constexpr size_t kPatterns = size_t{1} << kStepBits;
     for (size_t table = 0; table < 2; ++table) {
         for (size_t pattern = 0; pattern < kPatterns; ++pattern) {
-            const CoefficientEntry first = kCoefficientTables.shortCodes[table][pattern];
-            if (first.size == 0 || first.size > kShortCodeBits) {
-                steps[table][pattern] =
-                    PackStep(first.size, first.event.run + 1u, first.event.last);
-                continue;
+            unsigned size = 0;
+            unsigned advance = 0;
+            unsigned last = 0;
+            while (last == 0 && size < kStepBits) {
+                const size_t rest = (pattern << size) & (kPatterns - 1);
+                const CoefficientEntry next =
+                    kCoefficientTables.shortCodes[table][rest >> (kStepBits - kShortCodeBits)];
+                // The first coefficient may end past the 12 bits: its code word does not.
+                const bool whole =
+                    size == 0 ? next.size != 0 : next.size != 0 && size + next.size <= kStepBits;
+                if (!whole) {
+                    break;
+                }
+                size += next.size;
+                advance += next.event.run + 1u;
+                last = next.event.last;
             }
-            const size_t rest = (pattern << first.size) & (kPatterns - 1);
-            const CoefficientEntry second = kCoefficientTables.shortCodes[table][rest];
-            if (first.event.last == 0 && second.size != 0 &&
-                second.size <= kShortCodeBits - first.size) {
-                steps[table][pattern] =
-                    PackStep(first.size + second.size, first.event.run + 1u + second.event.run + 1u,
-                             second.event.last);
-            } else {
-                steps[table][pattern] =
-                    PackStep(first.size, first.event.run + 1u, first.event.last);
-            }
+            steps[table][pattern] = PackStep(size, advance, last);
         }
     }
     return steps;
@@ -456,11 +458,11 @@ bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex) {
         }
         const auto top = static_cast<uint32_t>((window << used) >> 32);
         // Escapes find no entry here: no code word starts with their prefix.
-        const CoefficientStep step = kCoefficientSteps[table][top >> 22];
+        const CoefficientStep step = kCoefficientSteps[table][top >> (32 - kStepBits)];
         if ((step & 0xFFu) != 0) {
             used += step & 0xFFu;
-            index += static_cast<int>((step >> 8) & 0xFFu);
-            last = step >> 16;
+            index += static_cast<int>((step >> 8) & 0xFFFFu);
+            last = step >> 24;
         } else {
             CoefficientEvent rare{};
             const unsigned length = DecodeRareCoefficient(top, table, rare);

@@ -158,8 +158,8 @@ MotionVector CPictureMotionParser::PredictVector(int32_t column, int32_t row, in
         {{0, 0, 2}, {0, 0, 0}, {0, 0, 1}},
     };
     MotionVector candidates[3]{};
+    MotionVector lastAvailable{};
     int available = 0;
-    int lastAvailable = -1;
     for (int i = 0; i < 3; ++i) {
         const Neighbour offset = kNeighbours[block][i];
         const Neighbour n{column + offset.column, row + offset.row, offset.block};
@@ -170,14 +170,14 @@ MotionVector CPictureMotionParser::PredictVector(int32_t column, int32_t row, in
             continue;
         }
         candidates[i] = Candidate(n, interlacedRule);
+        lastAvailable = candidates[i];
         ++available;
-        lastAvailable = i;
     }
     if (available > 1) {
         return {Median(candidates[0].x, candidates[1].x, candidates[2].x),
                 Median(candidates[0].y, candidates[1].y, candidates[2].y)};
     }
-    return available == 1 ? candidates[lastAvailable] : MotionVector{};
+    return lastAvailable;
 }
 
 std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer& layer,
@@ -187,8 +187,9 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
     columns_ = layer.MacroblockColumns();
     const int32_t rows = layer.MacroblockRows();
     const int32_t macroblocks = columns_ * rows;
-    motion.assign(static_cast<size_t>(macroblocks), MacroblockMotion{});
-    predictors_.assign(static_cast<size_t>(macroblocks), Predictor{});
+    // Every macroblock writes its record and predictor before any later one reads them.
+    motion.resize(static_cast<size_t>(macroblocks));
+    predictors_.resize(static_cast<size_t>(macroblocks));
     packetStarts.clear();
 
     PacketState state{header.quant, header.fcodeForward, header.intraDcThreshold};
@@ -267,6 +268,7 @@ std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer&
             }
         }
 
+        record = MacroblockMotion{};
         record.mode = mode;
         predictor = Predictor{};
         if (intra) {
