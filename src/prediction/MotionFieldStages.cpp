@@ -1,10 +1,13 @@
 // Turning the coded macroblock motion into the block field, and the extrapolation of
 // that field to later pictures.
+#include <algorithm>
 #include <cstdint>
 
 #include "prediction/PredictionEngine.h"
 
 namespace {
+
+constexpr int64_t kLargestScaled = int64_t{1} << 30;
 
 int32_t EnlargeBeyondOne(int32_t v) {
     if (v > 1) {
@@ -103,9 +106,13 @@ void PredictionEngine::extrapolateFirstStep() {
 }
 
 void PredictionEngine::extrapolateFromHistory(int32_t step) {
-    const auto scaled = [step](MotionVector v) {
-        return MotionVector{step * EnlargeBeyondOne(v.x), step * EnlargeBeyondOne(v.y)};
+    // Saturated far beyond any plane, so that a step count out of the usual 1 to 6 cannot
+    // overflow; such destinations are dropped by the projection anyway.
+    const auto scale = [step](int32_t component) {
+        const int64_t product = int64_t{step} * EnlargeBeyondOne(component);
+        return static_cast<int32_t>(std::clamp<int64_t>(product, -kLargestScaled, kLargestScaled));
     };
+    const auto scaled = [&](MotionVector v) { return MotionVector{scale(v.x), scale(v.y)}; };
     for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
         for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
             segmentLabels_(r, c) = 2;

@@ -40,7 +40,8 @@ enum MvAlgorithm : int32_t {
 //    with CopyPredictedI420.
 //
 // Vector components are expected within +-(1 << 20) half samples (the codec's range is
-// far smaller); samples whose destination lies beyond a plane's margins are dropped.
+// far smaller); extrapolated vectors saturate at +-(1 << 30), and samples whose
+// destination lies beyond a plane's margins are dropped.
 // Region mode (MvRegionFiles) is not provided here: it prepares no motion.
 class PredictionEngine {
 public:

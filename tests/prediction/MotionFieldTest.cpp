@@ -132,6 +132,16 @@ TEST(Extrapolation, FirstStepAndLaterStepsMapHistoryVectors) {
     }
 }
 
+TEST(Extrapolation, HugeStepCountsSaturateInsteadOfOverflowing) {
+    EngineFixture f(1, 1);
+    f->buildMotionField(UniformMotion(1, 1, {1000, -1000}));
+    f->saveHistory();
+    f->extrapolateFromHistory(1 << 24);
+    EXPECT_EQ(f->blockMotion()(0, 0), (MotionVector{1 << 30, -(1 << 30)}));
+    f->projectBlocks();
+    EXPECT_EQ(f->filled().y.At(0, 0), 0) << "the block lands far outside and is dropped";
+}
+
 TEST(MotionHistory, IsSharedBetweenEnginesAndCanBeReset) {
     MotionHistory history;
     const PredictionSettings settings{1, 2, 0, 0, 0, 0, 0, 0};
