@@ -12,18 +12,23 @@ constexpr int kCifWidth = 352;
 constexpr int kCifHeight = 288;
 constexpr int kPictures = 50;
 
-// A CIF stream at 1 Mbit/s made with the system's default motion and VOP flags.
-const std::vector<uint8_t>& CifStream() {
-    static const std::vector<uint8_t> stream = [] {
-        XvidOptions options;
-        options.vopFlags = 0x8E;
-        options.motionFlags = 0x3C53;
-        options.maxBFrames = 2;
-        options.bitrate = 1000000;
-        return EncodeWithXvid(MakeMovingPictures(kPictures, kCifWidth, kCifHeight), kCifWidth,
-                              kCifHeight, options);
-    }();
-    return stream;
+std::vector<uint8_t> MakeCifStream(int maxBFrames) {
+    XvidOptions options;
+    options.vopFlags = 0x8E;
+    options.motionFlags = 0x3C53;
+    options.maxBFrames = maxBFrames;
+    options.bitrate = 1000000;
+    return EncodeWithXvid(MakeMovingPictures(kPictures, kCifWidth, kCifHeight), kCifWidth,
+                          kCifHeight, options);
+}
+
+// A CIF stream at 1 Mbit/s made with the system's default motion and VOP flags, with up
+// to two B-VOPs in a row or (the heaviest case for the reader) only P-VOPs after the first
+// picture.
+const std::vector<uint8_t>& CifStream(int64_t maxBFrames) {
+    static const std::vector<uint8_t> withB = MakeCifStream(2);
+    static const std::vector<uint8_t> onlyP = MakeCifStream(0);
+    return maxBFrames > 0 ? withB : onlyP;
 }
 
 // The library's processor-specific code, or its plain code as the system uses it unless
@@ -82,22 +87,21 @@ size_t ReadMotion(const std::vector<uint8_t>& stream, CCodedMotionReader& reader
 }
 
 void BM_XvidDecode(benchmark::State& state) {
-    const std::vector<uint8_t>& stream = CifStream();
+    const std::vector<uint8_t>& stream = CifStream(state.range(0));
     std::vector<uint8_t> picture(kCifWidth * kCifHeight * 3 / 2);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DecodeWithXvid(stream, picture, state.range(0)));
+        benchmark::DoNotOptimize(DecodeWithXvid(stream, picture, state.range(1)));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(stream.size()));
 }
 BENCHMARK(BM_XvidDecode)
-    ->ArgName("detected_code")
-    ->Arg(kPlainCode)
-    ->Arg(kDetectedCode)
+    ->ArgNames({"bframes", "detected_code"})
+    ->ArgsProduct({{0, 2}, {kPlainCode, kDetectedCode}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReadMotion(benchmark::State& state) {
-    const std::vector<uint8_t>& stream = CifStream();
+    const std::vector<uint8_t>& stream = CifStream(state.range(0));
     CCodedMotionReader reader;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ReadMotion(stream, reader));
@@ -105,20 +109,20 @@ void BM_ReadMotion(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(stream.size()));
 }
-BENCHMARK(BM_ReadMotion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMotion)->ArgName("bframes")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Both over the same stream in one run; the counter "motion_share" is the reading's time
 // as a share of the decoding's (the target is at most 0.15), for either code path of the
 // library.
 void BM_MotionShareOfDecoding(benchmark::State& state) {
-    const std::vector<uint8_t>& stream = CifStream();
+    const std::vector<uint8_t>& stream = CifStream(state.range(0));
     std::vector<uint8_t> picture(kCifWidth * kCifHeight * 3 / 2);
     CCodedMotionReader reader;
     std::chrono::duration<double> decoding{};
     std::chrono::duration<double> reading{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(DecodeWithXvid(stream, picture, state.range(0)));
+        benchmark::DoNotOptimize(DecodeWithXvid(stream, picture, state.range(1)));
         const auto decoded = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ReadMotion(stream, reader));
         const auto read = std::chrono::steady_clock::now();
@@ -130,9 +134,8 @@ void BM_MotionShareOfDecoding(benchmark::State& state) {
         static_cast<double>(stream.size()) * 8.0 / (kPictures / 25.0) / 1000.0;
 }
 BENCHMARK(BM_MotionShareOfDecoding)
-    ->ArgName("detected_code")
-    ->Arg(kPlainCode)
-    ->Arg(kDetectedCode)
+    ->ArgNames({"bframes", "detected_code"})
+    ->ArgsProduct({{0, 2}, {kPlainCode, kDetectedCode}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
