@@ -327,7 +327,9 @@ void ProcessingJob::EncodeRun() {
             break;
         }
     }
-    if (videoRun && writable && xvidEncoder_ != nullptr) {
+    // Only an encoder that was given pictures can hold some back. Asking the library to
+    // flush an instance that never saw one has crashed it.
+    if (videoRun && writable && xvidEncoder_ != nullptr && i > 0) {
         DrainEncoder(render, output, outputBytes, pictures, bytesOut);
     }
     CloseDestinationChecked();

@@ -149,6 +149,25 @@ TEST_F(EncodeRunTest, StopBetweenPicturesEndsTheRunWithItsStatistics) {
     EXPECT_EQ(h.frontEnd.cursor.ended, 1);
 }
 
+TEST_F(EncodeRunTest, StoppedRunsOfACampaignEndWithTheirStatistics) {
+    // Rate control on: the library cannot flush an instance that was given no picture.
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 2);
+    JobHarness& h = Encoder(Source(6), Path("out.mp4"));
+    // A Stop that keeps arriving: the first run stops after two pictures, the others at
+    // their first.
+    h.frontEnd.hook.action = [&h] {
+        if (h.frontEnd.progress.steps == 2 || h.Logged("Frame index: 1 / 2 ")) {
+            h.job->OnStop();
+        }
+    };
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    const auto lines = h.LinesFrom("Frame index: 0 / 2 ");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Overall frames: 2"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Overall frames: 0"), 2);
+}
+
 TEST_F(EncodeRunTest, AnEmptyDestinationRunsWithoutWritingAFile) {
     const std::string source = Source(3);
     JobHarness& h = Encoder(source, "");

@@ -90,8 +90,9 @@ void BatchJobPorts::ShowMessage(const std::string& text) {
 }
 
 void BatchJobPorts::BetweenPictures() {
+    // Once interrupted, every later run of a campaign stops at once as well.
     if (interrupted != 0 && stop_ != nullptr) {
-        interrupted = 0;
+        stopped_ = true;
         stop_(stopTarget_);
     }
 }

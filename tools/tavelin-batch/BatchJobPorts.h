@@ -45,6 +45,8 @@ public:
     void ShowMessage(const std::string& text) override;
 
     bool MessageShown() const { return messageShown_; }
+    // Whether an interrupt stopped a run.
+    bool Interrupted() const { return stopped_; }
 
     void Begin() override {}
     void End() override {}
@@ -61,6 +63,7 @@ private:
     int32_t step_ = 1;
     bool progressShown_ = false;
     bool messageShown_ = false;
+    bool stopped_ = false;
     std::chrono::steady_clock::time_point runStart_;
     std::chrono::steady_clock::time_point lastShown_;
     void (*stop_)(void*) = nullptr;

@@ -49,6 +49,10 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     ports.StartPrinting();
     job.OnSettingConfirmed();
     job.OnStart();
+    if (ports.Interrupted()) {
+        PrintError(commandName, "interrupted: the run ended early with the pictures before it");
+        return kExitFailure;
+    }
     if (job.LastStartSucceeded()) {
         return kExitSuccess;
     }
