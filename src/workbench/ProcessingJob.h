@@ -51,7 +51,8 @@ public:
     void OnStart();
     void OnStop() { stopRequested_ = 1; }
 
-    // Whether the last Start ran every run to its end with its results written.
+    // Whether the last Start ended with "Multi-Media Conversion is done!": every run could
+    // start and every file it wrote was written whole.
     bool LastStartSucceeded() const { return lastStartSucceeded_; }
 
     const JobTexts& texts() const { return texts_; }
@@ -61,14 +62,12 @@ public:
     int32_t bitRateRunCount() const { return bitRateRunCount_; }
     int32_t compareEnabled() const { return compareEnabled_; }
     const std::string& referencePath() const { return referencePath_; }
-    const std::string& romCodePath() const { return romCodePath_; }
     int32_t audioInputBytes() const;
     int32_t audioOutputBytes() const;
     MediaFileType sourceType() const { return sourceType_; }
     MediaFileType destinationType() const { return destinationType_; }
     const StatisticsReport& report() const { return reportFile_; }
     CMediaProcessor* videoProcessor() const { return videoProcessor_.get(); }
-    CMediaProcessor* audioProcessor() const { return audioProcessor_.get(); }
 
     // The steps of "Setting..." and of every run, callable one by one.
     void CreateProcessors();
