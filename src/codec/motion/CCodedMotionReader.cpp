@@ -38,7 +38,7 @@ CodedMotionResult CCodedMotionReader::Read(const uint8_t* data, size_t length) {
         const size_t payload = start + 4;
         const size_t end = FindStartCode(data, length, payload);
         const uint8_t code = data[start + 3];
-        BitReader bits(data + payload, end - payload);
+        MotionBitReader bits(data + payload, end - payload);
         if (code == kVopStart) {
             result.hasVop = true;
             result.vopOffset = start;
@@ -91,7 +91,7 @@ std::string CCodedMotionReader::LayerRefusal() const {
 }
 
 void CCodedMotionReader::ReadVop(const uint8_t* payload, size_t length, CodedMotionResult& result) {
-    BitReader bits(payload, length);
+    MotionBitReader bits(payload, length);
     if (hasLayer_) {
         result.mbWidth = layer_.MacroblockColumns();
         result.mbHeight = layer_.MacroblockRows();

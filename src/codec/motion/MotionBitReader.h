@@ -8,9 +8,9 @@
 // Reads a big-endian bit string of known length. Bits past the end read as zero and mark
 // the reader exhausted, so a damaged stream can never make it touch memory outside the
 // bytes it was given; callers check Exhausted() at points where they can give up cleanly.
-class BitReader {
+class MotionBitReader {
 public:
-    BitReader(const uint8_t* data, size_t length) : data_(data), length_(length) {}
+    MotionBitReader(const uint8_t* data, size_t length) : data_(data), length_(length) {}
 
     // The next `count` bits (0 to 32) without consuming them.
     uint32_t Peek(unsigned count) const {

@@ -442,7 +442,7 @@ constexpr std::array<VlcEntry, 4096> kChromaDcSize = BuildTable<12>(kChromaDcSiz
 
 }  // namespace motion_vlc_tables
 
-bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex) {
+bool SkipBlockCoefficients(MotionBitReader& bits, bool intra, int firstIndex) {
     const size_t table = intra ? 1 : 0;
     int index = firstIndex;
     unsigned last = 0;
@@ -451,7 +451,7 @@ bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex) {
     uint64_t window = bits.PeekWindow();
     unsigned used = 0;
     do {
-        if (used > BitReader::kWindowBits - 32) {
+        if (used > MotionBitReader::kWindowBits - 32) {
             bits.Skip(used);
             window = bits.PeekWindow();
             used = 0;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/motion/BitReader.h"
+#include "codec/motion/MotionBitReader.h"
 
 // Variable-length codes of the P-VOP macroblock layer. Each decoder consumes exactly one
 // code word; on bits that start no code word it consumes nothing and reports failure.
@@ -31,7 +31,7 @@ extern const std::array<VlcEntry, 4096> kChromaDcSize;
 
 // The table has an entry for every value of the bits it looks at.
 template <unsigned PeekBits>
-int Decode(BitReader& bits, const std::array<VlcEntry, size_t{1} << PeekBits>& table) {
+int Decode(MotionBitReader& bits, const std::array<VlcEntry, size_t{1} << PeekBits>& table) {
     const VlcEntry entry = table[bits.Peek(PeekBits) & ((1u << PeekBits) - 1u)];
     if (entry.length == 0) {
         return kInvalidCode;
@@ -45,7 +45,7 @@ int Decode(BitReader& bits, const std::array<VlcEntry, size_t{1} << PeekBits>& t
 
 // Pattern of coded luma blocks (bit 3 = block 0), or kInvalidCode. Inter macroblocks code
 // the complement of the intra meaning.
-inline int DecodeCbpy(BitReader& bits, bool intra) {
+inline int DecodeCbpy(MotionBitReader& bits, bool intra) {
     const int pattern = motion_vlc_tables::Decode<6>(bits, motion_vlc_tables::kCbpy);
     if (pattern == kInvalidCode || intra) {
         return pattern;
@@ -55,7 +55,7 @@ inline int DecodeCbpy(BitReader& bits, bool intra) {
 
 // One motion vector difference component in the units of `fcode` (1 to 7), residual bits
 // included. False when the bits start no code word.
-inline bool DecodeMotionComponent(BitReader& bits, int fcode, int& value) {
+inline bool DecodeMotionComponent(MotionBitReader& bits, int fcode, int& value) {
     const uint32_t next = bits.Peek(13);
     const VlcEntry entry = (next >> 9) != 0
                                ? motion_vlc_tables::kShortMotionDifference[next >> 8]
@@ -77,7 +77,7 @@ inline bool DecodeMotionComponent(BitReader& bits, int fcode, int& value) {
 }
 
 // Size of an intra DC difference (0 to 12), or kInvalidCode.
-inline int DecodeDcSize(BitReader& bits, bool luma) {
+inline int DecodeDcSize(MotionBitReader& bits, bool luma) {
     return luma ? motion_vlc_tables::Decode<11>(bits, motion_vlc_tables::kLumaDcSize)
                 : motion_vlc_tables::Decode<12>(bits, motion_vlc_tables::kChromaDcSize);
 }
@@ -85,4 +85,4 @@ inline int DecodeDcSize(BitReader& bits, bool luma) {
 // Steps over the transform coefficients of one 8x8 block, all three escape modes
 // included, starting at scan position `firstIndex`; false on an invalid code word or when
 // the runs pass the end of the block.
-bool SkipBlockCoefficients(BitReader& bits, bool intra, int firstIndex);
+bool SkipBlockCoefficients(MotionBitReader& bits, bool intra, int firstIndex);

@@ -24,7 +24,7 @@ std::string AtMacroblock(const char* what, int32_t index) {
 
 // Why reading stopped at a macroblock: bits that start no code word close to the end of
 // the data mean the picture was cut short rather than damaged.
-std::string Failure(const BitReader& bits, const char* what, int32_t index) {
+std::string Failure(const MotionBitReader& bits, const char* what, int32_t index) {
     if (bits.BitPosition() + kLongestCodeWord > bits.BitLength()) {
         return AtMacroblock("the picture's data ends", index);
     }
@@ -33,7 +33,7 @@ std::string Failure(const BitReader& bits, const char* what, int32_t index) {
 
 // A resync marker follows when the bits up to the next byte boundary are stuffing (a zero
 // and then ones) and the marker itself starts at that boundary.
-bool AtResyncMarker(const BitReader& bits, int32_t fcode) {
+bool AtResyncMarker(const MotionBitReader& bits, int32_t fcode) {
     const unsigned toAlign = bits.BitsToByteAlign();
     if (bits.Peek(toAlign) != (1u << (toAlign - 1)) - 1u) {
         return false;
@@ -42,7 +42,7 @@ bool AtResyncMarker(const BitReader& bits, int32_t fcode) {
 }
 
 // Reads a video packet header of a rectangular layer; answers the first macroblock's number.
-bool ReadPacketHeader(BitReader& bits, const VideoObjectLayer& layer, int32_t macroblocks,
+bool ReadPacketHeader(MotionBitReader& bits, const VideoObjectLayer& layer, int32_t macroblocks,
                       PacketState& state, int32_t& firstMacroblock) {
     bits.Skip(bits.BitsToByteAlign());
     bits.Skip(static_cast<unsigned>(kResyncMarkerBits + state.fcode - 1));
@@ -89,7 +89,7 @@ int32_t Wrap(int32_t value, int32_t fcode) {
     return value;
 }
 
-bool ReadDifference(BitReader& bits, int32_t fcode, MotionVector& difference) {
+bool ReadDifference(MotionBitReader& bits, int32_t fcode, MotionVector& difference) {
     int x = 0;
     int y = 0;
     if (!DecodeMotionComponent(bits, fcode, x) || !DecodeMotionComponent(bits, fcode, y)) {
@@ -107,7 +107,7 @@ int32_t HalveKeepingLowBit(int32_t v) {
     return (v >> 1) | (v & 1);
 }
 
-bool SkipIntraBlocks(BitReader& bits, int32_t cbp, bool dcApart) {
+bool SkipIntraBlocks(MotionBitReader& bits, int32_t cbp, bool dcApart) {
     for (int32_t block = 0; block < 6; ++block) {
         int32_t first = 0;
         if (dcApart) {
@@ -128,7 +128,7 @@ bool SkipIntraBlocks(BitReader& bits, int32_t cbp, bool dcApart) {
     return true;
 }
 
-bool SkipInterBlocks(BitReader& bits, int32_t cbp) {
+bool SkipInterBlocks(MotionBitReader& bits, int32_t cbp) {
     for (int32_t block = 0; block < 6; ++block) {
         if ((cbp & (1 << (5 - block))) != 0 && !SkipBlockCoefficients(bits, false, 0)) {
             return false;
@@ -180,7 +180,7 @@ MotionVector CPictureMotionParser::PredictVector(int32_t column, int32_t row, in
     return lastAvailable;
 }
 
-std::string CPictureMotionParser::Parse(BitReader& bits, const VideoObjectLayer& layer,
+std::string CPictureMotionParser::Parse(MotionBitReader& bits, const VideoObjectLayer& layer,
                                         const VopHeader& header, ChromaRounding rounding,
                                         std::vector<MacroblockMotion>& motion,
                                         std::vector<int32_t>& packetStarts) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/motion/BitReader.h"
 #include "codec/motion/ChromaVector.h"
+#include "codec/motion/MotionBitReader.h"
 #include "codec/motion/StreamHeaders.h"
 #include "prediction/MacroblockMotion.h"
 
@@ -19,7 +19,7 @@ public:
     // text, or answers why the picture's motion could not be read (then `motion` holds
     // nothing of value).
     // `packetStarts` receives the first macroblock of every video packet after the first.
-    std::string Parse(BitReader& bits, const VideoObjectLayer& layer, const VopHeader& header,
+    std::string Parse(MotionBitReader& bits, const VideoObjectLayer& layer, const VopHeader& header,
                       ChromaRounding rounding, std::vector<MacroblockMotion>& motion,
                       std::vector<int32_t>& packetStarts);
 

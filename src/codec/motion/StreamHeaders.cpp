@@ -15,12 +15,12 @@ unsigned BitsFor(uint32_t value) {
     return bits;
 }
 
-void SkipMarker(BitReader& bits) {
+void SkipMarker(MotionBitReader& bits) {
     bits.Skip(1);
 }
 
 // Counts the estimates a P-VOP header carries for the flags that follow in the layer.
-void ReadComplexityEstimation(BitReader& bits, VideoObjectLayer& layer) {
+void ReadComplexityEstimation(MotionBitReader& bits, VideoObjectLayer& layer) {
     const uint32_t method = bits.Read(2);
     int32_t shapeAndSet1 = 0;  // opaque ... upsampling, intra, inter, inter4v, not coded
     if (method == 0 || method == 1) {
@@ -63,7 +63,7 @@ void ReadComplexityEstimation(BitReader& bits, VideoObjectLayer& layer) {
     layer.pComplexityBytes = estimatesInVop ? shapeAndSet1 + set2 + motion + version2 : 0;
 }
 
-void SkipQuantMatrix(BitReader& bits) {
+void SkipQuantMatrix(MotionBitReader& bits) {
     // Up to 64 values, ended early by a zero.
     for (int i = 0; i < 64; ++i) {
         if (bits.Read(8) == 0 || bits.Exhausted()) {
@@ -74,7 +74,8 @@ void SkipQuantMatrix(BitReader& bits) {
 
 }  // namespace
 
-bool ReadVideoObjectLayer(BitReader& bits, int32_t visualObjectVerId, VideoObjectLayer& layer) {
+bool ReadVideoObjectLayer(MotionBitReader& bits, int32_t visualObjectVerId,
+                          VideoObjectLayer& layer) {
     VideoObjectLayer read;
     bits.Skip(1);  // random_accessible_vol
     bits.Skip(8);  // video_object_type_indication
@@ -171,7 +172,7 @@ bool ReadVideoObjectLayer(BitReader& bits, int32_t visualObjectVerId, VideoObjec
     return true;
 }
 
-void ReadVisualObject(BitReader& bits, int32_t& verId) {
+void ReadVisualObject(MotionBitReader& bits, int32_t& verId) {
     int32_t read = 1;
     if (bits.ReadBit()) {
         read = static_cast<int32_t>(bits.Read(4));
@@ -222,7 +223,7 @@ unsigned MacroblockNumberBits(int32_t macroblocks) {
     return macroblocks > 1 ? BitsFor(static_cast<uint32_t>(macroblocks - 1)) : 0;
 }
 
-bool ReadVopHeader(BitReader& bits, const VideoObjectLayer& layer, VopHeader& header) {
+bool ReadVopHeader(MotionBitReader& bits, const VideoObjectLayer& layer, VopHeader& header) {
     const auto coding = static_cast<VopType>(bits.Read(2));
     while (bits.ReadBit() && !bits.Exhausted()) {
         // modulo_time_base: one bit per elapsed second

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "codec/motion/BitReader.h"
+#include "codec/motion/MotionBitReader.h"
 
 // Start code values (the byte after the 00 00 01 prefix).
 inline constexpr uint8_t kVideoObjectLayerFirst = 0x20;
@@ -52,11 +52,12 @@ struct VideoObjectLayer {
 };
 
 // Reads a video object layer header after its start code; false when its bits run out.
-bool ReadVideoObjectLayer(BitReader& bits, int32_t visualObjectVerId, VideoObjectLayer& layer);
+bool ReadVideoObjectLayer(MotionBitReader& bits, int32_t visualObjectVerId,
+                          VideoObjectLayer& layer);
 
 // Reads a visual object header after its start code and answers its version id (1 when
 // the object carries none); `verId` is left unchanged when the header is cut short.
-void ReadVisualObject(BitReader& bits, int32_t& verId);
+void ReadVisualObject(MotionBitReader& bits, int32_t& verId);
 
 // The encoder build named by user data text ("XviD" and a number), or `current` when the
 // text names none.
@@ -84,4 +85,4 @@ unsigned MacroblockNumberBits(int32_t macroblocks);
 // Reads a VOP header after its start code, up to and including the forward fcode of a
 // P-VOP; for other coding types only as far as their type is known. False when its bits
 // run out.
-bool ReadVopHeader(BitReader& bits, const VideoObjectLayer& layer, VopHeader& header);
+bool ReadVopHeader(MotionBitReader& bits, const VideoObjectLayer& layer, VopHeader& header);
