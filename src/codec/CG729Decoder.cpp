@@ -2,10 +2,12 @@
 
 CG729Decoder::CG729Decoder() : dsp_(std::make_unique<CG729Dsp>()) {}
 
-CG729Decoder::~CG729Decoder() { open_ = false; }
+CG729Decoder::~CG729Decoder() {
+    open_ = false;
+}
 
-ProcessStatus CG729Decoder::Decode(MediaSample* /*input*/, MediaSample* output,
-                                   int32_t /*first*/, int32_t /*second*/) {
+ProcessStatus CG729Decoder::Decode(MediaSample* /*input*/, MediaSample* output, int32_t /*first*/,
+                                   int32_t /*second*/) {
     if (output == nullptr || output->data == nullptr ||
         output->length < CG729Dsp::kDecodedFrameBytes) {
         return InvalidSample;
@@ -15,7 +17,9 @@ ProcessStatus CG729Decoder::Decode(MediaSample* /*input*/, MediaSample* output,
     return Ok;
 }
 
-bool CG729Decoder::Query(int32_t /*what*/, int32_t* /*answer*/) { return true; }
+bool CG729Decoder::Query(int32_t /*what*/, int32_t* /*answer*/) {
+    return true;
+}
 
 bool CG729Decoder::Start(int32_t /*argument*/) {
     dsp_->Open();

@@ -2,9 +2,13 @@
 
 CG729Encoder::CG729Encoder() : dsp_(std::make_unique<CG729Dsp>()) {}
 
-void CG729Encoder::Close() { open_ = false; }
+void CG729Encoder::Close() {
+    open_ = false;
+}
 
-CG729Encoder::~CG729Encoder() { open_ = false; }
+CG729Encoder::~CG729Encoder() {
+    open_ = false;
+}
 
 ProcessStatus CG729Encoder::Process(MediaSample* /*input*/, MediaSample* output,
                                     MediaSample* /*auxiliary*/) {

@@ -11,8 +11,7 @@ public:
     CG729Encoder();
     void Close() override;
     ~CG729Encoder() override;
-    ProcessStatus Process(MediaSample* input, MediaSample* output,
-                          MediaSample* auxiliary) override;
+    ProcessStatus Process(MediaSample* input, MediaSample* output, MediaSample* auxiliary) override;
     bool Start(int32_t argument) override;
 
     G729SettingsBlock GetSettingsBlock() const { return settings_; }

@@ -11,8 +11,7 @@ std::vector<BatchCommand>& Registry() {
 
 }  // namespace
 
-BatchCommandRegistration::BatchCommandRegistration(std::string_view name,
-                                                   std::string_view summary,
+BatchCommandRegistration::BatchCommandRegistration(std::string_view name, std::string_view summary,
                                                    BatchCommandFunction run) {
     auto& commands = Registry();
     commands.push_back({name, summary, run});
@@ -20,4 +19,6 @@ BatchCommandRegistration::BatchCommandRegistration(std::string_view name,
               [](const BatchCommand& a, const BatchCommand& b) { return a.name < b.name; });
 }
 
-const std::vector<BatchCommand>& BatchCommands() { return Registry(); }
+const std::vector<BatchCommand>& BatchCommands() {
+    return Registry();
+}

@@ -68,8 +68,7 @@ int RunCopyCommand(const QStringList& arguments) {
     CEFileSys destination(false);
     if (const FileStatus status = destination.Open(destinationPath, true); status != FileOk) {
         PrintError(name, QString("cannot create %1: %2")
-                             .arg(QString::fromStdString(destinationPath),
-                                  DescribeStatus(status)));
+                             .arg(QString::fromStdString(destinationPath), DescribeStatus(status)));
         return kExitFailure;
     }
 
@@ -83,8 +82,8 @@ int RunCopyCommand(const QStringList& arguments) {
         G_MMFileRender render(destination, true);
         render.SetType(VIDEO_YUV_FILE);
         // Only whole pictures are copied; a partial tail is left behind.
-        while (copied < pictures && reader.videoReader()->Read(picture.data(), frameSize) ==
-                                        frameSize) {
+        while (copied < pictures &&
+               reader.videoReader()->Read(picture.data(), frameSize) == frameSize) {
             if (!render.VideoRender()->Write(picture.data(), frameSize)) {
                 break;
             }
