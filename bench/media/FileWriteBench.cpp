@@ -27,8 +27,12 @@ void WriteStream(benchmark::State& state, bool direct) {
     state.SetBytesProcessed(state.iterations() * kPictures * pictureBytes);
 }
 
-void BM_BufferedWrites(benchmark::State& state) { WriteStream(state, false); }
-void BM_DirectWrites(benchmark::State& state) { WriteStream(state, true); }
+void BM_BufferedWrites(benchmark::State& state) {
+    WriteStream(state, false);
+}
+void BM_DirectWrites(benchmark::State& state) {
+    WriteStream(state, true);
+}
 
 BENCHMARK(BM_BufferedWrites)->Arg(500)->Arg(5000);
 BENCHMARK(BM_DirectWrites)->Arg(500)->Arg(5000);

@@ -3,14 +3,13 @@
 namespace {
 
 bool BothValid(const MediaSample* input, const MediaSample* output) {
-    return input != nullptr && output != nullptr && IsValidSample(*input) &&
-           IsValidSample(*output);
+    return input != nullptr && output != nullptr && IsValidSample(*input) && IsValidSample(*output);
 }
 
 }  // namespace
 
-ProcessStatus CMediaProcessor::Transform(MediaSample* input, MediaSample* output,
-                                         int32_t /*first*/, int32_t /*second*/) {
+ProcessStatus CMediaProcessor::Transform(MediaSample* input, MediaSample* output, int32_t /*first*/,
+                                         int32_t /*second*/) {
     return BothValid(input, output) ? NotSupported : InvalidSample;
 }
 
@@ -21,8 +20,7 @@ ProcessStatus CMediaProcessor::Process(MediaSample* input, MediaSample* output,
 
 ProcessStatus CMediaProcessor::Decode(MediaSample* input, MediaSample* output, int32_t first,
                                       int32_t second) {
-    return BothValid(input, output) && (first != 0 || second == 0) ? NotSupported
-                                                                    : InvalidSample;
+    return BothValid(input, output) && (first != 0 || second == 0) ? NotSupported : InvalidSample;
 }
 
 bool CMediaProcessor::Query(int32_t /*what*/, int32_t* answer) {
@@ -32,4 +30,6 @@ bool CMediaProcessor::Query(int32_t /*what*/, int32_t* answer) {
     return false;
 }
 
-bool CMediaProcessor::Start(int32_t /*argument*/) { return false; }
+bool CMediaProcessor::Start(int32_t /*argument*/) {
+    return false;
+}

@@ -18,8 +18,7 @@ public:
     virtual ~CMediaProcessor() = default;
     virtual ProcessStatus Transform(MediaSample* input, MediaSample* output, int32_t first,
                                     int32_t second);
-    virtual ProcessStatus Process(MediaSample* input, MediaSample* output,
-                                  MediaSample* auxiliary);
+    virtual ProcessStatus Process(MediaSample* input, MediaSample* output, MediaSample* auxiliary);
     virtual ProcessStatus Decode(MediaSample* input, MediaSample* output, int32_t first,
                                  int32_t second);
     virtual bool Query(int32_t what, int32_t* answer);

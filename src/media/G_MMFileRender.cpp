@@ -1,7 +1,6 @@
 #include "media/G_MMFileRender.h"
 
-G_MMFileRender::G_MMFileRender(IFileOps& destination, bool videoOnly)
-    : destination_(destination) {
+G_MMFileRender::G_MMFileRender(IFileOps& destination, bool videoOnly) : destination_(destination) {
     videoRender_ = std::make_unique<VidFileRender>(this);
     if (!videoOnly) {
         audioRender_ = std::make_unique<AudFileRender>(this);

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
-SourceFile::~SourceFile() { Close(); }
+SourceFile::~SourceFile() {
+    Close();
+}
 
 FileStatus SourceFile::Open(const std::string& path) {
     Close();
@@ -56,7 +58,9 @@ int32_t SourceFile::Read(void* buffer, int32_t count) {
     return done;
 }
 
-bool SourceFile::SeekToStart() { return IsOpen() && ::lseek(handle_, 0, SEEK_SET) == 0; }
+bool SourceFile::SeekToStart() {
+    return IsOpen() && ::lseek(handle_, 0, SEEK_SET) == 0;
+}
 
 bool SourceFile::Seek(int64_t offset) {
     return IsOpen() && offset >= 0 &&

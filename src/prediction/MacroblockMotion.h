@@ -30,4 +30,6 @@ struct MacroblockMotion {
     friend bool operator==(const MacroblockMotion&, const MacroblockMotion&) = default;
 };
 
-inline bool IsIntraMode(int32_t mode) { return mode == kModeIntra || mode == kModeIntraQuant; }
+inline bool IsIntraMode(int32_t mode) {
+    return mode == kModeIntra || mode == kModeIntraQuant;
+}

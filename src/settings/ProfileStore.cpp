@@ -1,5 +1,7 @@
 #include "settings/ProfileStore.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,6 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -93,7 +93,8 @@ std::string ProfileStore::DefaultPath() {
         return named;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(folder).filePath(QString("%1/%2/profile.json").arg(kCompany, kApplication))
+    return QDir(folder)
+        .filePath(QString("%1/%2/profile.json").arg(kCompany, kApplication))
         .toStdString();
 }
 
@@ -142,8 +143,9 @@ bool ProfileStore::LoadFromDisk() const {
         }
         QFile::rename(path, aside);
         if (!notice_) {
-            notice_ = QString("The settings file %1 is damaged and was kept as %2; "
-                              "Tavelin starts with default settings.")
+            notice_ = QString(
+                          "The settings file %1 is damaged and was kept as %2; "
+                          "Tavelin starts with default settings.")
                           .arg(path, aside)
                           .toStdString();
         }
@@ -174,8 +176,7 @@ std::string ProfileStore::GetProfileString(std::string_view section, std::string
     return value->toString().toStdString();
 }
 
-bool ProfileStore::WriteProfileInt(std::string_view section, std::string_view key,
-                                   int32_t value) {
+bool ProfileStore::WriteProfileInt(std::string_view section, std::string_view key, int32_t value) {
     return Write(section, key, QJsonValue(static_cast<double>(value)));
 }
 
@@ -184,8 +185,7 @@ bool ProfileStore::WriteProfileString(std::string_view section, std::string_view
     return Write(section, key, QJsonValue(ToQString(value)));
 }
 
-bool ProfileStore::Write(std::string_view section, std::string_view key,
-                         const QJsonValue& value) {
+bool ProfileStore::Write(std::string_view section, std::string_view key, const QJsonValue& value) {
     const QString path = QString::fromStdString(filePath_);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {

@@ -27,8 +27,7 @@ public:
     std::string GetProfileString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const;
     bool WriteProfileInt(std::string_view section, std::string_view key, int32_t value);
-    bool WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value);
+    bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
 
     // Said once: the file was damaged, was kept aside, and defaults are in force.
     std::optional<std::string> TakeNotice();

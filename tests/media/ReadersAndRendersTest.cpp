@@ -189,9 +189,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(destination_.Open(dir_.filePath("out.bin").toStdString(), true), FileOk);
     }
-    int64_t WrittenBytes() {
-        return destination_.GetSize();
-    }
+    int64_t WrittenBytes() { return destination_.GetSize(); }
 
     QTemporaryDir dir_;
     CEFileSys destination_{false};

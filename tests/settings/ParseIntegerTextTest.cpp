@@ -25,10 +25,10 @@ TEST(ParseIntegerText, DecimalHexadecimalAndNothing) {
         {"0x7fffffff", kMax},
         {"0x80000000", kNothing},
         {"0xffffffff", -1},
-        {"0x1ffffffff", -1},             // saturates at 32 bits
-        {"0x10g", 16},                   // reading stops at the first non-digit
+        {"0x1ffffffff", -1},  // saturates at 32 bits
+        {"0x10g", 16},        // reading stops at the first non-digit
         {"2147483647", kMax},
-        {"2147483648", kMax},            // saturates like strtol with a 32-bit long
+        {"2147483648", kMax},  // saturates like strtol with a 32-bit long
         {"99999999999999999999", kMax},
         {"-2147483648", kNothing},
         {"-2147483649", kNothing},
@@ -37,8 +37,8 @@ TEST(ParseIntegerText, DecimalHexadecimalAndNothing) {
         {"-", kNothing},
         {"0x", kNothing},
         {"0xg", kNothing},
-        {" 0x10", kNothing},             // the hexadecimal pattern starts at the first character
-        {"12 0x5", kNothing},            // any "0x" makes the text hexadecimal
+        {" 0x10", kNothing},   // the hexadecimal pattern starts at the first character
+        {"12 0x5", kNothing},  // any "0x" makes the text hexadecimal
         {"x10", kNothing},
     };
     for (const auto& [text, expected] : cases) {

@@ -97,9 +97,8 @@ TEST_F(ProfileStoreTest, ConcurrentProcessesLoseNoWrite) {
     ProfileStore store(Path());
     for (int w = 0; w < 4; ++w) {
         for (int k = 0; k < 25; ++k) {
-            EXPECT_EQ(store.GetProfileInt("Race", QString("w%1-k%2").arg(w).arg(k).toStdString(),
-                                          -1),
-                      k);
+            EXPECT_EQ(
+                store.GetProfileInt("Race", QString("w%1-k%2").arg(w).arg(k).toStdString(), -1), k);
         }
     }
 }
