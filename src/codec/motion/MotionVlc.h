@@ -53,26 +53,44 @@ inline int DecodeCbpy(MotionBitReader& bits, bool intra) {
     return 15 - pattern;
 }
 
-// One motion vector difference component in the units of `fcode` (1 to 7), residual bits
-// included. False when the bits start no code word.
-inline bool DecodeMotionComponent(MotionBitReader& bits, int fcode, int& value) {
-    const uint32_t next = bits.Peek(13);
-    const VlcEntry entry = (next >> 9) != 0
-                               ? motion_vlc_tables::kShortMotionDifference[next >> 8]
-                               : motion_vlc_tables::kLongMotionDifference[next & 0x1FFu];
+namespace motion_vlc_tables {
+// Decodes one motion vector difference component from the top of `window`; answers the
+// bits it takes, residual bits included, or 0 when they start no code word.
+inline unsigned DecodeMotionComponentAt(uint64_t window, unsigned fcode, int& value) {
+    const auto next = static_cast<uint32_t>(window >> 51);
+    const VlcEntry entry =
+        (next >> 9) != 0 ? kShortMotionDifference[next >> 8] : kLongMotionDifference[next & 0x1FFu];
     if (entry.length == 0) {
-        return false;
+        return 0;
     }
-    bits.Skip(entry.length);
     const int data = entry.value;
     if (fcode == 1 || data == 0) {
         value = data;
-        return true;
+        return entry.length;
     }
-    const unsigned residualBits = static_cast<unsigned>(fcode - 1);
-    const int residual = static_cast<int>(bits.Read(residualBits));
+    const unsigned residualBits = fcode - 1;
+    const int residual = static_cast<int>((window << entry.length) >> (64 - residualBits));
     const int magnitude = ((data < 0 ? -data : data) - 1) * (1 << residualBits) + residual + 1;
     value = data < 0 ? -magnitude : magnitude;
+    return entry.length + residualBits;
+}
+}  // namespace motion_vlc_tables
+
+// Both components of a motion vector difference in the units of `fcode` (1 to 7),
+// residual bits included, from one look at the input. False when the bits start no code
+// word; then nothing is consumed.
+inline bool DecodeMotionDifference(MotionBitReader& bits, int fcode, int& x, int& y) {
+    const uint64_t window = bits.PeekWindow();
+    const auto code = static_cast<unsigned>(fcode);
+    const unsigned xBits = motion_vlc_tables::DecodeMotionComponentAt(window, code, x);
+    if (xBits == 0) {
+        return false;
+    }
+    const unsigned yBits = motion_vlc_tables::DecodeMotionComponentAt(window << xBits, code, y);
+    if (yBits == 0) {
+        return false;
+    }
+    bits.Skip(xBits + yBits);
     return true;
 }
 

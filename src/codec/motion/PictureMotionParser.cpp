@@ -92,7 +92,7 @@ int32_t Wrap(int32_t value, int32_t fcode) {
 bool ReadDifference(MotionBitReader& bits, int32_t fcode, MotionVector& difference) {
     int x = 0;
     int y = 0;
-    if (!DecodeMotionComponent(bits, fcode, x) || !DecodeMotionComponent(bits, fcode, y)) {
+    if (!DecodeMotionDifference(bits, fcode, x, y)) {
         return false;
     }
     difference = {x, y};
@@ -157,6 +157,14 @@ MotionVector CPictureMotionParser::PredictVector(int32_t column, int32_t row, in
         {{-1, 0, 3}, {0, 0, 0}, {0, 0, 1}},
         {{0, 0, 2}, {0, 0, 0}, {0, 0, 1}},
     };
+    const int32_t index = row * columns_ + column;
+    if (block == 0 && column > 0 && column + 1 < columns_ && index - columns_ >= bound) {
+        // Inside the picture and the video packet, the common case, all three are there.
+        const MotionVector a = Candidate({column - 1, row, 1}, interlacedRule);
+        const MotionVector b = Candidate({column, row - 1, 2}, interlacedRule);
+        const MotionVector c = Candidate({column + 1, row - 1, 2}, interlacedRule);
+        return {Median(a.x, b.x, c.x), Median(a.y, b.y, c.y)};
+    }
     MotionVector candidates[3]{};
     MotionVector lastAvailable{};
     int available = 0;
