@@ -64,8 +64,10 @@ JobFlags::JobFlags(Kind kind)
             "LIST"),
       optimize_("optimize", "Let the codec use processor-specific code."),
       maxFrames_("max-frames",
-                 "Most pictures to decode (encoding always covers the whole "
-                 "source; the value is only stored).",
+                 kind == Kind::Decode
+                     ? "Most pictures to decode."
+                     : "Stored as the encoder's frame limit, which no run consults: encoding "
+                       "covers every whole picture of the source.",
                  "N"),
       frameCsv_("frame-csv",
                 "Write the figures of every picture to a CSV file: Frames.csv beside "
@@ -76,7 +78,10 @@ JobFlags::JobFlags(Kind kind)
                     "Future frame prediction mode: output each P-picture predicted K "
                     "pictures ahead (0 to 6; with 0 nothing is predicted).",
                     "K"),
-      mvAlgorithm_("mv-algo", "Motion-vector prediction algorithm of the prediction mode.", "A") {}
+      mvAlgorithm_("mv-algo",
+                   "Motion-vector prediction of the prediction mode: 0 block-based, 1 "
+                   "region-based; 2, 3, 4 and 7 select further variants.",
+                   "A") {}
 
 void JobFlags::AddTo(QCommandLineParser& parser) const {
     parser.addOptions({dst_, profile_, show_, frameCsv_});
