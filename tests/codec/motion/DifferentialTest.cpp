@@ -180,7 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {true}},
         XvidCase{"MpegQuantCoarse",
                  {XVID_VOL_MPEGQUANT, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 12},
-                 {true}}),
+                 {true}},
+        XvidCase{
+            "CustomMatrices",
+            {XVID_VOL_MPEGQUANT, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 6, 0, 0, true},
+            {true}},
+        XvidCase{"PackedClosedGop",
+                 {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 2, 4, 0,
+                  XVID_GLOBAL_PACKED | XVID_GLOBAL_CLOSED_GOP, false},
+                 {true, false, false, false}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct FfmpegCase {

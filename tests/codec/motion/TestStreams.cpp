@@ -133,6 +133,7 @@ std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int wi
     create.max_bframes = options.maxBFrames;
     create.bquant_ratio = 150;
     create.bquant_offset = 100;
+    create.global = options.globalFlags;
     xvid_plugin_single_t single{};
     single.version = XVID_VERSION;
     single.bitrate = options.bitrate;
@@ -158,6 +159,17 @@ std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int wi
         frame.motion = options.motionFlags;
         frame.type = XVID_TYPE_AUTO;
         frame.quant = options.bitrate > 0 ? 0 : options.quant;
+        // Matrices with a zero-free tail, so the layer header codes all 64 entries.
+        static uint8_t intraMatrix[64];
+        static uint8_t interMatrix[64];
+        for (int i = 0; i < 64; ++i) {
+            intraMatrix[i] = static_cast<uint8_t>(8 + i / 2);
+            interMatrix[i] = static_cast<uint8_t>(16 + (i % 8) + i / 8);
+        }
+        if (options.customMatrices) {
+            frame.quant_intra_matrix = intraMatrix;
+            frame.quant_inter_matrix = interMatrix;
+        }
         frame.bitstream = output.data();
         frame.length = -1;
         if (index < count) {

@@ -23,6 +23,9 @@ struct XvidOptions {
     int quant = 4;
     // Bits per second for the library's single-pass rate control; 0 codes at `quant`.
     int bitrate = 0;
+    int globalFlags = 0;  // XVID_GLOBAL_*
+    // Own quantiser matrices in the layer header (with XVID_VOL_MPEGQUANT).
+    bool customMatrices = false;
 };
 
 // Encodes planar pictures with xvidcore through its plain interface; empty on failure.
