@@ -1,5 +1,7 @@
 #include "codec/CXvidEncoder.h"
 
+#include "codec/CodedPictureType.h"
+
 CXvidEncoder::CXvidEncoder() : filter_(std::make_unique<CMP4Filter>()) {
     filter_->SetEncoderParams(params_);
 }
@@ -50,7 +52,9 @@ ProcessStatus CXvidEncoder::Drain(MediaSample* output) {
 void CXvidEncoder::TakeResult(int32_t result, const EncodedPictureInfo& info, MediaSample& output) {
     output.length = result;
     filter_->AddEncoderPsnr(info.sseY, info.sseU, info.sseV);
-    lastFrameType_ = info.type;
+    // With B-pictures the library reports a reference picture's statistics with the next
+    // reference picture's bytes, so the type comes from the bytes themselves.
+    lastFrameType_ = result > 0 ? CodedPictureType(output.data, result) : 0;
 }
 
 bool CXvidEncoder::Start(int32_t /*argument*/) {

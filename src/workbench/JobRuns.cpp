@@ -289,8 +289,13 @@ void ProcessingJob::EncodeRun() {
     ports_.log.ScrollToEnd();
     ShowTexts();
     csvEncoderPicture_ = 0;
+    encoderCsvRows_.clear();
+    csvWaitingReference_.reset();
     if (pictureCsv_.IsOpen() && xvidEncoder_ != nullptr) {
         csvEncoderStats_ = EncoderStats();
+        csvReferencesLag_ = xvidEncoder_->GetParams().maxBFrames > 0;
+        // Every picture and every held-back one, so the rows never grow their storage.
+        encoderCsvRows_.reserve(static_cast<size_t>(pictures) + 1);
     }
 
     // Only whole pictures of the source are encoded, each exactly once: the loop stops
@@ -331,6 +336,9 @@ void ProcessingJob::EncodeRun() {
     // flush an instance that never saw one has crashed it.
     if (videoRun && writable && xvidEncoder_ != nullptr && i > 0) {
         DrainEncoder(render, output, outputBytes, pictures, bytesOut);
+    }
+    if (videoRun) {
+        WriteEncoderCsvRows();
     }
     CloseDestinationChecked();
     if (videoRun) {
@@ -623,9 +631,32 @@ void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
     row.type = lastFrameType_ != nullptr ? GopTraceLetter(*lastFrameType_) : '\0';
     row.bytes = bytes;
     const CodecStats now = EncoderStats();
-    SetPictureStats(csvEncoderStats_, now, row);
+    if (csvReferencesLag_ && row.type != 'B') {
+        // What this call reported belongs to the reference picture before this one.
+        if (csvWaitingReference_) {
+            SetPictureStats(csvEncoderStats_, now, encoderCsvRows_[*csvWaitingReference_]);
+        }
+        csvWaitingReference_ = encoderCsvRows_.size();
+    } else {
+        SetPictureStats(csvEncoderStats_, now, row);
+    }
     csvEncoderStats_ = now;
-    WriteCsvRow(row);
+    encoderCsvRows_.push_back(row);
+}
+
+void ProcessingJob::WriteEncoderCsvRows() {
+    if (!pictureCsv_.IsOpen() || xvidEncoder_ == nullptr) {
+        return;
+    }
+    // The end of the flush reported the last reference picture.
+    if (csvWaitingReference_) {
+        SetPictureStats(csvEncoderStats_, EncoderStats(), encoderCsvRows_[*csvWaitingReference_]);
+    }
+    for (const PictureCsv::Row& row : encoderCsvRows_) {
+        WriteCsvRow(row);
+    }
+    encoderCsvRows_.clear();
+    csvWaitingReference_.reset();
 }
 
 void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before) {

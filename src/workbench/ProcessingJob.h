@@ -134,6 +134,7 @@ private:
     };
     CsvMark MarkForCsv() const;
     void WriteEncoderCsvRow(int32_t bytes);
+    void WriteEncoderCsvRows();
     void WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before);
 
     JobPorts ports_;
@@ -187,4 +188,10 @@ private:
     CodecStats csvEncoderStats_;
     // Pictures of the current encoding run that reached the CSV.
     int32_t csvEncoderPicture_ = 0;
+    // The rows of an encoding run, written when it ends: with B-pictures the library
+    // reports a reference picture's squared errors only with the next reference picture
+    // (or the end of the flush), so such a row waits for them.
+    std::vector<PictureCsv::Row> encoderCsvRows_;
+    std::optional<size_t> csvWaitingReference_;
+    bool csvReferencesLag_ = false;
 };

@@ -82,6 +82,9 @@ TEST(EncoderStreamTest, DrainWritesThePicturesHeldBackForBPictures) {
     EXPECT_GT(stream.drainedPictures, 0);
     EXPECT_EQ(static_cast<int32_t>(VopCodingTypes(stream.bytes).size()), kPictures);
     EXPECT_EQ(static_cast<int32_t>(stream.writtenTypes.size()), kPictures);
+    // The type reported with each written picture is that picture's own, also where the
+    // library reports a reference picture's statistics one reference later.
+    EXPECT_EQ(stream.writtenTypes, VopCodingTypes(stream.bytes));
 
     // Every picture, drained ones included, is measured once.
     CXvidEncoder encoder;

@@ -93,8 +93,8 @@ TEST_F(EncodeRunTest, SummaryCountsTheDrainedPicturesInBytesPsnrAndTrace) {
     const auto lines = h.LinesFrom("Frame index: 0 / 0 ");
     ASSERT_GE(lines.size(), 13U);
     EXPECT_EQ(lines[1], "++++++++++++++++");
-    // Every coded picture, the drained ones included, is one CSV row; the trace has a
-    // letter for each row whose picture type the encoder named.
+    // Every coded picture, the drained ones included, is one CSV row with its own type and
+    // PSNR, and the trace has its letter.
     const QList<QByteArray> rows = FileContent(Path("Frames.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + 12);
     EXPECT_EQ(rows[0], "run,picture,type,bytes,psnr_y,psnr_u,psnr_v");
@@ -107,13 +107,11 @@ TEST_F(EncodeRunTest, SummaryCountsTheDrainedPicturesInBytesPsnrAndTrace) {
         EXPECT_EQ(fields[1].toInt(), r - 1);
         letters += fields[2].toStdString();
         csvBytes += fields[3].toLongLong();
-        if (!fields[2].isEmpty()) {
-            EXPECT_GT(fields[4].toDouble(), 20.0) << rows[r].toStdString();
-        }
+        EXPECT_GT(fields[4].toDouble(), 20.0) << rows[r].toStdString();
     }
     EXPECT_EQ(csvBytes, FileBytes(stream));
     EXPECT_EQ(lines[3], "GOP: " + letters);
-    EXPECT_GE(letters.size(), 11U);
+    EXPECT_EQ(letters.size(), 12U);
     EXPECT_EQ(lines[5], "Overall frames: 12");
     EXPECT_EQ(lines[7], "Frame Rate: 25.00 fps");
     // The bit rate covers every byte of the stream: bytes / 12 x 8 x 25 / 1000.
