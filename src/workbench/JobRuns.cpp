@@ -6,6 +6,7 @@
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
+#include "codec/DecoderEntry.h"
 #include "codec/StreamProbe.h"
 #include "workbench/AlgorithmNames.h"
 #include "workbench/FormatText.h"
@@ -399,7 +400,8 @@ void ProcessingJob::SizeDecodingBuffers(RunBuffers& buffers) const {
     const int64_t ahead = s.predictionMode != 0 ? std::max(0, s.framesAhead) : 0;
     const int64_t need = std::min<int64_t>(int64_t{pictureBytes} * (1 + ahead), INT32_MAX / 4);
     buffers.referenceNeed = static_cast<int32_t>(need);
-    buffers.input.assign(static_cast<size_t>(inputBytes), 0);
+    // The decoder library reads a few bytes beyond the stream bytes it is given.
+    buffers.input.assign(static_cast<size_t>(inputBytes) + kDecoderInputPadding, 0);
     buffers.output.assign(static_cast<size_t>(outputBytes), 0);
     if (compareEnabled_ != 0) {
         buffers.reference.assign(static_cast<size_t>(std::max<int64_t>(inputBytes, need * 2)), 0);
@@ -410,12 +412,13 @@ namespace {
 
 // Moves the unconsumed bytes of a sample to the front of its buffer and reads behind
 // them; answers the bytes read.
-int32_t Refill(CDataReader& reader, std::vector<uint8_t>& buffer, MediaSample& sample) {
+// capacity: the bytes of buffer that may hold data.
+int32_t Refill(CDataReader& reader, std::vector<uint8_t>& buffer, int32_t capacity,
+               MediaSample& sample) {
     const int32_t kept = std::max(0, sample.length);
     if (kept > 0 && sample.data != buffer.data()) {
         std::memmove(buffer.data(), sample.data, static_cast<size_t>(kept));
     }
-    const auto capacity = static_cast<int32_t>(buffer.size());
     const int32_t got = ReadCount(reader.Read(buffer.data() + kept, capacity - kept));
     sample.data = buffer.data();
     sample.length = kept + got;
@@ -448,7 +451,7 @@ void ProcessingJob::DecodeRun() {
         xvidDecoder_->SetOutputCapacity(static_cast<int32_t>(buffers.output.size()));
     }
 
-    const auto inputBytes = static_cast<int32_t>(buffers.input.size());
+    const auto inputBytes = static_cast<int32_t>(buffers.input.size()) - kDecoderInputPadding;
     const int32_t firstRead = ReadCount(reader->Read(buffers.input.data(), inputBytes));
     bool streamEnded = firstRead < inputBytes;
     MediaSample input{0, buffers.input.data(), firstRead};
@@ -470,12 +473,13 @@ void ProcessingJob::DecodeRun() {
     while (!StopBetweenPictures() && i < limit) {
         ShowFrame(i);
         if (!streamEnded && Consumed(buffers.input, input) > half) {
-            streamEnded = Refill(*reader, buffers.input, input) == 0;
+            streamEnded = Refill(*reader, buffers.input, inputBytes, input) == 0;
         }
         if (reference.data != nullptr && !referenceEnded &&
             (Consumed(buffers.reference, reference) > referenceHalf ||
              reference.length < buffers.referenceNeed)) {
-            referenceEnded = Refill(*referenceReader_, buffers.reference, reference) == 0;
+            referenceEnded = Refill(*referenceReader_, buffers.reference,
+                                    static_cast<int32_t>(buffers.reference.size()), reference) == 0;
         }
         // A byte or less at the end of the stream holds no picture; calling the decoder
         // on it would measure the previous picture once more against the next reference.
