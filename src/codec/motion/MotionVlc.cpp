@@ -451,20 +451,26 @@ bool SkipBlockCoefficients(MotionBitReader& bits, bool intra, int firstIndex) {
     uint64_t window = bits.PeekWindow();
     unsigned used = 0;
     do {
-        if (used > MotionBitReader::kWindowBits - 32) {
+        // Short coefficients need only the step table's bits of the window; the rare ones,
+        // up to 30.
+        if (used > MotionBitReader::kWindowBits - kStepBits) {
             bits.Skip(used);
             window = bits.PeekWindow();
             used = 0;
         }
-        const auto top = static_cast<uint32_t>((window << used) >> 32);
-        // Escapes find no entry here: no code word starts with their prefix.
-        const CoefficientStep step = kCoefficientSteps[table][top >> (32 - kStepBits)];
+        const CoefficientStep step = kCoefficientSteps[table][(window << used) >> (64 - kStepBits)];
         if ((step & 0xFFu) != 0) {
             used += step & 0xFFu;
             index += static_cast<int>((step >> 8) & 0xFFFFu);
             last = step >> 24;
         } else {
+            if (used > MotionBitReader::kWindowBits - 32) {
+                bits.Skip(used);
+                window = bits.PeekWindow();
+                used = 0;
+            }
             CoefficientEvent rare{};
+            const auto top = static_cast<uint32_t>((window << used) >> 32);
             const unsigned length = DecodeRareCoefficient(top, table, rare);
             if (length == 0) {
                 bits.Skip(used);
