@@ -49,11 +49,8 @@ int RunCopyCommand(const QStringList& arguments) {
         PrintError(name, "--size and --dst are required");
         return kExitUsage;
     }
-    const auto geometry = ParseSizeArgument(parser.value(sizeOption));
+    const auto geometry = ParseSizeFlag(name, parser.value(sizeOption));
     if (!geometry) {
-        PrintError(name, QString("--size wants WIDTHxHEIGHT with sides from 1 to %1, not \"%2\"")
-                             .arg(kMaxPictureSide)
-                             .arg(parser.value(sizeOption)));
         return kExitUsage;
     }
     const std::string sourcePath = parser.positionalArguments().front().toStdString();

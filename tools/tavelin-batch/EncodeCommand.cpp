@@ -31,11 +31,8 @@ int RunEncodeCommand(const QStringList& arguments) {
         PrintError(name, "--size is required");
         return kExitUsage;
     }
-    const auto geometry = ParseSizeArgument(parser.value(sizeOption));
+    const auto geometry = ParseSizeFlag(name, parser.value(sizeOption));
     if (!geometry) {
-        PrintError(name, QString("--size wants WIDTHxHEIGHT with sides from 1 to %1, not \"%2\"")
-                             .arg(kMaxPictureSide)
-                             .arg(parser.value(sizeOption)));
         return kExitUsage;
     }
     return RunJobCommand(JobKind::Encode, name, parser, flags, *geometry);

@@ -172,11 +172,8 @@ int RunPredictCommand(const QStringList& arguments) {
             return kExitUsage;
         }
     }
-    const auto geometry = ParseSizeArgument(parser.value(sizeOption));
+    const auto geometry = ParseSizeFlag(name, parser.value(sizeOption));
     if (!geometry) {
-        PrintError(name, QString("--size wants WIDTHxHEIGHT with sides from 1 to %1, not \"%2\"")
-                             .arg(kMaxPictureSide)
-                             .arg(parser.value(sizeOption)));
         return kExitUsage;
     }
     const auto ahead = ParseChoice(parser.value(aheadOption), {1, 2, 3, 4, 5, 6});

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "CommandLine.h"
+
 std::optional<FrameGeometry> ParseSizeArgument(const QString& text) {
     static const QRegularExpression pattern(R"(^\s*(\d{1,5})\s*[xX]\s*(\d{1,5})\s*$)");
     const QRegularExpressionMatch match = pattern.match(text);
@@ -14,4 +16,14 @@ std::optional<FrameGeometry> ParseSizeArgument(const QString& text) {
         return std::nullopt;
     }
     return FrameGeometry{width, height};
+}
+
+std::optional<FrameGeometry> ParseSizeFlag(const QString& name, const QString& text) {
+    const auto geometry = ParseSizeArgument(text);
+    if (!geometry) {
+        PrintError(name, QString("--size wants WIDTHxHEIGHT with sides from 1 to %1, not \"%2\"")
+                             .arg(kMaxPictureSide)
+                             .arg(text));
+    }
+    return geometry;
 }
