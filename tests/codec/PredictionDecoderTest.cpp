@@ -159,27 +159,36 @@ std::vector<uint8_t>* PredictionDecoderTest::sequence_ = nullptr;
 std::vector<uint8_t>* PredictionDecoderTest::withBFrames_ = nullptr;
 
 TEST_F(PredictionDecoderTest, PredictionThatPreparesNoMotionGivesThePlainPicturesInDecodingOrder) {
-    std::vector<size_t> offsets;
-    const std::vector<VopType> coded = CodedTypes(*withBFrames_, &offsets);
-    ASSERT_TRUE(std::count(coded.begin(), coded.end(), VopType::B) > 0)
-        << "the stream needs B-VOPs";
-    ASSERT_GE(offsets.size(), 2U);
-    const DecodedStream plain = DecodeStream(*withBFrames_);
-    ASSERT_EQ(static_cast<size_t>(plain.count), coded.size());
+    XvidEncoderParams packedParams = ParamsFor(kQcif);
+    packedParams.packed = 1;
+    const EncodedStream packed = EncodeSequence(packedParams, *sequence_);
+    for (const std::vector<uint8_t>* stream :
+         {static_cast<const std::vector<uint8_t>*>(withBFrames_), &packed.bytes}) {
+        SCOPED_TRACE(stream == withBFrames_ ? "B-VOPs" : "packed B-VOPs");
+        std::vector<size_t> offsets;
+        std::vector<VopType> coded = CodedTypes(*stream, &offsets);
+        ASSERT_TRUE(std::count(coded.begin(), coded.end(), VopType::B) > 0)
+            << "the stream needs B-VOPs";
+        ASSERT_GE(offsets.size(), 2U);
+        // The N-VOPs a packed stream carries after its packed B-VOPs give no picture.
+        coded.erase(std::remove(coded.begin(), coded.end(), VopType::N), coded.end());
+        const DecodedStream plain = DecodeStream(*stream);
+        ASSERT_EQ(static_cast<size_t>(plain.count), coded.size());
 
-    const PredictedRun predicted = DecodeWith(*withBFrames_, 1, 2, 5);
-    ASSERT_EQ(predicted.pictures.size(), coded.size()) << "a picture was lost";
-    EXPECT_EQ(predicted.drained, 0) << "nothing is held back for the end of the stream";
-    EXPECT_EQ(predicted.firstCallType, 1);
-    EXPECT_LE(static_cast<size_t>(predicted.firstCallBytes), offsets[1])
-        << "the first I-VOP comes out of the call that decodes it";
-    const std::vector<size_t> display = DisplayPositions(coded);
-    for (size_t k = 0; k < coded.size(); ++k) {
-        EXPECT_EQ(predicted.pictures[k].bytes, PictureOf(plain.pictures, display[k], kQcif))
-            << "picture " << k << " in decoding order";
+        const PredictedRun predicted = DecodeWith(*stream, 1, 2, 5);
+        ASSERT_EQ(predicted.pictures.size(), coded.size()) << "a picture was lost";
+        EXPECT_EQ(predicted.drained, 0) << "nothing is held back for the end of the stream";
+        EXPECT_EQ(predicted.firstCallType, 1);
+        EXPECT_LE(static_cast<size_t>(predicted.firstCallBytes), offsets[1])
+            << "the first I-VOP comes out of the call that decodes it";
+        const std::vector<size_t> display = DisplayPositions(coded);
+        for (size_t k = 0; k < coded.size(); ++k) {
+            EXPECT_EQ(predicted.pictures[k].bytes, PictureOf(plain.pictures, display[k], kQcif))
+                << "picture " << k << " in decoding order";
+        }
+        EXPECT_EQ(predicted.times.predictedPictures,
+                  static_cast<double>(std::count(coded.begin(), coded.end(), VopType::P)));
     }
-    EXPECT_EQ(predicted.times.predictedPictures,
-              static_cast<double>(std::count(coded.begin(), coded.end(), VopType::P)));
 }
 
 TEST_F(PredictionDecoderTest, NoPicturesAheadDecodesExactlyLikeThePlainDecoder) {
