@@ -35,7 +35,7 @@ struct CodedMotionResult {
     std::string skipReason;
 };
 
-// Reads the coded motion of every P-VOP (coding type P, not S) of an MPEG-4 Part 2
+// Reads the coded motion of every P-VOP (coding type P, not S) of an MPEG-4 Visual
 // elementary stream without decoding pictures: vectors as the decoder reconstructs them,
 // the chroma vector as the decoder derives it. It keeps the stream state (the video object
 // layer, the encoder build named in user data) from call to call, so it can be handed the
