@@ -11,8 +11,7 @@ struct VolHeader {
     bool fixedVopRate = false;
     // Meaningful only with fixedVopRate.
     int32_t fixedTimeIncrement = 0;
-    // Coding tools the layer enables, valid only when the header was not cut short there.
-    bool codingToolsKnown = false;
+    // Coding tools the layer enables.
     bool interlaced = false;
     // 0 none, 1 static sprites, 2 global motion compensation.
     int32_t spriteEnable = 0;
@@ -23,7 +22,7 @@ struct VolHeader {
     bool quarterSample = false;
 };
 
-// Finds the first video object layer start code (00 00 01 2x) in bytes and reads its header.
-// None when there is none, when it is cut short before the picture size, or when its shape is not
-// rectangular.
+// Finds the first video object layer start code (00 00 01 2x) in bytes and reads its header,
+// with the version of the visual object header before it. None when there is none, when it
+// is cut short, or when its shape is not rectangular.
 std::optional<VolHeader> FindVolHeader(const uint8_t* bytes, int32_t length);

@@ -148,7 +148,6 @@ TEST_P(SwitchRoundTrip, OurDecoderGivesBackEveryPicture) {
     const std::optional<VolHeader> vol =
         FindVolHeader(stream.bytes.data(), static_cast<int32_t>(stream.bytes.size()));
     ASSERT_TRUE(vol.has_value());
-    ASSERT_TRUE(vol->codingToolsKnown);
     EXPECT_EQ(vol->width, kQcif.width);
     EXPECT_EQ(vol->height, kQcif.height);
     GetParam().check(*vol, VopCodingTypes(stream.bytes));

@@ -99,11 +99,14 @@ bool ReadVideoObjectLayer(MotionBitReader& bits, int32_t visualObjectVerId,
     }
     SkipMarker(bits);
     const uint32_t resolution = bits.Read(16);
+    read.timeIncrementResolution = static_cast<int32_t>(resolution);
     read.timeIncrementBits =
         resolution > 0 ? static_cast<int32_t>(std::max(BitsFor(resolution - 1), 1u)) : 1;
     SkipMarker(bits);
-    if (bits.ReadBit()) {  // fixed_vop_rate
-        bits.Skip(static_cast<unsigned>(read.timeIncrementBits));
+    read.fixedVopRate = bits.ReadBit();
+    if (read.fixedVopRate) {
+        read.fixedTimeIncrement =
+            static_cast<int32_t>(bits.Read(static_cast<unsigned>(read.timeIncrementBits)));
     }
     if (read.shape != kShapeBinaryOnly) {
         if (read.shape == kShapeRectangular) {
@@ -138,10 +141,12 @@ bool ReadVideoObjectLayer(MotionBitReader& bits, int32_t visualObjectVerId,
         }
         read.mpegQuant = bits.ReadBit();
         if (read.mpegQuant) {
-            if (bits.ReadBit()) {
+            read.customIntraMatrix = bits.ReadBit();
+            if (read.customIntraMatrix) {
                 SkipQuantMatrix(bits);
             }
-            if (bits.ReadBit()) {
+            read.customInterMatrix = bits.ReadBit();
+            if (read.customInterMatrix) {
                 SkipQuantMatrix(bits);
             }
         }

@@ -32,13 +32,19 @@ struct VideoObjectLayer {
     int32_t width = 0;
     int32_t height = 0;
     int32_t shape = kShapeRectangular;
+    int32_t timeIncrementResolution = 0;
     int32_t timeIncrementBits = 1;
+    bool fixedVopRate = false;
+    // Meaningful only with fixedVopRate.
+    int32_t fixedTimeIncrement = 0;
     bool interlaced = false;
     bool quarterSample = false;
     int32_t sprite = kSpriteNone;
     int32_t spriteWarpingPoints = 0;
     int32_t quantBits = 5;
     bool mpegQuant = false;
+    bool customIntraMatrix = false;
+    bool customInterMatrix = false;
     // Bytes of complexity estimates a P-VOP header carries.
     int32_t pComplexityBytes = 0;
     bool dataPartitioned = false;
