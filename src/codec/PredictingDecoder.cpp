@@ -72,8 +72,7 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
     if (stats.type == XVID_TYPE_BVOP) {
         delayMayBeOn_ = true;
-    } else if (stats.type == XVID_TYPE_PVOP && read.hasVop && read.vopType == VopType::P &&
-               engine_ != nullptr) {
+    } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr) {
         PredictInto(frame, read, call.times);
     }
     return result;
@@ -132,9 +131,15 @@ void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMo
     uint8_t* u = y + static_cast<ptrdiff_t>(stride) * height;
     uint8_t* v = u + static_cast<ptrdiff_t>(stride / 2) * (height / 2);
 
-    const bool motionRead = read.mbWidth == engine_->mbw() && read.mbHeight == engine_->mbh() &&
+    const bool motionRead = read.hasVop && read.vopType == VopType::P &&
+                            read.mbWidth == engine_->mbw() && read.mbHeight == engine_->mbh() &&
                             read.motion.size() == intraMotion_.size();
-    lastSkipReason_ = motionRead ? std::string() : read.skipReason;
+    if (motionRead) {
+        lastSkipReason_.clear();
+    } else {
+        lastSkipReason_ =
+            read.skipReason.empty() ? "no motion was read for this P-VOP" : read.skipReason;
+    }
     const std::span<const MacroblockMotion> motion =
         motionRead ? read.motion : std::span<const MacroblockMotion>(intraMotion_);
     const DecodedPicture decoded{{y, stride}, {u, stride / 2}, {v, stride / 2}};

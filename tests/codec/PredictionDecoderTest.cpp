@@ -306,6 +306,64 @@ TEST(PredictionDecoderIntra, AnIntraCodedPVopIsOutputAsDecodedForEveryDistance) 
     }
 }
 
+// A P-VOP cut short: the library still decodes what it can, while its motion cannot be
+// read. The prediction then treats every macroblock as intra, which gives the decoded
+// picture back instead of a prediction from made-up motion.
+TEST(PredictionDecoderDamage, APVopWhoseMotionCannotBeReadComesOutAsDecoded) {
+    XvidEncoderParams params = ParamsFor(kQcif);
+    params.maxBFrames = 0;
+    const EncodedStream encoded = EncodeSequence(params, MakeMovingSequence(kQcif, 6));
+    std::vector<size_t> offsets;
+    const std::vector<VopType> coded = CodedTypes(encoded.bytes, &offsets);
+    ASSERT_GE(coded.size(), 4U);
+    ASSERT_EQ(coded[2], VopType::P);
+    // Keep the first quarter of the third VOP's bytes.
+    const size_t start = offsets[2];
+    const size_t end = offsets[3];
+    std::vector<uint8_t> damaged(
+        encoded.bytes.begin(),
+        encoded.bytes.begin() + static_cast<ptrdiff_t>(start + (end - start) / 4));
+    damaged.insert(damaged.end(), encoded.bytes.begin() + static_cast<ptrdiff_t>(end),
+                   encoded.bytes.end());
+
+    // Read with the stream's own layer header, as the decoder does.
+    CCodedMotionReader reader;
+    std::vector<bool> motionRead;
+    std::string reason;
+    for (size_t at = 0; at < damaged.size();) {
+        const CodedMotionResult read = reader.Read(damaged.data() + at, damaged.size() - at);
+        if (read.hasVop) {
+            motionRead.push_back(!read.motion.empty());
+            if (motionRead.size() == 3) {
+                reason = read.skipReason;
+            }
+        }
+        if (read.consumed == 0) {
+            break;
+        }
+        at += read.consumed;
+    }
+    ASSERT_GE(motionRead.size(), 4U);
+    EXPECT_TRUE(motionRead[1]);
+    EXPECT_FALSE(motionRead[2]);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(motionRead[3]);
+
+    const DecodedStream plain = DecodeStream(damaged);
+    const PredictedRun run = DecodeWith(damaged, 1, 2, 0);
+
+    ASSERT_EQ(run.pictures.size(), static_cast<size_t>(plain.count));
+    ASSERT_GT(run.pictures.size(), 2U);
+    EXPECT_EQ(run.pictures[2].type, 2);
+    EXPECT_EQ(run.pictures[2].bytes, PictureOf(plain.pictures, 2, kQcif));
+    // It still counts as a predicted picture, and the intact P-VOPs around it are
+    // predicted from their motion.
+    const auto pPictures = std::count_if(run.pictures.begin(), run.pictures.end(),
+                                         [](const OutputPicture& p) { return p.type == 2; });
+    EXPECT_EQ(run.times.predictedPictures, static_cast<double>(pPictures));
+    EXPECT_NE(run.pictures[1].bytes, PictureOf(plain.pictures, 1, kQcif));
+}
+
 TEST(PredictionDecoderQuality, PredictionsBeatRepeatingTheDecodedPicture) {
     const int32_t pictures = 16;
     const std::vector<uint8_t> source = PannedTexture(pictures, 2, 1);
