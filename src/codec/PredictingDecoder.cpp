@@ -69,10 +69,13 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     if (read.hasVop && read.vopType != VopType::B && delayMayBeOn_ && lowDelayLayer_) {
         TellLowDelay(frame);
     }
+    // Without low delay the library would put out the previous reference picture here, and
+    // the motion read belongs to the current one; such a picture goes out unpredicted.
+    const bool outputIsDecodedVop = !delayMayBeOn_;
     const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
     if (stats.type == XVID_TYPE_BVOP) {
         delayMayBeOn_ = true;
-    } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr) {
+    } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr && outputIsDecodedVop) {
         PredictInto(frame, read, call.times);
     }
     return result;
@@ -93,10 +96,12 @@ void PredictingDecoder::TellLowDelay(const xvid_dec_frame_t& frame) {
     xvid_dec_frame_t layer = frame;
     layer.bitstream = lowDelayLayer_->data();
     layer.length = static_cast<int>(lowDelayLayer_->size());
-    xvid_dec_stats_t ignored{};
-    ignored.version = kXvidRecordVersion;
-    xvid_decore(library_, XVID_DEC_DECODE, &layer, &ignored);
-    delayMayBeOn_ = false;
+    xvid_dec_stats_t answer{};
+    answer.version = kXvidRecordVersion;
+    if (xvid_decore(library_, XVID_DEC_DECODE, &layer, &answer) > 0 &&
+        answer.type == XVID_TYPE_VOL) {
+        delayMayBeOn_ = false;
+    }
 }
 
 bool PredictingDecoder::PrepareEngine(int32_t width, int32_t height) {

@@ -19,7 +19,9 @@
 // framesAhead pictures later, and pictures come out in decoding order: the library is told
 // before every I-, P-, S- and N-VOP that the stream has low delay, so it outputs each
 // picture by the call that decodes it. The decoding itself, and the reference the library
-// keeps, are never changed. With prediction off every call goes to the library unchanged.
+// keeps, are never changed. A stream whose layer header cannot be rewritten keeps the
+// library's delay, and its pictures go out unpredicted. With prediction off every call goes
+// to the library unchanged.
 class PredictingDecoder {
 public:
     PredictingDecoder(void* library, const PredictionSettings& settings, MotionHistory& history);
