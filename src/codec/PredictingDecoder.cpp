@@ -1,7 +1,6 @@
 #include "codec/PredictingDecoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "codec/LowDelayVol.h"
@@ -116,7 +115,6 @@ bool PredictingDecoder::PrepareEngine(int32_t width, int32_t height) {
         engine_ = std::make_unique<PredictionEngine>(mbw, mbh, width, height, settings_, history_);
         intraMotion_.assign(static_cast<size_t>(mbw) * static_cast<size_t>(mbh),
                             MacroblockMotion{kModeIntra, {}, {}});
-        predictedPicture_.resize(static_cast<size_t>(engine_->I420Size()));
     } catch (const std::bad_alloc&) {
         engine_.reset();
         return false;
@@ -129,7 +127,6 @@ void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMo
     if (frame.output.csp != XVID_CSP_I420 || frame.output.plane[0] == nullptr) {
         return;
     }
-    const int32_t width = engine_->width();
     const int32_t height = engine_->height();
     const int32_t stride = frame.output.stride[0];
     auto* y = static_cast<uint8_t*>(frame.output.plane[0]);
@@ -150,17 +147,5 @@ void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMo
     const DecodedPicture decoded{{y, stride}, {u, stride / 2}, {v, stride / 2}};
     engine_->Predict(decoded, motion, &times);
 
-    engine_->CopyPredictedI420(predictedPicture_);
-    const uint8_t* source = predictedPicture_.data();
-    const auto copyPlane = [&source](uint8_t* plane, int32_t planeStride, int32_t planeWidth,
-                                     int32_t rows) {
-        for (int32_t row = 0; row < rows; ++row) {
-            std::memcpy(plane + static_cast<ptrdiff_t>(row) * planeStride, source,
-                        static_cast<size_t>(planeWidth));
-            source += planeWidth;
-        }
-    };
-    copyPlane(y, stride, width, height);
-    copyPlane(u, stride / 2, width / 2, height / 2);
-    copyPlane(v, stride / 2, width / 2, height / 2);
+    engine_->CopyPredictedTo({y, stride}, {u, stride / 2}, {v, stride / 2});
 }

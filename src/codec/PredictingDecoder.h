@@ -52,7 +52,6 @@ private:
     CCodedMotionReader reader_;
     std::unique_ptr<PredictionEngine> engine_;
     std::vector<MacroblockMotion> intraMotion_;
-    std::vector<uint8_t> predictedPicture_;
     std::optional<std::vector<uint8_t>> lowDelayLayer_;
     // The library may be holding reference pictures back: after it read a layer header of
     // the stream's own, and after it met a B-VOP.

@@ -16,3 +16,9 @@ struct DecodedPicture {
     PlaneView u;
     PlaneView v;
 };
+
+// Where a picture is to be written, plane by plane, laid out like PlaneView.
+struct PlaneTarget {
+    uint8_t* data = nullptr;
+    int32_t stride = 0;
+};

@@ -28,10 +28,11 @@ void CopyRows(const PlaneView& source, PaddedPlane& destination, int32_t rows) {
     }
 }
 
-void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint8_t*& out) {
+void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint8_t* out,
+                   int32_t stride) {
     for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(out, plane.Row(y), static_cast<size_t>(width));
-        out += width;
+        std::memcpy(out + static_cast<ptrdiff_t>(y) * stride, plane.Row(y),
+                    static_cast<size_t>(width));
     }
 }
 
@@ -89,10 +90,17 @@ void PredictionEngine::CopyPredictedI420(std::span<uint8_t> destination) const {
     if (destination.size() < static_cast<size_t>(I420Size())) {
         return;
     }
-    uint8_t* out = destination.data();
-    CopyDisplayed(predicted_.y, width_, height_, out);
-    CopyDisplayed(predicted_.u, width_ / 2, height_ / 2, out);
-    CopyDisplayed(predicted_.v, width_ / 2, height_ / 2, out);
+    uint8_t* y = destination.data();
+    uint8_t* u = y + static_cast<ptrdiff_t>(width_) * height_;
+    uint8_t* v = u + static_cast<ptrdiff_t>(width_ / 2) * (height_ / 2);
+    CopyPredictedTo({y, width_}, {u, width_ / 2}, {v, width_ / 2});
+}
+
+void PredictionEngine::CopyPredictedTo(const PlaneTarget& y, const PlaneTarget& u,
+                                       const PlaneTarget& v) const {
+    CopyDisplayed(predicted_.y, width_, height_, y.data, y.stride);
+    CopyDisplayed(predicted_.u, width_ / 2, height_ / 2, u.data, u.stride);
+    CopyDisplayed(predicted_.v, width_ / 2, height_ / 2, v.data, v.stride);
 }
 
 void PredictionEngine::Predict(const DecodedPicture& picture,

@@ -62,6 +62,9 @@ public:
     // width x height luma, then (width/2) x (height/2) per chroma plane.
     void CopyPredictedI420(std::span<uint8_t> destination) const;
     int32_t I420Size() const;
+    // Writes the displayed predicted picture into three planes, each starting at its
+    // top-left sample and advancing by its stride, which must hold the displayed width.
+    void CopyPredictedTo(const PlaneTarget& y, const PlaneTarget& u, const PlaneTarget& v) const;
 
     // Stage operations, in the order a step runs them.
     void buildMotionField(std::span<const MacroblockMotion> motion);
