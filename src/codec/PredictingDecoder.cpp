@@ -4,24 +4,8 @@
 #include <new>
 
 #include "codec/LowDelayVol.h"
-
-namespace {
-
-bool IsStartCode(const uint8_t* bytes, size_t at, size_t length) {
-    return at + 3 < length && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1;
-}
-
-// The next start code prefix at or after from, or length when there is none.
-size_t NextStartCode(const uint8_t* bytes, size_t from, size_t length) {
-    for (size_t at = from; at + 3 < length; ++at) {
-        if (IsStartCode(bytes, at, length)) {
-            return at;
-        }
-    }
-    return length;
-}
-
-}  // namespace
+#include "codec/motion/StartCode.h"
+#include "codec/motion/StreamHeaders.h"
 
 PredictingDecoder::PredictingDecoder(void* library, const PredictionSettings& settings,
                                      MotionHistory& history)
@@ -81,10 +65,10 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
 }
 
 void PredictingDecoder::RememberLowDelayLayer(const uint8_t* chunk, size_t length) {
-    for (size_t at = NextStartCode(chunk, 0, length); at < length;
-         at = NextStartCode(chunk, at + 3, length)) {
-        if ((chunk[at + 3] & 0xF0) == 0x20) {
-            const size_t end = NextStartCode(chunk, at + 4, length);
+    for (size_t at = FindStartCode(chunk, length, 0); at + 4 <= length;
+         at = FindStartCode(chunk, length, at + 3)) {
+        if (chunk[at + 3] >= kVideoObjectLayerFirst && chunk[at + 3] <= kVideoObjectLayerLast) {
+            const size_t end = FindStartCode(chunk, length, at + 4);
             lowDelayLayer_ = MakeLowDelayVol(chunk + at, static_cast<int32_t>(end - at));
             return;
         }

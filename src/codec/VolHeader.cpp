@@ -3,15 +3,10 @@
 #include <cstddef>
 
 #include "codec/motion/MotionBitReader.h"
+#include "codec/motion/StartCode.h"
 #include "codec/motion/StreamHeaders.h"
 
 namespace {
-
-constexpr uint8_t kVisualObjectCode = 0xB5;
-
-bool IsStartCode(const uint8_t* bytes, size_t at) {
-    return bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1;
-}
 
 VolHeader FromLayer(const VideoObjectLayer& layer) {
     VolHeader header;
@@ -37,14 +32,13 @@ std::optional<VolHeader> FindVolHeader(const uint8_t* bytes, int32_t length) {
     }
     const auto size = static_cast<size_t>(length);
     int32_t visualObjectVerId = 1;
-    for (size_t at = 0; at + 4 <= size; ++at) {
-        if (!IsStartCode(bytes, at)) {
-            continue;
-        }
+    for (size_t at = FindStartCode(bytes, size, 0); at + 4 <= size;
+         at = FindStartCode(bytes, size, at + 3)) {
         MotionBitReader bits(bytes + at + 4, size - at - 4);
-        if (bytes[at + 3] == kVisualObjectCode) {
+        const uint8_t code = bytes[at + 3];
+        if (code == kVisualObjectStart) {
             ReadVisualObject(bits, visualObjectVerId);
-        } else if ((bytes[at + 3] & 0xF0U) == 0x20U) {
+        } else if (code >= kVideoObjectLayerFirst && code <= kVideoObjectLayerLast) {
             VideoObjectLayer layer;
             if (!ReadVideoObjectLayer(bits, visualObjectVerId, layer) ||
                 layer.shape != kShapeRectangular) {
