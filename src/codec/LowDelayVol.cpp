@@ -1,43 +1,24 @@
 #include "codec/LowDelayVol.h"
 
+#include <algorithm>
 #include <cstddef>
+
+#include "codec/motion/MotionBitReader.h"
+#include "codec/motion/StreamHeaders.h"
 
 namespace {
 
-class BitCursor {
-public:
-    BitCursor(const uint8_t* bytes, size_t bitCount) : bytes_(bytes), bitCount_(bitCount) {}
-
-    bool Read(int bits, uint32_t& value) {
-        if (position_ + static_cast<size_t>(bits) > bitCount_) {
-            return false;
-        }
-        value = 0;
-        for (int i = 0; i < bits; ++i) {
-            value = (value << 1) | BitAt(position_++);
-        }
-        return true;
-    }
-    uint32_t BitAt(size_t index) const {
-        return (static_cast<uint32_t>(bytes_[index / 8]) >> (7 - index % 8)) & 1U;
-    }
-    size_t position() const { return position_; }
-
-private:
-    const uint8_t* bytes_;
-    size_t bitCount_;
-    size_t position_ = 0;
-};
+constexpr unsigned kExtendedParCode = 15;
 
 class BitWriter {
 public:
-    void Write(int bits, uint32_t value) {
-        for (int i = bits - 1; i >= 0; --i) {
+    void Write(unsigned bits, uint32_t value) {
+        for (unsigned i = bits; i-- > 0;) {
             if (count_ % 8 == 0) {
                 bytes_.push_back(0);
             }
-            bytes_.back() =
-                static_cast<uint8_t>(bytes_.back() | (((value >> i) & 1U) << (7 - count_ % 8)));
+            const auto bit = static_cast<uint8_t>(((value >> i) & 1U) << (7 - count_ % 8));
+            bytes_.back() = static_cast<uint8_t>(bytes_.back() | bit);
             ++count_;
         }
     }
@@ -61,12 +42,9 @@ std::optional<size_t> PayloadBits(const uint8_t* bytes, size_t length) {
     while (length > 0 && bytes[length - 1] == 0) {
         --length;
     }
-    if (length == 0) {
-        return std::nullopt;
-    }
     size_t bits = length * 8;
-    const BitCursor cursor(bytes, bits);
-    while (bits > 0 && cursor.BitAt(bits - 1) == 1) {
+    const auto bitAt = [bytes](size_t index) { return (bytes[index / 8] >> (7 - index % 8)) & 1; };
+    while (bits > 0 && bitAt(bits - 1) == 1) {
         --bits;
     }
     if (bits == 0) {
@@ -79,61 +57,61 @@ std::optional<size_t> PayloadBits(const uint8_t* bytes, size_t length) {
 
 std::optional<std::vector<uint8_t>> MakeLowDelayVol(const uint8_t* vol, int32_t length) {
     if (vol == nullptr || length < 5 || vol[0] != 0 || vol[1] != 0 || vol[2] != 1 ||
-        (vol[3] & 0xF0) != 0x20) {
+        vol[3] < kVideoObjectLayerFirst || vol[3] > kVideoObjectLayerLast) {
+        return std::nullopt;
+    }
+    // A header cut short would go to the library as another, broken one.
+    MotionBitReader whole(vol + 4, static_cast<size_t>(length) - 4);
+    VideoObjectLayer layer;
+    if (!ReadVideoObjectLayer(whole, 1, layer)) {
         return std::nullopt;
     }
     const auto payload = PayloadBits(vol, static_cast<size_t>(length));
     if (!payload) {
         return std::nullopt;
     }
-    BitCursor in(vol, *payload);
+    MotionBitReader in(vol, static_cast<size_t>(length));
     BitWriter out;
-    const auto copy = [&](int bits) {
-        uint32_t value = 0;
-        if (!in.Read(bits, value)) {
-            return false;
+    bool complete = true;
+    // Reads bits of the header, never its stuffing; a header that ends too early is no
+    // header to rewrite.
+    const auto read = [&](unsigned bits) -> uint32_t {
+        if (in.BitPosition() + bits > *payload) {
+            complete = false;
+            return 0;
         }
-        out.Write(bits, value);
-        return true;
+        return in.Read(bits);
     };
-    uint32_t flag = 0;
-    // Start code, random_accessible_vol, video_object_type_indication.
-    if (!copy(32) || !copy(1) || !copy(8) || !in.Read(1, flag)) {
-        return std::nullopt;
+    const auto copy = [&](unsigned bits) {
+        const uint32_t value = read(bits);
+        out.Write(bits, value);
+        return value;
+    };
+    copy(32);            // start code
+    copy(1);             // random_accessible_vol
+    copy(8);             // video_object_type_indication
+    if (copy(1) != 0) {  // is_object_layer_identifier
+        copy(4 + 3);
     }
-    out.Write(1, flag);  // is_object_layer_identifier
-    if (flag != 0 && !copy(4 + 3)) {
-        return std::nullopt;
+    if (copy(4) == kExtendedParCode) {
+        copy(8 + 8);
     }
-    uint32_t aspect = 0;
-    if (!in.Read(4, aspect)) {
-        return std::nullopt;
-    }
-    out.Write(4, aspect);
-    if (aspect == 0xF && !copy(8 + 8)) {  // extended pixel aspect ratio
-        return std::nullopt;
-    }
-    uint32_t controlParameters = 0;
-    if (!in.Read(1, controlParameters)) {
-        return std::nullopt;
-    }
-    out.Write(1, 1);
-    if (controlParameters != 0) {
-        uint32_t chromaFormat = 0;
-        uint32_t lowDelay = 0;
-        if (!in.Read(2, chromaFormat) || !in.Read(1, lowDelay)) {
-            return std::nullopt;
-        }
-        out.Write(2, chromaFormat);
-        out.Write(1, 1);
-        // vbv_parameters and all that follows are kept as they are.
+    out.Write(1, 1);  // vol_control_parameters
+    if (read(1) != 0) {
+        copy(2);          // chroma_format
+        read(1);          // low_delay as it was
+        out.Write(1, 1);  // low_delay; vbv_parameters and all after stay as they are
     } else {
         out.Write(2, 1);  // chroma_format 4:2:0
         out.Write(1, 1);  // low_delay
         out.Write(1, 0);  // vbv_parameters
     }
-    while (in.position() < *payload) {
-        copy(1);
+    if (!complete) {
+        return std::nullopt;
+    }
+    while (in.BitPosition() < *payload) {
+        const auto bits = static_cast<unsigned>(std::min<size_t>(*payload - in.BitPosition(), 16));
+        copy(bits);
     }
     out.Stuff();
     return out.Take();
