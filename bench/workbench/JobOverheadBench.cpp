@@ -1,8 +1,11 @@
 // What a whole job run costs beyond its codec calls: a 300-picture CIF sequence encoded and
 // decoded by a processing job (reading the source file, writing the destination, progress,
-// log and statistics) against the same codec calls over pictures held in memory. Also
-// counts the heap allocations a run makes for every further picture.
+// log and statistics) against the same codec calls over pictures held in memory, with and
+// without bare writes of their output. Also counts the heap allocations a run makes for
+// every further picture.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -148,8 +151,34 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return bytes;
 }
 
-// The encoder's calls alone, over pictures already in memory.
-double EncodeCodecOnly(const std::vector<uint8_t>& pictures) {
+// The destination written with bare host calls, which is the least that writing a run's
+// output costs; with no path it writes nothing.
+class BareFile {
+public:
+    explicit BareFile(const std::string& path)
+        : file_(path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {}
+    ~BareFile() {
+        if (file_ >= 0) {
+            ::close(file_);
+        }
+    }
+    BareFile(const BareFile&) = delete;
+    BareFile& operator=(const BareFile&) = delete;
+    void Put(const MediaSample& sample) const {
+        if (file_ >= 0 && sample.length > 0 &&
+            ::write(file_, sample.data, static_cast<size_t>(sample.length)) != sample.length) {
+            std::fprintf(stderr, "cannot write the codec's output\n");
+            std::exit(1);
+        }
+    }
+
+private:
+    int file_;
+};
+
+// The encoder's calls alone, over pictures already in memory, and the stream's writes
+// when a destination is given.
+double EncodeCodecOnly(const std::vector<uint8_t>& pictures, const std::string& destination) {
     CXvidEncoder encoder;
     XvidEncoderParams params = encoder.GetParams();
     params.width = kCif.width;
@@ -158,6 +187,7 @@ double EncodeCodecOnly(const std::vector<uint8_t>& pictures) {
     std::vector<uint8_t> output(static_cast<size_t>(kCif.frameSize()) * 2);
     // Opening the codec instance is one of its calls, as it is in every job run.
     const double start = ThreadSeconds();
+    const BareFile file(destination);
     encoder.PrepareCampaignStep(0, 0);
     encoder.Start(0);
     for (int32_t i = 0; i < kPictures; ++i) {
@@ -166,17 +196,20 @@ double EncodeCodecOnly(const std::vector<uint8_t>& pictures) {
         MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
         MediaSample none{};
         encoder.Process(&in, &out, &none);
+        file.Put(out);
         benchmark::DoNotOptimize(out.length);
     }
     MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
     while (encoder.Drain(&out) == Ok && out.length > 0) {
+        file.Put(out);
         out.length = static_cast<int32_t>(output.size());
     }
     return ThreadSeconds() - start;
 }
 
-// The decoder's calls alone, over the whole stream in memory.
-double DecodeCodecOnly(std::vector<uint8_t> stream) {
+// The decoder's calls alone, over the whole stream in memory, and the pictures' writes
+// when a destination is given.
+double DecodeCodecOnly(std::vector<uint8_t> stream, const std::string& destination) {
     CXvidDecoder decoder;
     std::vector<uint8_t> output(2097152);
     decoder.SetOutputCapacity(static_cast<int32_t>(output.size()));
@@ -184,49 +217,48 @@ double DecodeCodecOnly(std::vector<uint8_t> stream) {
     MediaSample out{0, output.data(), static_cast<int32_t>(output.size())};
     MediaSample none{};
     const double start = ThreadSeconds();
+    const BareFile file(destination);
     decoder.PrepareRun();
     decoder.Start(0);
     while (in.length > 1) {
         decoder.Process(&in, &out, &none);
+        if (decoder.LastPictureType() > 0) {
+            file.Put(out);
+        }
         benchmark::DoNotOptimize(output[0]);
     }
     while (decoder.Drain(&out, &none) == Ok && out.length > 0) {
+        file.Put(out);
         benchmark::DoNotOptimize(output[0]);
     }
     return ThreadSeconds() - start;
 }
 
-// job: the run writing its destination file; quiet: the same run writing to /dev/null, so
-// that the job's own cost shows apart from the cost of the file system.
-void Report(benchmark::State& state, double job, double quiet, double codec, int64_t allocationsAll,
-            int64_t allocationsFewer) {
-    state.SetIterationTime(job);
-    state.counters["job_s"] = job;
-    state.counters["codec_s"] = codec;
-    state.counters["overhead_pct"] = (job / codec - 1.0) * 100.0;
-    state.counters["overhead_no_disk_pct"] = (quiet / codec - 1.0) * 100.0;
-    state.counters["new_per_picture"] =
-        static_cast<double>(allocationsAll - allocationsFewer) / (kPictures - kFewerPictures);
-}
-
 // The machine is shared, so each way is timed a few times, interleaved, and the fastest
 // of each counts: the ratio compares undisturbed runs.
-constexpr int kEncodeRounds = 3;
+constexpr int kEncodeRounds = 5;
 constexpr int kDecodeRounds = 7;
 
 struct Timings {
-    double codec = 1e9;
-    double job = 1e9;
-    double quiet = 1e9;
+    double codec = 1e9;         // the codec calls alone
+    double codecWriting = 1e9;  // the codec calls and bare writes of their output
+    double job = 1e9;           // the job run writing its destination file
+    double quiet = 1e9;         // the job run writing to /dev/null
     int64_t allocations = 0;
 };
 
+// codecOnly(destination): the codec calls alone, writing to destination unless it is empty.
 template <typename CodecOnly>
 Timings Fastest(bool encode, CodecOnly codecOnly, const std::string& source,
                 const std::string& destination) {
     Timings best;
     for (int round = 0; round < (encode ? kEncodeRounds : kDecodeRounds); ++round) {
-        best.codec = std::min(best.codec, codecOnly());
+        best.codec = std::min(best.codec, codecOnly(std::string()));
+        // Each writes a new file: truncating the previous run's would add the file
+        // system's freeing of its blocks, which depends on how far writeback has got.
+        std::remove(destination.c_str());
+        best.codecWriting = std::min(best.codecWriting, codecOnly(destination));
+        std::remove(destination.c_str());
         const auto [job, made] = RunJob(encode, source, destination);
         best.job = std::min(best.job, job);
         best.allocations = made;
@@ -235,15 +267,33 @@ Timings Fastest(bool encode, CodecOnly codecOnly, const std::string& source,
     return best;
 }
 
+// overhead_pct: the job against the codec calls, both writing nothing (the job to
+// /dev/null): what the job itself adds. overhead_with_file_pct: the job writing its file
+// against the codec calls and bare writes of the same file: what it adds to the least
+// any run writing that file costs. file_write_pct: what writing the file costs at all.
+void Report(benchmark::State& state, const Timings& t, int64_t allocationsFewer) {
+    state.SetIterationTime(t.job);
+    state.counters["job_s"] = t.job;
+    state.counters["codec_s"] = t.codec;
+    state.counters["overhead_pct"] = (t.quiet / t.codec - 1.0) * 100.0;
+    state.counters["overhead_with_file_pct"] = (t.job / t.codecWriting - 1.0) * 100.0;
+    state.counters["file_write_pct"] = (t.codecWriting / t.codec - 1.0) * 100.0;
+    state.counters["new_per_picture"] =
+        static_cast<double>(t.allocations - allocationsFewer) / (kPictures - kFewerPictures);
+}
+
 void BM_EncodeJobAgainstCodecCalls(benchmark::State& state) {
     Workspace& files = Files();
     const std::vector<uint8_t> pictures = ReadAll(files.Path("sample.yuv"));
     for (auto _ : state) {
         const Timings t = Fastest(
-            true, [&pictures] { return EncodeCodecOnly(pictures); }, files.Path("sample.yuv"),
-            files.Path("sample.mp4"));
+            true,
+            [&pictures](const std::string& destination) {
+                return EncodeCodecOnly(pictures, destination);
+            },
+            files.Path("sample.yuv"), files.Path("sample.mp4"));
         const auto fewer = RunJob(true, files.Path("fewer.yuv"), files.Path("fewer.mp4")).second;
-        Report(state, t.job, t.quiet, t.codec, t.allocations, fewer);
+        Report(state, t, fewer);
     }
 }
 
@@ -258,11 +308,14 @@ void BM_DecodeJobAgainstCodecCalls(benchmark::State& state) {
     const std::vector<uint8_t> stream = ReadAll(files.Path("sample.mp4"));
     for (auto _ : state) {
         const Timings t = Fastest(
-            false, [&stream] { return DecodeCodecOnly(stream); }, files.Path("sample.mp4"),
-            files.Path("decoded.yuv"));
+            false,
+            [&stream](const std::string& destination) {
+                return DecodeCodecOnly(stream, destination);
+            },
+            files.Path("sample.mp4"), files.Path("decoded.yuv"));
         const auto fewer =
             RunJob(false, files.Path("fewer.mp4"), files.Path("fewer-decoded.yuv")).second;
-        Report(state, t.job, t.quiet, t.codec, t.allocations, fewer);
+        Report(state, t, fewer);
     }
 }
 

@@ -2,6 +2,7 @@
 // their loops, progress and statistics.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "codec/CXvidDecoder.h"
@@ -30,10 +31,32 @@ int32_t ReadCount(int32_t answer) {
 
 }  // namespace
 
+namespace {
+
+// A run's buffer of a few MiB, left unfilled: zeroing it would touch every page before
+// the run, which costs about as much as a tenth of the pictures' decoding. Only bytes a
+// read or the decoder wrote are ever used.
+class RunBuffer {
+public:
+    void Allocate(size_t size) {
+        bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+        size_ = size;
+    }
+    uint8_t* data() { return bytes_.get(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
 struct ProcessingJob::RunBuffers {
-    std::vector<uint8_t> input;
-    std::vector<uint8_t> output;
-    std::vector<uint8_t> reference;
+    RunBuffer input;
+    RunBuffer output;
+    RunBuffer reference;
     // Bytes of reference sequence one measurement reads from the reference position.
     int32_t referenceNeed = 0;
 };
@@ -401,10 +424,10 @@ void ProcessingJob::SizeDecodingBuffers(RunBuffers& buffers) const {
     const int64_t need = std::min<int64_t>(int64_t{pictureBytes} * (1 + ahead), INT32_MAX / 4);
     buffers.referenceNeed = static_cast<int32_t>(need);
     // The decoder library reads a few bytes beyond the stream bytes it is given.
-    buffers.input.assign(static_cast<size_t>(inputBytes) + kDecoderInputPadding, 0);
-    buffers.output.assign(static_cast<size_t>(outputBytes), 0);
+    buffers.input.Allocate(static_cast<size_t>(inputBytes) + kDecoderInputPadding);
+    buffers.output.Allocate(static_cast<size_t>(outputBytes));
     if (compareEnabled_ != 0) {
-        buffers.reference.assign(static_cast<size_t>(std::max<int64_t>(inputBytes, need * 2)), 0);
+        buffers.reference.Allocate(static_cast<size_t>(std::max<int64_t>(inputBytes, need * 2)));
     }
 }
 
@@ -413,8 +436,7 @@ namespace {
 // Moves the unconsumed bytes of a sample to the front of its buffer and reads behind
 // them; answers the bytes read.
 // capacity: the bytes of buffer that may hold data.
-int32_t Refill(CDataReader& reader, std::vector<uint8_t>& buffer, int32_t capacity,
-               MediaSample& sample) {
+int32_t Refill(CDataReader& reader, RunBuffer& buffer, int32_t capacity, MediaSample& sample) {
     const int32_t kept = std::max(0, sample.length);
     if (kept > 0 && sample.data != buffer.data()) {
         std::memmove(buffer.data(), sample.data, static_cast<size_t>(kept));
@@ -425,7 +447,13 @@ int32_t Refill(CDataReader& reader, std::vector<uint8_t>& buffer, int32_t capaci
     return got;
 }
 
-int32_t Consumed(const std::vector<uint8_t>& buffer, const MediaSample& sample) {
+// The decoder library reads a few bytes past the stream bytes it is given; in a buffer
+// left unfilled they would be undefined.
+void ClearDecoderPadding(const MediaSample& stream) {
+    std::fill_n(stream.data + std::max(0, stream.length), kDecoderInputPadding, uint8_t{0});
+}
+
+int32_t Consumed(const RunBuffer& buffer, const MediaSample& sample) {
     return static_cast<int32_t>(sample.data - buffer.data());
 }
 
@@ -455,6 +483,7 @@ void ProcessingJob::DecodeRun() {
     const int32_t firstRead = ReadCount(reader->Read(buffers.input.data(), inputBytes));
     bool streamEnded = firstRead < inputBytes;
     MediaSample input{0, buffers.input.data(), firstRead};
+    ClearDecoderPadding(input);
     MediaSample output{0, buffers.output.data(), static_cast<int32_t>(buffers.output.size())};
     MediaSample reference{0, nullptr, 0};
     bool referenceEnded = true;
@@ -474,6 +503,7 @@ void ProcessingJob::DecodeRun() {
         ShowFrame(i);
         if (!streamEnded && Consumed(buffers.input, input) > half) {
             streamEnded = Refill(*reader, buffers.input, inputBytes, input) == 0;
+            ClearDecoderPadding(input);
         }
         if (reference.data != nullptr && !referenceEnded &&
             (Consumed(buffers.reference, reference) > referenceHalf ||
