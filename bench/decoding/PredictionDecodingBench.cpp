@@ -2,6 +2,7 @@
 // the same CIF stream at 1 Mbit/s: the motion side-channel and every stage, as ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -107,23 +108,39 @@ void BM_MotionSideChannel(benchmark::State& state) {
     state.counters["ratio_to_decoding"] = perPVop / PlainMsPerPicture();
 }
 
+// Per predicted picture: the whole engine run, one step of it, and each stage of the last
+// step, as ratios to the plain decoding of a picture. The machine may be shared, so each
+// figure is the least over several decodings, as the plain decoding time is.
 void BM_PredictionStages(benchmark::State& state) {
     const auto framesAhead = static_cast<int32_t>(state.range(0));
     const auto mvAlgorithm = static_cast<int32_t>(state.range(1));
-    DecodeResult result;
+    constexpr int kRuns = 5;
+    struct Figures {
+        double total = 1e30;
+        double mv = 1e30;
+        double projection = 1e30;
+        double overlap = 1e30;
+        double holes = 1e30;
+    } least;
     for (auto _ : state) {
-        result = Decode(framesAhead, mvAlgorithm);
+        for (int run = 0; run < kRuns; ++run) {
+            const PredictionTimes t = Decode(framesAhead, mvAlgorithm).times;
+            const double predicted = t.predictedPictures > 0 ? t.predictedPictures : 1.0;
+            least.total = std::min(least.total, t.predTotalMs / predicted);
+            least.mv = std::min(least.mv, t.mvPredictionMs / predicted);
+            least.projection = std::min(least.projection, t.temporalMs / predicted);
+            least.overlap = std::min(least.overlap, t.overlapMs / predicted);
+            least.holes = std::min(least.holes, t.holeFillMs / predicted);
+        }
     }
-    const PredictionTimes& t = result.times;
-    const double predicted = t.predictedPictures > 0 ? t.predictedPictures : 1.0;
     const double decode = PlainMsPerPicture();
     state.counters["decode_ms"] = decode;
-    state.counters["total_ratio"] = t.predTotalMs / predicted / decode;
-    state.counters["step_ratio"] = t.predTotalMs / predicted / framesAhead / decode;
-    state.counters["mv_ratio"] = t.mvPredictionMs / predicted / decode;
-    state.counters["projection_ratio"] = t.temporalMs / predicted / decode;
-    state.counters["overlap_ratio"] = t.overlapMs / predicted / decode;
-    state.counters["holes_ratio"] = t.holeFillMs / predicted / decode;
+    state.counters["total_ratio"] = least.total / decode;
+    state.counters["step_ratio"] = least.total / framesAhead / decode;
+    state.counters["mv_ratio"] = least.mv / decode;
+    state.counters["projection_ratio"] = least.projection / decode;
+    state.counters["overlap_ratio"] = least.overlap / decode;
+    state.counters["holes_ratio"] = least.holes / decode;
 }
 
 BENCHMARK(BM_PlainDecoding)->Unit(benchmark::kMillisecond);
@@ -131,6 +148,7 @@ BENCHMARK(BM_MotionSideChannel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PredictionStages)
     ->ArgsProduct({{1, 6}, {0, 1, 2, 3, 5, 6, 7}})
     ->ArgNames({"ahead", "mv_algo"})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,11 +108,18 @@ bool PredictionEngine::PlaceBlock(const BlockPlacement& block) {
     bool anyTaken = false;
     if (filled.Contains(block.targetX, block.targetY) &&
         filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
+        // Row pointers and strides are taken once: every byte store could otherwise alias
+        // the planes' own fields, which would then be read again for every row.
+        uint8_t* taken = filled.Row(block.targetY) + block.targetX;
+        uint8_t* target = predicted.Row(block.targetY) + block.targetX;
+        uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
+        const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
+        const ptrdiff_t takenStride = filled.stride();
+        const ptrdiff_t targetStride = predicted.stride();
+        const ptrdiff_t flagStride = overlap.stride();
+        const ptrdiff_t sourceStride = reference.stride();
+        uint64_t anyWasTaken = 0;
         for (int32_t j = 0; j < kBlock; ++j) {
-            uint8_t* taken = filled.Row(block.targetY + j) + block.targetX;
-            uint8_t* target = predicted.Row(block.targetY + j) + block.targetX;
-            uint8_t* flags = overlap.Row(block.sourceY + j) + block.sourceX;
-            const uint8_t* source = reference.Row(block.sourceY + j) + block.sourceX;
             // Eight samples at once: taken places (flag bytes 0 or 1) keep their value and
             // are flagged, the others take the source sample.
             uint64_t wasTaken = 0;
@@ -126,9 +133,13 @@ bool PredictionEngine::PlaceBlock(const BlockPlacement& block) {
             std::memcpy(flags, &wasTaken, sizeof wasTaken);
             std::memcpy(target, &placed, sizeof placed);
             std::memcpy(taken, &kAllOnes, sizeof kAllOnes);
-            anyTaken = anyTaken || wasTaken != 0;
+            anyWasTaken |= wasTaken;
+            taken += takenStride;
+            target += targetStride;
+            flags += flagStride;
+            source += sourceStride;
         }
-        return anyTaken;
+        return anyWasTaken != 0;
     }
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {

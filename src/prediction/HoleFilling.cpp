@@ -1,4 +1,5 @@
 // Giving a value to every sample of the predicted picture that no block reached.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -6,6 +7,23 @@
 #include "prediction/PredictionEngine.h"
 
 namespace {
+
+// The rectangle search weighs sixteen candidate columns side by side, in vectors of the
+// compiler's own: its loops over them would otherwise stay scalar.
+constexpr int32_t kPatchCandidates = 16;
+using CandidateSamples = uint8_t __attribute__((vector_size(kPatchCandidates)));
+using CandidateWords = uint16_t __attribute__((vector_size(2 * kPatchCandidates)));
+using CandidateCosts = uint32_t __attribute__((vector_size(4 * kPatchCandidates)));
+
+// Adds (t - s)² for the sixteen samples from s. A difference lies in -255..255, so its
+// square (at most 65025) is exact in 16 bits, whatever the wrap-around of the subtraction.
+void AddSquaredDifferences(CandidateCosts& cost, uint8_t t, const uint8_t* s) {
+    CandidateSamples samples;
+    std::memcpy(&samples, s, sizeof samples);
+    const CandidateWords d =
+        CandidateWords{} + t - __builtin_convertvector(samples, CandidateWords);
+    cost += __builtin_convertvector(d * d, CandidateCosts);
+}
 
 uint8_t Mean(int32_t a, int32_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
@@ -152,34 +170,42 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
                                                               int32_t height) const {
     const PaddedPlane& predicted = predicted_.plane(plane);
     const PaddedPlane& reference = reference_.plane(plane);
-    const int32_t w = predicted.areaWidth();
-    const int32_t h = predicted.areaHeight();
     const ptrdiff_t predictedStride = predicted.stride();
-    const ptrdiff_t referenceStride = reference.stride();
-    int64_t best = INT32_MAX;
     std::pair<int32_t, int32_t> source{column, row};
+    // Candidates lie 8 before to 7 after the hole's corner in each direction, and must
+    // keep the template inside the picture.
+    const int32_t firstX = column - 8;
+    const int32_t lowX = std::max(firstX, 0);
+    const int32_t highX = std::min(column + 7, predicted.areaWidth() - width - 2);
+    const int32_t lowY = std::max(row - 8, 0);
+    const int32_t highY = std::min(row + 7, predicted.areaHeight() - height - 1);
+    if (lowX > highX || lowY > highY) {
+        return source;
+    }
     // The template: an upside-down U around the hole, each side with its corners.
     const uint8_t* leftColumn = predicted.Row(row - 1) + column - 1;
     const uint8_t* topRow = leftColumn;
     const uint8_t* rightColumn = predicted.Row(row - 1) + column + width;
-    for (int32_t ty = std::max(row - 8, 0); ty <= row + 7 && ty + height < h; ++ty) {
-        for (int32_t tx = std::max(column - 8, 0); tx <= column + 7 && tx + width + 1 < w; ++tx) {
-            const uint8_t* candidate = reference.Row(ty) + tx;
-            int64_t cost = 0;
-            const uint8_t* candidateRight = candidate + width + 1;
-            for (int32_t k = 0; k <= height; ++k) {
-                const int32_t left =
-                    leftColumn[k * predictedStride] - candidate[k * referenceStride];
-                const int32_t right =
-                    rightColumn[k * predictedStride] - candidateRight[k * referenceStride];
-                cost += left * left + right * right;
-            }
-            for (int32_t k = 0; k <= width + 1 && cost < best; ++k) {
-                const int32_t d = topRow[k] - candidate[k];
-                cost += d * d;
-            }
-            if (cost < best) {
-                best = cost;
+    int32_t best = INT32_MAX;
+    for (int32_t ty = lowY; ty <= highY; ++ty) {
+        // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes
+        // outside the valid range read the plane's margin and are not chosen.
+        CandidateCosts cost{};
+        const uint8_t* candidates = reference.Row(ty) + firstX;
+        for (int32_t k = 0; k <= width + 1; ++k) {
+            AddSquaredDifferences(cost, topRow[k], candidates + k);
+        }
+        for (int32_t k = 0; k <= height; ++k) {
+            const uint8_t* samples = reference.Row(ty + k) + firstX;
+            AddSquaredDifferences(cost, leftColumn[k * predictedStride], samples);
+            AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
+        }
+        // Scan order with a strict comparison: ties keep the earliest candidate.
+        for (int32_t tx = lowX; tx <= highX; ++tx) {
+            // At most 3 · 8192 squares of 65025: below 2³¹.
+            const auto candidate = static_cast<int32_t>(cost[tx - firstX]);
+            if (candidate < best) {
+                best = candidate;
                 source = {tx + 1, ty + 1};
             }
         }

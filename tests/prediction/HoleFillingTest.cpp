@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
+#include <utility>
 
 #include "EngineFixture.h"
 
@@ -128,6 +130,80 @@ TEST(HoleFilling, AHoleAtTheTopEdgeMatchesAgainstTheMarginOfThePrediction) {
     for (int32_t y = 0; y < 3; ++y) {
         for (int32_t x = 16; x < 22; ++x) {
             ASSERT_EQ(f->predicted().y.At(x, y), f->reference().y.At(x + 2, y + 5));
+        }
+    }
+}
+
+// The search rule spelled out sample by sample, as the oracle for the engine's search.
+std::pair<int32_t, int32_t> PlainBestSource(const PaddedPlane& p, const PaddedPlane& reference,
+                                            int32_t c, int32_t r, int32_t n, int32_t d) {
+    const int32_t w = p.areaWidth();
+    const int32_t h = p.areaHeight();
+    int64_t best = INT32_MAX;
+    std::pair<int32_t, int32_t> source{c, r};
+    for (int32_t ty = r - 8; ty <= r + 7; ++ty) {
+        for (int32_t tx = c - 8; tx <= c + 7; ++tx) {
+            if (tx < 0 || ty < 0 || tx + n + 1 >= w || ty + d >= h) {
+                continue;
+            }
+            int64_t cost = 0;
+            const auto add = [&cost](int32_t a, int32_t b) { cost += (a - b) * (a - b); };
+            for (int32_t k = 0; k <= d; ++k) {
+                add(p.At(c - 1, r - 1 + k), reference.At(tx, ty + k));
+                add(p.At(c + n, r - 1 + k), reference.At(tx + n + 1, ty + k));
+            }
+            for (int32_t k = 0; k <= n + 1; ++k) {
+                add(p.At(c - 1 + k, r - 1), reference.At(tx + k, ty));
+            }
+            if (cost < best) {
+                best = cost;
+                source = {tx + 1, ty + 1};
+            }
+        }
+    }
+    return source;
+}
+
+// Holes anywhere, the picture edges and the limits of the valid candidates included,
+// over pictures of few levels so that many candidates tie.
+TEST(HoleFilling, TheRectangleSearchTakesTheFirstBestValidCandidate) {
+    std::mt19937 random(11);
+    const auto uniform = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    for (int32_t trial = 0; trial < 300; ++trial) {
+        EngineFixture f(3, 3);
+        const int32_t levels = trial % 3 == 0 ? 2 : 256;
+        for (int32_t p = 0; p < 3; ++p) {
+            PaddedPlane& reference = f->reference().plane(p);
+            PaddedPlane& predicted = f->predicted().plane(p);
+            for (int32_t y = -reference.margin(); y < reference.rows() - reference.margin(); ++y) {
+                for (int32_t x = -reference.margin(); x < reference.stride() - reference.margin();
+                     ++x) {
+                    reference.At(x, y) = static_cast<uint8_t>(uniform(0, levels - 1) * 97 % 256);
+                    predicted.At(x, y) = static_cast<uint8_t>(uniform(0, levels - 1) * 97 % 256);
+                }
+            }
+        }
+        FillAllPlanes(f->filled(), 1);
+        const int32_t w = f->predicted().y.areaWidth();
+        const int32_t n = uniform(3, 20);
+        const int32_t d = uniform(3, 12);
+        const int32_t c = trial % 4 == 1 ? w - n : uniform(0, w - n);
+        const int32_t r = trial % 4 == 2 ? w - d : uniform(0, w - d);
+        for (int32_t j = 0; j < d; ++j) {
+            for (int32_t i = 0; i < n; ++i) {
+                f->filled().y.At(c + i, r + j) = 0;
+            }
+        }
+        const PaddedPlane before = f->predicted().y;
+        const auto [sx, sy] = PlainBestSource(before, f->reference().y, c, r, n, d);
+        f->fillHoles();
+        for (int32_t j = 0; j < d; ++j) {
+            for (int32_t i = 0; i < n; ++i) {
+                ASSERT_EQ(f->predicted().y.At(c + i, r + j), f->reference().y.At(sx + i, sy + j))
+                    << "trial " << trial << ": hole " << n << "x" << d << " at " << c << "," << r;
+            }
         }
     }
 }
