@@ -108,39 +108,42 @@ void BM_MotionSideChannel(benchmark::State& state) {
     state.counters["ratio_to_decoding"] = perPVop / PlainMsPerPicture();
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Per predicted picture: the whole engine run, one step of it, and each stage of the last
-// step, as ratios to the plain decoding of a picture. The machine may be shared, so each
-// figure is the least over several decodings, as the plain decoding time is.
+// step, as ratios to the plain decoding of a picture. The machine may be shared, so every
+// prediction decoding is paired with a plain decoding right before it, and each ratio is
+// the median over several pairs.
 void BM_PredictionStages(benchmark::State& state) {
     const auto framesAhead = static_cast<int32_t>(state.range(0));
     const auto mvAlgorithm = static_cast<int32_t>(state.range(1));
-    constexpr int kRuns = 5;
-    struct Figures {
-        double total = 1e30;
-        double mv = 1e30;
-        double projection = 1e30;
-        double overlap = 1e30;
-        double holes = 1e30;
-    } least;
+    constexpr int kPairs = 7;
+    std::vector<double> decode, total, step, mv, projection, overlap, holes;
     for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const DecodeResult plain = Decode(0, 0);
+            const double base = plain.milliseconds / plain.pictures;
             const PredictionTimes t = Decode(framesAhead, mvAlgorithm).times;
-            const double predicted = t.predictedPictures > 0 ? t.predictedPictures : 1.0;
-            least.total = std::min(least.total, t.predTotalMs / predicted);
-            least.mv = std::min(least.mv, t.mvPredictionMs / predicted);
-            least.projection = std::min(least.projection, t.temporalMs / predicted);
-            least.overlap = std::min(least.overlap, t.overlapMs / predicted);
-            least.holes = std::min(least.holes, t.holeFillMs / predicted);
+            const double per = (t.predictedPictures > 0 ? t.predictedPictures : 1.0) * base;
+            decode.push_back(base);
+            total.push_back(t.predTotalMs / per);
+            step.push_back(t.predTotalMs / per / framesAhead);
+            mv.push_back(t.mvPredictionMs / per);
+            projection.push_back(t.temporalMs / per);
+            overlap.push_back(t.overlapMs / per);
+            holes.push_back(t.holeFillMs / per);
         }
     }
-    const double decode = PlainMsPerPicture();
-    state.counters["decode_ms"] = decode;
-    state.counters["total_ratio"] = least.total / decode;
-    state.counters["step_ratio"] = least.total / framesAhead / decode;
-    state.counters["mv_ratio"] = least.mv / decode;
-    state.counters["projection_ratio"] = least.projection / decode;
-    state.counters["overlap_ratio"] = least.overlap / decode;
-    state.counters["holes_ratio"] = least.holes / decode;
+    state.counters["decode_ms"] = Median(decode);
+    state.counters["total_ratio"] = Median(total);
+    state.counters["step_ratio"] = Median(step);
+    state.counters["mv_ratio"] = Median(mv);
+    state.counters["projection_ratio"] = Median(projection);
+    state.counters["overlap_ratio"] = Median(overlap);
+    state.counters["holes_ratio"] = Median(holes);
 }
 
 BENCHMARK(BM_PlainDecoding)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Giving a value to every sample of the predicted picture that no block reached.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -9,20 +10,38 @@
 namespace {
 
 // The rectangle search weighs sixteen candidate columns side by side, in vectors of the
-// compiler's own: its loops over them would otherwise stay scalar.
+// compiler's own; its loops over them would otherwise stay scalar. The vectors are 16
+// bytes wide, as every x86-64 and ARM processor's are, so that they stay in registers,
+// and lanes are widened by masks and shifts alone.
 constexpr int32_t kPatchCandidates = 16;
-using CandidateSamples = uint8_t __attribute__((vector_size(kPatchCandidates)));
-using CandidateWords = uint16_t __attribute__((vector_size(2 * kPatchCandidates)));
-using CandidateCosts = uint32_t __attribute__((vector_size(4 * kPatchCandidates)));
+using Bytes = uint8_t __attribute__((vector_size(16)));
+using Words = uint16_t __attribute__((vector_size(16)));
+using Sums = uint32_t __attribute__((vector_size(16)));
 
-// Adds (t - s)² for the sixteen samples from s. A difference lies in -255..255, so its
-// square (at most 65025) is exact in 16 bits, whatever the wrap-around of the subtraction.
+// The costs of sixteen candidates: candidate i in lane i / 4 of part[i % 4].
+struct CandidateCosts {
+    Sums part[4] = {};
+    int32_t operator[](int32_t candidate) const {
+        // At most 3 · 8192 squares of 65025: below 2³¹.
+        return static_cast<int32_t>(part[candidate % 4][candidate / 4]);
+    }
+};
+
+// Adds (t - s)² to the costs of the sixteen candidates whose samples start at s. A
+// difference lies in -255..255, so its square (at most 65025) is exact in 16 bits,
+// whatever the subtraction's wrap-around.
 void AddSquaredDifferences(CandidateCosts& cost, uint8_t t, const uint8_t* s) {
-    CandidateSamples samples;
+    Bytes samples;
     std::memcpy(&samples, s, sizeof samples);
-    const CandidateWords d =
-        CandidateWords{} + t - __builtin_convertvector(samples, CandidateWords);
-    cost += __builtin_convertvector(d * d, CandidateCosts);
+    const auto words = std::bit_cast<Words>(samples);
+    const Words evenDifferences = Words{} + t - (words & 0xFF);  // candidates 0, 2, … 14
+    const Words oddDifferences = Words{} + t - (words >> 8);     // candidates 1, 3, … 15
+    const auto even = std::bit_cast<Sums>(evenDifferences * evenDifferences);
+    const auto odd = std::bit_cast<Sums>(oddDifferences * oddDifferences);
+    cost.part[0] += even & 0xFFFF;
+    cost.part[1] += odd & 0xFFFF;
+    cost.part[2] += even >> 16;
+    cost.part[3] += odd >> 16;
 }
 
 uint8_t Mean(int32_t a, int32_t b) {
@@ -91,31 +110,43 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
             filled.At(c, r) = 1;
         }
     };
-    // Open gaps per group of eight columns.
+    // Open gaps per group of eight columns, and in all.
     int32_t* openGaps = columnGroupGaps_.data();
     std::fill_n(openGaps, (w + 7) / 8, 0);
+    int32_t openTotal = 0;
     constexpr uint64_t kAllFilled = 0x0101010101010101ULL;
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* f = filled.Row(r);
-        for (int32_t c = 0; c < w; ++c) {
-            // Eight filled samples in columns with no gap open change nothing.
-            if ((c & 7) == 0 && c + 8 <= w && openGaps[c >> 3] == 0) {
+        int32_t c = 0;
+        while (c < w) {
+            if (openTotal == 0) {
+                // With no gap open, only an unfilled sample changes anything.
+                const void* gap = std::memchr(f + c, 0, static_cast<size_t>(w - c));
+                if (gap == nullptr) {
+                    break;
+                }
+                c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
+            } else if ((c & 7) == 0 && c + 8 <= w && openGaps[c >> 3] == 0) {
+                // Eight filled samples in columns with no gap open change nothing either.
                 uint64_t chunk = 0;
                 std::memcpy(&chunk, f + c, sizeof chunk);
                 if (chunk == kAllFilled) {
-                    c += 7;
+                    c += 8;
                     continue;
                 }
             }
             if (f[c] == 0) {
-                openGaps[c >> 3] += gapStart[c] < 0 ? 1 : 0;
                 if (gapStart[c] < 0) {
                     gapStart[c] = r;
+                    ++openGaps[c >> 3];
+                    ++openTotal;
                 }
             } else if (gapStart[c] >= 0) {
                 closeGap(c, r);
                 --openGaps[c >> 3];
+                --openTotal;
             }
+            ++c;
         }
     }
     for (int32_t c = 0; c < w; ++c) {
@@ -190,7 +221,7 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     for (int32_t ty = lowY; ty <= highY; ++ty) {
         // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes
         // outside the valid range read the plane's margin and are not chosen.
-        CandidateCosts cost{};
+        CandidateCosts cost;
         const uint8_t* candidates = reference.Row(ty) + firstX;
         for (int32_t k = 0; k <= width + 1; ++k) {
             AddSquaredDifferences(cost, topRow[k], candidates + k);
@@ -202,8 +233,7 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
         }
         // Scan order with a strict comparison: ties keep the earliest candidate.
         for (int32_t tx = lowX; tx <= highX; ++tx) {
-            // At most 3 · 8192 squares of 65025: below 2³¹.
-            const auto candidate = static_cast<int32_t>(cost[tx - firstX]);
+            const int32_t candidate = cost[tx - firstX];
             if (candidate < best) {
                 best = candidate;
                 source = {tx + 1, ty + 1};

@@ -197,7 +197,10 @@ void PredictionEngine::ClearDisplayedArea() {
         {predicted_, 0, 128}, {filled_, 0, 0},       {overlap_, 0, 0},
         {labelPlane_, 0, 0},  {background_, 0, 128},
     };
-    for (const auto& clear : clears) {
+    // The label and background planes belong to region mode; nothing else reads them, and
+    // clearing them would cost as much as a fifth of a step.
+    const size_t count = settings_.mvAlgorithm == MvRegionFiles ? std::size(clears) : 3;
+    for (const auto& clear : std::span(clears).first(count)) {
         clear.picture.y.Fill(width_, height_, clear.luma);
         clear.picture.u.Fill(width_ / 2, height_ / 2, clear.chroma);
         clear.picture.v.Fill(width_ / 2, height_ / 2, clear.chroma);
