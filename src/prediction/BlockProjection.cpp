@@ -261,24 +261,42 @@ void PredictionEngine::resolveOverlaps() {
 }
 
 void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
-    PaddedPlane& predicted = predicted_.plane(block.plane);
-    const PaddedPlane& filled = filled_.plane(block.plane);
-    PaddedPlane& overlap = overlap_.plane(block.plane);
-    const PaddedPlane& reference = reference_.plane(block.plane);
+    const PaddedPlane& overlap = overlap_.plane(block.plane);
+    const uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
     uint64_t anyFlag = 0;
     for (int32_t j = 0; j < kBlock; ++j) {
         uint64_t row = 0;
-        std::memcpy(&row, overlap.Row(block.sourceY + j) + block.sourceX, sizeof row);
+        std::memcpy(&row, flags + j * overlap.stride(), sizeof row);
         anyFlag |= row;
     }
     if (anyFlag == 0) {
         return;
     }
+    // When the block's landing place and the samples around it lie inside the planes, the
+    // many bounds checks of the comparison are known to pass.
+    const PaddedPlane& predicted = predicted_.plane(block.plane);
+    if (predicted.Contains(block.targetX - 1, block.targetY - 1) &&
+        predicted.Contains(block.targetX + kBlock, block.targetY + kBlock)) {
+        ResolveFlaggedSamples<true>(block);
+    } else {
+        ResolveFlaggedSamples<false>(block);
+    }
+}
+
+template <bool kInside>
+void PredictionEngine::ResolveFlaggedSamples(const BlockPlacement& block) {
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    const PaddedPlane& filled = filled_.plane(block.plane);
+    PaddedPlane& overlap = overlap_.plane(block.plane);
+    const PaddedPlane& reference = reference_.plane(block.plane);
+    const auto contains = [&predicted](int32_t x, int32_t y) {
+        return kInside || predicted.Contains(x, y);
+    };
     // A flag whose landing place lies beyond the margins can only be left over from an
     // earlier step outside the displayed area, which is never cleared; it names no sample.
     const auto flagged = [&](int32_t i, int32_t j) {
         return overlap.At(block.sourceX + i, block.sourceY + j) == 1 &&
-               predicted.Contains(block.targetX + i, block.targetY + j);
+               contains(block.targetX + i, block.targetY + j);
     };
     int64_t oldErr = 0;
     int64_t newErr = 0;
@@ -299,7 +317,7 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
                 }
                 const int32_t tx = block.targetX + ni;
                 const int32_t ty = block.targetY + nj;
-                if (!filled.Contains(tx, ty) || filled.At(tx, ty) != 1) {
+                if (!contains(tx, ty) || filled.At(tx, ty) != 1) {
                     continue;
                 }
                 const int32_t n = predicted.At(tx, ty);

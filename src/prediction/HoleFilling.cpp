@@ -21,10 +21,18 @@ using Sums = uint32_t __attribute__((vector_size(16)));
 // The costs of sixteen candidates: candidate i in lane i / 4 of part[i % 4].
 struct CandidateCosts {
     Sums part[4] = {};
+    // A cost is at most 3 · 8192 squares of 65025: below 2³¹.
     int32_t operator[](int32_t candidate) const {
-        // At most 3 · 8192 squares of 65025: below 2³¹.
         return static_cast<int32_t>(part[candidate % 4][candidate / 4]);
     }
+    // The least cost of all sixteen, valid or not.
+    int32_t Lowest() const {
+        const Sums pairs = Least(Least(part[0], part[1]), Least(part[2], part[3]));
+        return static_cast<int32_t>(std::min({pairs[0], pairs[1], pairs[2], pairs[3]}));
+    }
+
+private:
+    static Sums Least(Sums a, Sums b) { return a < b ? a : b; }
 };
 
 // Adds (t - s)² to the costs of the sixteen candidates whose samples start at s. A
@@ -230,6 +238,9 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
             const uint8_t* samples = reference.Row(ty + k) + firstX;
             AddSquaredDifferences(cost, leftColumn[k * predictedStride], samples);
             AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
+        }
+        if (cost.Lowest() >= best) {
+            continue;  // most rows of candidates: none can be chosen
         }
         // Scan order with a strict comparison: ties keep the earliest candidate.
         for (int32_t tx = lowX; tx <= highX; ++tx) {

@@ -149,6 +149,8 @@ private:
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
     void ResolveBlock(const BlockPlacement& block);
+    template <bool kInside>
+    void ResolveFlaggedSamples(const BlockPlacement& block);
     BlockPlacement ShiftedPlacement(int32_t plane, int32_t x, int32_t y, MotionVector v) const;
 
     // Hole filling helpers.
