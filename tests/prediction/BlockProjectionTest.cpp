@@ -93,6 +93,34 @@ TEST(BlockProjection, AWholeBlockOverlapIsDecidedByTheBoundaryBelowIt) {
     }
 }
 
+// The same decision where both blocks land across the right edge of the plane: columns
+// 76..79 lie in its margin and are judged, 80..83 lie beyond it and are dropped.
+TEST(BlockProjection, AnOverlapAcrossTheEdgeOfThePlaneIsDecidedOnItsSamplesInside) {
+    const struct {
+        uint8_t below;
+        uint8_t expected;
+    } cases[] = {{200, 200}, {10, 10}};
+    for (const auto& c : cases) {
+        EngineFixture f(1, 1);
+        PaintReferenceBlock(*f, 0, 0, 10);
+        PaintReferenceBlock(*f, 0, 1, 200);
+        PaintReferenceBlock(*f, 1, 0, c.below);
+        SetBlock(*f, 0, 0, {-152, 0}, 2);
+        SetBlock(*f, 0, 1, {-136, 0}, 2);
+        SetBlock(*f, 1, 0, {-152, 0}, 2);
+        SetBlock(*f, 1, 1, {0, 0}, 2);
+        f->setSegmentCount(3);
+        f->projectBlocks();
+        f->resolveOverlaps();
+        for (int32_t j = 0; j < 8; ++j) {
+            for (int32_t x = 76; x < 80; ++x) {
+                ASSERT_EQ(f->predicted().y.At(x, j), c.expected) << x << "," << j;
+                ASSERT_EQ(f->overlap().y.At(8 + x - 76, j), c.expected == 200 ? 0 : 1);
+            }
+        }
+    }
+}
+
 TEST(BlockProjection, AnOverlapOfTheTwoRightmostColumnsIsBlended) {
     EngineFixture f(1, 1);
     PaintReferenceBlock(*f, 0, 0, 50);
