@@ -234,66 +234,78 @@ double DecodeCodecOnly(std::vector<uint8_t> stream, const std::string& destinati
     return ThreadSeconds() - start;
 }
 
-// The machine is shared, so each way is timed a few times, interleaved, and the fastest
-// of each counts: the ratio compares undisturbed runs.
+// The machine is shared, so each way is timed in every round, one right after the other,
+// and each ratio is the median over the rounds: a disturbance falls on one round's ways
+// alike or on a single figure, which the median drops.
 constexpr int kEncodeRounds = 5;
-constexpr int kDecodeRounds = 7;
+constexpr int kDecodeRounds = 9;
 
-struct Timings {
-    double codec = 1e9;         // the codec calls alone
-    double codecWriting = 1e9;  // the codec calls and bare writes of their output
-    double job = 1e9;           // the job run writing its destination file
-    double quiet = 1e9;         // the job run writing to /dev/null
+struct Rounds {
+    std::vector<double> codec;         // the codec calls alone
+    std::vector<double> codecWriting;  // the codec calls and bare writes of their output
+    std::vector<double> job;           // the job run writing its destination file
+    std::vector<double> quiet;         // the job run writing to /dev/null
     int64_t allocations = 0;
 };
 
 // codecOnly(destination): the codec calls alone, writing to destination unless it is empty.
 template <typename CodecOnly>
-Timings Fastest(bool encode, CodecOnly codecOnly, const std::string& source,
-                const std::string& destination) {
-    Timings best;
+Rounds Measure(bool encode, CodecOnly codecOnly, const std::string& source,
+               const std::string& destination) {
+    Rounds rounds;
     for (int round = 0; round < (encode ? kEncodeRounds : kDecodeRounds); ++round) {
-        best.codec = std::min(best.codec, codecOnly(std::string()));
+        rounds.codec.push_back(codecOnly(std::string()));
         // Each writes a new file: truncating the previous run's would add the file
         // system's freeing of its blocks, which depends on how far writeback has got.
         std::remove(destination.c_str());
-        best.codecWriting = std::min(best.codecWriting, codecOnly(destination));
+        rounds.codecWriting.push_back(codecOnly(destination));
         std::remove(destination.c_str());
         const auto [job, made] = RunJob(encode, source, destination);
-        best.job = std::min(best.job, job);
-        best.allocations = made;
-        best.quiet = std::min(best.quiet, RunJob(encode, source, "/dev/null").first);
+        rounds.job.push_back(job);
+        rounds.allocations = made;
+        rounds.quiet.push_back(RunJob(encode, source, "/dev/null").first);
     }
-    return best;
+    return rounds;
+}
+
+// The median over the rounds of (a / b - 1), in per cent.
+double MedianExcessPercent(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> excess;
+    for (size_t i = 0; i < a.size(); ++i) {
+        excess.push_back((a[i] / b[i] - 1.0) * 100.0);
+    }
+    std::sort(excess.begin(), excess.end());
+    return excess[excess.size() / 2];
 }
 
 // overhead_pct: the job against the codec calls, both writing nothing (the job to
 // /dev/null): what the job itself adds. overhead_with_file_pct: the job writing its file
 // against the codec calls and bare writes of the same file: what it adds to the least
 // any run writing that file costs. file_write_pct: what writing the file costs at all.
-void Report(benchmark::State& state, const Timings& t, int64_t allocationsFewer) {
-    state.SetIterationTime(t.job);
-    state.counters["job_s"] = t.job;
-    state.counters["codec_s"] = t.codec;
-    state.counters["overhead_pct"] = (t.quiet / t.codec - 1.0) * 100.0;
-    state.counters["overhead_with_file_pct"] = (t.job / t.codecWriting - 1.0) * 100.0;
-    state.counters["file_write_pct"] = (t.codecWriting / t.codec - 1.0) * 100.0;
+void Report(benchmark::State& state, const Rounds& r, int64_t allocationsFewer) {
+    const double job = *std::min_element(r.job.begin(), r.job.end());
+    state.SetIterationTime(job);
+    state.counters["job_s"] = job;
+    state.counters["codec_s"] = *std::min_element(r.codec.begin(), r.codec.end());
+    state.counters["overhead_pct"] = MedianExcessPercent(r.quiet, r.codec);
+    state.counters["overhead_with_file_pct"] = MedianExcessPercent(r.job, r.codecWriting);
+    state.counters["file_write_pct"] = MedianExcessPercent(r.codecWriting, r.codec);
     state.counters["new_per_picture"] =
-        static_cast<double>(t.allocations - allocationsFewer) / (kPictures - kFewerPictures);
+        static_cast<double>(r.allocations - allocationsFewer) / (kPictures - kFewerPictures);
 }
 
 void BM_EncodeJobAgainstCodecCalls(benchmark::State& state) {
     Workspace& files = Files();
     const std::vector<uint8_t> pictures = ReadAll(files.Path("sample.yuv"));
     for (auto _ : state) {
-        const Timings t = Fastest(
+        const Rounds rounds = Measure(
             true,
             [&pictures](const std::string& destination) {
                 return EncodeCodecOnly(pictures, destination);
             },
             files.Path("sample.yuv"), files.Path("sample.mp4"));
         const auto fewer = RunJob(true, files.Path("fewer.yuv"), files.Path("fewer.mp4")).second;
-        Report(state, t, fewer);
+        Report(state, rounds, fewer);
     }
 }
 
@@ -307,7 +319,7 @@ void BM_DecodeJobAgainstCodecCalls(benchmark::State& state) {
     }
     const std::vector<uint8_t> stream = ReadAll(files.Path("sample.mp4"));
     for (auto _ : state) {
-        const Timings t = Fastest(
+        const Rounds rounds = Measure(
             false,
             [&stream](const std::string& destination) {
                 return DecodeCodecOnly(stream, destination);
@@ -315,7 +327,7 @@ void BM_DecodeJobAgainstCodecCalls(benchmark::State& state) {
             files.Path("sample.mp4"), files.Path("decoded.yuv"));
         const auto fewer =
             RunJob(false, files.Path("fewer.mp4"), files.Path("fewer-decoded.yuv")).second;
-        Report(state, t, fewer);
+        Report(state, rounds, fewer);
     }
 }
 
