@@ -99,14 +99,6 @@ FileStatus CEFileSys::Write(const void* source, int32_t* count) {
         return status;
     }
     int32_t remaining = *count;
-    if (remaining >= kBufferBytes) {
-        // A block as large as the buffer gains nothing from it: copying a raw picture
-        // through it would cost as much as writing it.
-        Flush();
-        int32_t written = 0;
-        RememberLoss(WriteAll(bytes, remaining, &written));
-        return lostWrite_;
-    }
     while (remaining > 0) {
         const int32_t chunk = std::min(remaining, kBufferBytes - pending_);
         std::memcpy(buffer_.data() + pending_, bytes, static_cast<size_t>(chunk));

@@ -49,34 +49,25 @@ TEST_F(CEFileSysTest, BufferedWritesReachTheHostInWholeBuffers) {
     EXPECT_EQ(file.Close(), FileOk);
 }
 
-TEST_F(CEFileSysTest, ABufferSizedWriteGoesStraightToTheFileAfterWhatWasPending) {
+TEST_F(CEFileSysTest, ALargeWriteLeavesTheTailPendingUntilClose) {
     const std::string path = PathOf("out.bin");
-    const auto bytes = Pattern(70110);
+    const auto bytes = Pattern(70000);
     CEFileSys file(false);
     ASSERT_EQ(file.Open(path, true), FileOk);
-    const auto write = [&file, &bytes](int32_t from, int32_t length) {
-        int32_t count = length;
-        EXPECT_EQ(file.Write(bytes.data() + from, &count), FileOk);
-        EXPECT_EQ(count, length);
-    };
-    write(0, 100);
-    EXPECT_EQ(SizeOnDisk(path), 0);
-    EXPECT_EQ(file.Pending(), 100);
-    write(100, 70000);
-    EXPECT_EQ(SizeOnDisk(path), 70100);
-    EXPECT_EQ(file.Pending(), 0);
-    write(70100, 10);
-    EXPECT_EQ(file.Pending(), 10);
+    int32_t count = 70000;
+    EXPECT_EQ(file.Write(bytes.data(), &count), FileOk);
+    EXPECT_EQ(count, 70000);
+    EXPECT_EQ(SizeOnDisk(path), 65536);
+    EXPECT_EQ(file.Pending(), 4464);
     EXPECT_EQ(file.Close(), FileOk);
-    EXPECT_EQ(SizeOnDisk(path), 70110);
+    EXPECT_EQ(SizeOnDisk(path), 70000);
 
-    // Reopening without create keeps the content; reading it back gives what was written,
-    // in the order it was written.
+    // Reopening without create keeps the content; reading it back gives what was written.
     ASSERT_EQ(file.Open(path, false), FileOk);
-    std::vector<uint8_t> back(70110);
-    int32_t count = 70110;
+    std::vector<uint8_t> back(70000);
+    count = 70000;
     EXPECT_EQ(file.Read(back.data(), &count), FileOk);
-    EXPECT_EQ(count, 70110);
+    EXPECT_EQ(count, 70000);
     EXPECT_EQ(back, bytes);
 }
 
