@@ -266,7 +266,7 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
     uint64_t anyFlag = 0;
     for (int32_t j = 0; j < kBlock; ++j) {
         uint64_t row = 0;
-        std::memcpy(&row, flags + j * overlap.stride(), sizeof row);
+        std::memcpy(&row, flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof row);
         anyFlag |= row;
     }
     if (anyFlag == 0) {

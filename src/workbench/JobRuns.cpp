@@ -29,10 +29,6 @@ int32_t ReadCount(int32_t answer) {
     return answer < 0 ? 0 : answer;
 }
 
-}  // namespace
-
-namespace {
-
 // A run's buffer of a few MiB, left unfilled: zeroing it would touch every page before
 // the run, which costs about as much as a tenth of the pictures' decoding. Only bytes a
 // read or the decoder wrote are ever used.
