@@ -6,27 +6,7 @@
 #include "codec/motion/StartCode.h"
 #include "codec/motion/StreamHeaders.h"
 
-namespace {
-
-VolHeader FromLayer(const VideoObjectLayer& layer) {
-    VolHeader header;
-    header.width = layer.width;
-    header.height = layer.height;
-    header.timeIncrementResolution = layer.timeIncrementResolution;
-    header.fixedVopRate = layer.fixedVopRate;
-    header.fixedTimeIncrement = layer.fixedTimeIncrement;
-    header.interlaced = layer.interlaced;
-    header.spriteEnable = layer.sprite;
-    header.quantType = layer.mpegQuant ? 1 : 0;
-    header.customIntraMatrix = layer.customIntraMatrix;
-    header.customInterMatrix = layer.customInterMatrix;
-    header.quarterSample = layer.quarterSample;
-    return header;
-}
-
-}  // namespace
-
-std::optional<VolHeader> FindVolHeader(const uint8_t* bytes, int32_t length) {
+std::optional<VideoObjectLayer> FindVolHeader(const uint8_t* bytes, int32_t length) {
     if (bytes == nullptr || length < 4) {
         return std::nullopt;
     }
@@ -44,7 +24,7 @@ std::optional<VolHeader> FindVolHeader(const uint8_t* bytes, int32_t length) {
                 layer.shape != kShapeRectangular) {
                 return std::nullopt;
             }
-            return FromLayer(layer);
+            return layer;
         }
     }
     return std::nullopt;

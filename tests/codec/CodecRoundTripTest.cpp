@@ -20,7 +20,7 @@ struct SwitchCase {
     const char* name;
     void (*apply)(XvidEncoderParams&);
     // Checks that the switch shows in the stream.
-    void (*check)(const VolHeader&, const std::vector<int32_t>& vopTypes);
+    void (*check)(const VideoObjectLayer&, const std::vector<int32_t>& vopTypes);
     double minimumPsnr;
     // In packed mode the library codes the final picture into no chunk when it is flushed,
     // so every decoder sees one picture less.
@@ -37,36 +37,42 @@ bool Contains(const std::vector<int32_t>& types, int32_t type) {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-void NoCheck(const VolHeader&, const std::vector<int32_t>&) {}
+void NoCheck(const VideoObjectLayer&, const std::vector<int32_t>&) {}
 
 const std::vector<SwitchCase>& SwitchCases() {
     static const std::vector<SwitchCase> cases = {
         {"defaults", [](XvidEncoderParams&) {},
-         [](const VolHeader& vol, const std::vector<int32_t>& types) {
+         [](const VideoObjectLayer& vol, const std::vector<int32_t>& types) {
              EXPECT_TRUE(Contains(types, 3));
              EXPECT_FALSE(vol.quarterSample);
-             EXPECT_EQ(vol.quantType, 0);
+             EXPECT_FALSE(vol.mpegQuant);
          },
          38.0},
         {"no_b_pictures", [](XvidEncoderParams& p) { p.maxBFrames = 0; },
-         [](const VolHeader&, const std::vector<int32_t>& types) {
+         [](const VideoObjectLayer&, const std::vector<int32_t>& types) {
              EXPECT_FALSE(Contains(types, 3));
          },
          38.0},
         {"qpel", [](XvidEncoderParams& p) { p.qpel = 1; },
-         [](const VolHeader& vol, const std::vector<int32_t>&) { EXPECT_TRUE(vol.quarterSample); },
+         [](const VideoObjectLayer& vol, const std::vector<int32_t>&) {
+             EXPECT_TRUE(vol.quarterSample);
+         },
          38.0},
         {"gmc", [](XvidEncoderParams& p) { p.gmc = 1; },
-         [](const VolHeader& vol, const std::vector<int32_t>&) { EXPECT_EQ(vol.spriteEnable, 2); },
+         [](const VideoObjectLayer& vol, const std::vector<int32_t>&) {
+             EXPECT_EQ(vol.sprite, kSpriteGmc);
+         },
          38.0},
         {"interlacing", [](XvidEncoderParams& p) { p.interlacing = 1; },
-         [](const VolHeader& vol, const std::vector<int32_t>&) { EXPECT_TRUE(vol.interlaced); },
+         [](const VideoObjectLayer& vol, const std::vector<int32_t>&) {
+             EXPECT_TRUE(vol.interlaced);
+         },
          38.0},
         {"packed", [](XvidEncoderParams& p) { p.packed = 1; }, NoCheck, 38.0, 1},
         {"closed_gop", [](XvidEncoderParams& p) { p.closedGop = 1; }, NoCheck, 38.0},
         {"mpeg_quant", [](XvidEncoderParams& p) { p.mpegQuant = 1; },
-         [](const VolHeader& vol, const std::vector<int32_t>&) {
-             EXPECT_EQ(vol.quantType, 1);
+         [](const VideoObjectLayer& vol, const std::vector<int32_t>&) {
+             EXPECT_TRUE(vol.mpegQuant);
              EXPECT_FALSE(vol.customIntraMatrix);
          },
          38.0},
@@ -77,7 +83,7 @@ const std::vector<SwitchCase>& SwitchCases() {
              p.intraMatrix.fill(20);
              p.interMatrix.fill(24);
          },
-         [](const VolHeader& vol, const std::vector<int32_t>&) {
+         [](const VideoObjectLayer& vol, const std::vector<int32_t>&) {
              EXPECT_TRUE(vol.customIntraMatrix);
              EXPECT_TRUE(vol.customInterMatrix);
          },
@@ -145,7 +151,7 @@ TEST_P(SwitchRoundTrip, OurDecoderGivesBackEveryPicture) {
     ASSERT_TRUE(stream.started);
     EXPECT_EQ(stream.processCalls, kPictures);
 
-    const std::optional<VolHeader> vol =
+    const std::optional<VideoObjectLayer> vol =
         FindVolHeader(stream.bytes.data(), static_cast<int32_t>(stream.bytes.size()));
     ASSERT_TRUE(vol.has_value());
     EXPECT_EQ(vol->width, kQcif.width);

@@ -127,7 +127,7 @@ TEST(EncoderStreamTest, FrameRateSetsTimeBaseAndKeyInterval) {
         params.quality = 0;
         params.maxBFrames = 0;
         const EncodedStream stream = EncodeSequence(params, source);
-        const std::optional<VolHeader> vol =
+        const std::optional<VideoObjectLayer> vol =
             FindVolHeader(stream.bytes.data(), static_cast<int32_t>(stream.bytes.size()));
         ASSERT_TRUE(vol.has_value());
         EXPECT_EQ(vol->timeIncrementResolution, c.resolution);

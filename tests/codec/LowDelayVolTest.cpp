@@ -69,7 +69,7 @@ void ExpectSameLayer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     EXPECT_EQ(first->timeIncrementResolution, second->timeIncrementResolution);
     EXPECT_EQ(first->interlaced, second->interlaced);
     EXPECT_EQ(first->quarterSample, second->quarterSample);
-    EXPECT_EQ(first->quantType, second->quantType);
+    EXPECT_EQ(first->mpegQuant, second->mpegQuant);
 }
 
 TEST(LowDelayVol, AHeaderWithoutControlParametersGainsThemWithLowDelay) {
