@@ -67,13 +67,7 @@ bool ReadPacketHeader(MotionBitReader& bits, const VideoObjectLayer& layer, int3
         }
     }
     if (layer.newpred) {
-        const unsigned idBits =
-            static_cast<unsigned>(std::min(layer.timeIncrementBits + 3, int32_t{15}));
-        bits.Skip(idBits);
-        if (bits.ReadBit()) {
-            bits.Skip(idBits);
-        }
-        bits.Skip(1);
+        SkipNewpredIds(bits, layer);
     }
     return !bits.Exhausted();
 }

@@ -228,6 +228,16 @@ unsigned MacroblockNumberBits(int32_t macroblocks) {
     return macroblocks > 1 ? BitsFor(static_cast<uint32_t>(macroblocks - 1)) : 0;
 }
 
+void SkipNewpredIds(MotionBitReader& bits, const VideoObjectLayer& layer) {
+    const unsigned idBits =
+        static_cast<unsigned>(std::min(layer.timeIncrementBits + 3, int32_t{15}));
+    bits.Skip(idBits);
+    if (bits.ReadBit()) {
+        bits.Skip(idBits);
+    }
+    SkipMarker(bits);
+}
+
 bool ReadVopHeader(MotionBitReader& bits, const VideoObjectLayer& layer, VopHeader& header) {
     const auto coding = static_cast<VopType>(bits.Read(2));
     while (bits.ReadBit() && !bits.Exhausted()) {
@@ -248,13 +258,7 @@ bool ReadVopHeader(MotionBitReader& bits, const VideoObjectLayer& layer, VopHead
         return !bits.Exhausted();
     }
     if (layer.newpred) {
-        const unsigned idBits =
-            static_cast<unsigned>(std::min(layer.timeIncrementBits + 3, int32_t{15}));
-        bits.Skip(idBits);
-        if (bits.ReadBit()) {
-            bits.Skip(idBits);
-        }
-        SkipMarker(bits);
+        SkipNewpredIds(bits, layer);
     }
     if (layer.shape != kShapeBinaryOnly) {
         bits.Skip(1);  // rounding_type

@@ -88,6 +88,10 @@ int32_t IntraDcThreshold(uint32_t code);
 // Bits of a macroblock number in a video packet header for `macroblocks` macroblocks.
 unsigned MacroblockNumberBits(int32_t macroblocks);
 
+// Skips what a layer with NEWPRED puts in a VOP or video packet header: vop_id, the flag
+// for vop_id_for_prediction and that id when the flag is set, and a marker bit.
+void SkipNewpredIds(MotionBitReader& bits, const VideoObjectLayer& layer);
+
 // Reads a VOP header after its start code, up to and including the forward fcode of a
 // P-VOP; for other coding types only as far as their type is known. False when its bits
 // run out.
