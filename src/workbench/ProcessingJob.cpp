@@ -14,9 +14,6 @@ namespace keys = profile_keys;
 
 namespace {
 
-constexpr const char* kMp4Tag = "VIDEO_MP4U_FILE";
-constexpr const char* kYuvTag = "VIDEO_YUV_FILE";
-
 int32_t BlockWord(const G729SettingsBlock& block, size_t word) {
     int32_t value = 0;
     std::memcpy(&value, block.data() + word * sizeof(int32_t), sizeof(value));
@@ -144,9 +141,9 @@ void ProcessingJob::ReadOptions() {
     }
 }
 
-void ProcessingJob::SetDestinationTag(const char* tag) {
-    texts_.destinationTypeTag = tag;
-    ApplyMediaFileTag(texts_.destinationTypeTag, destinationType_);
+void ProcessingJob::SetDestinationType(MediaFileType type) {
+    destinationType_ = type;
+    texts_.destinationTypeTag = std::string(MediaFileTag(type).value_or(""));
 }
 
 void ProcessingJob::RefreshForm() {
@@ -167,7 +164,7 @@ void ProcessingJob::RefreshForm() {
     if (s.videoEncoderSelected) {
         texts_.videoAlgorithmText = NameAt(kVideoEncoderNames, s.videoEncoderIndex);
         if (s.videoEncoderIndex == 0) {
-            SetDestinationTag(kMp4Tag);
+            SetDestinationType(VIDEO_MP4U_FILE);
             const XvidEncoderParams& p = codecBlock_.encoder;
             AddEncoderOptionListing(
                 ports_.log, profile_,
@@ -176,7 +173,7 @@ void ProcessingJob::RefreshForm() {
     } else if (s.videoDecoderSelected) {
         texts_.videoAlgorithmText = NameAt(kVideoDecoderNames, s.videoDecoderIndex);
         if (s.videoDecoderIndex == 0) {
-            SetDestinationTag(kYuvTag);
+            SetDestinationType(VIDEO_YUV_FILE);
             AddDecoderHeading(ports_.log);
         }
     } else {

@@ -89,7 +89,7 @@ private:
     void ShowTexts();
     void ShowFrame(int32_t index);
     bool SwitchOn(std::string_view key) const;
-    void SetDestinationTag(const char* tag);
+    void SetDestinationType(MediaFileType type);
     void ReadEncoderOptions();
     void ReadDecoderOptions();
     void ReadAudioOptions(bool encoder);
