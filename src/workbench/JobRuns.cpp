@@ -21,6 +21,7 @@ namespace keys = profile_keys;
 namespace {
 
 constexpr int32_t kCopyBlockBytes = 1000;
+constexpr const char* kConversionDone = "Multi-Media Conversion is done!";
 // Enough of a stream to hold its headers up to the first picture's size.
 constexpr int32_t kProbeBytes = 65536;
 constexpr int32_t kMaxRunsPerAxis = 10;
@@ -188,7 +189,7 @@ void ProcessingJob::RunEncoderCampaign() {
     if (ReportWriteFailure()) {
         return;
     }
-    ports_.messages.ShowMessage("Multi-Media Conversion is done!");
+    ports_.messages.ShowMessage(kConversionDone);
     lastStartSucceeded_ = true;
 }
 
@@ -214,7 +215,7 @@ void ProcessingJob::RunDecoder() {
     if (ReportWriteFailure()) {
         return;
     }
-    ports_.messages.ShowMessage("Multi-Media Conversion is done!");
+    ports_.messages.ShowMessage(kConversionDone);
     lastStartSucceeded_ = true;
 }
 
@@ -622,7 +623,7 @@ void ProcessingJob::RunFileCopy() {
         CloseFiles();
         return;
     }
-    ports_.messages.ShowMessage("Multi-Media Conversion is done!");
+    ports_.messages.ShowMessage(kConversionDone);
     CloseFiles();
     lastStartSucceeded_ = true;
 }
