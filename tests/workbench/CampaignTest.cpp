@@ -7,9 +7,6 @@
 namespace {
 
 namespace keys = profile_keys;
-constexpr FrameGeometry kQcif{176, 144};
-constexpr const char* kYuv = "VIDEO_YUV_FILE";
-constexpr const char* kDone = "Multi-Media Conversion is done!";
 
 class CampaignTest : public testing::Test {
 protected:

@@ -8,10 +8,6 @@
 namespace {
 
 namespace keys = profile_keys;
-constexpr FrameGeometry kQcif{176, 144};
-constexpr const char* kYuv = "VIDEO_YUV_FILE";
-constexpr const char* kMp4 = "VIDEO_MP4U_FILE";
-constexpr const char* kDone = "Multi-Media Conversion is done!";
 
 class DecodeRunTest : public testing::Test {
 protected:

@@ -13,6 +13,13 @@
 #include "workbench/SampleSequence.h"
 #include "workbench/TempProfile.h"
 
+// What the job tests share: their picture size, the windows' type tags, and the message
+// of a Start whose every run succeeded.
+constexpr FrameGeometry kQcif{176, 144};
+constexpr const char* kYuv = "VIDEO_YUV_FILE";
+constexpr const char* kMp4 = "VIDEO_MP4U_FILE";
+constexpr const char* kDone = "Multi-Media Conversion is done!";
+
 // One job over a source file, with a profile and a front end of its own.
 class JobHarness {
 public:

@@ -5,8 +5,6 @@
 namespace {
 
 namespace keys = profile_keys;
-constexpr const char* kYuv = "VIDEO_YUV_FILE";
-constexpr const char* kMp4 = "VIDEO_MP4U_FILE";
 
 class JobOptionsTest : public testing::Test {
 protected:
