@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/CHScrollListBox.h"
+#include "widgets/CHScrollListBox.h"
 #include "app/CMM_MainDoc.h"
-#include "app/CTextProgressCtrl.h"
+#include "widgets/CTextProgressCtrl.h"
 
 namespace {
 

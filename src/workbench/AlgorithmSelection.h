@@ -15,3 +15,9 @@ struct AlgorithmSelection {
     int32_t workMode = -1;
     int32_t selectionMark = 0;
 };
+
+// What confirming the first entry of the encoder selection dialog sets: the MPEG-4 video
+// encoder, the other algorithms cleared, the encoder work mode.
+void SelectMpeg4Encoder(AlgorithmSelection& selection);
+// The same for the decoder selection dialog and the MPEG-4 video decoder.
+void SelectMpeg4Decoder(AlgorithmSelection& selection);

@@ -9,6 +9,12 @@ inline constexpr std::string_view kAdvanceSection = "XVID Advance Opt";
 inline constexpr std::string_view kJobSection = "Kestrova";
 inline constexpr std::string_view kDestinationFile = "Dst File";
 
+// What the encoder configuration dialog shows again when it opens.
+inline constexpr std::string_view kImageResolution = "Image Resolution";
+inline constexpr std::string_view kImageFormat = "Image Format";
+inline constexpr std::string_view kWidth = "XDIM";
+inline constexpr std::string_view kHeight = "YDIM";
+
 inline constexpr std::string_view kShowInput = "SHOW INPUT";
 inline constexpr std::string_view kShowOutput = "SHOW OUTPUT";
 inline constexpr std::string_view kShowBFrame = "SHOW BFRAME";
@@ -31,6 +37,8 @@ inline constexpr std::string_view kGopTestingAmount = "GOP STRUCT TESTING AMOUNT
 inline constexpr std::string_view kMaxFramesEncode = "MAX FRAMES ENC";
 inline constexpr std::string_view kDefaultGopFormat = "IBBPBBPBBPBB";
 inline constexpr std::string_view kDefaultBitRate = "90000";
+// The "Single Pass" page offers ten times the rate a job reads when nothing is stored.
+inline constexpr std::string_view kPageDefaultBitRate = "900000";
 
 inline constexpr std::string_view kDecoderStatistics = "DEC AVE STAT";
 inline constexpr std::string_view kDecoderComplexity = "DEC AVE COMPLEXITY";
@@ -38,6 +46,9 @@ inline constexpr std::string_view kOriginalSequence = "ORIGINAL SEQ PATH";
 inline constexpr std::string_view kPredictionMode = "FRAME PREDICTION MODE";
 inline constexpr std::string_view kFramesAhead = "FRAMES TO PREDICT AHEAD";
 inline constexpr std::string_view kMvAlgorithm = "MV PREDICTION ALGO";
+// Written by the advanced decoder dialog only; no run reads them.
+inline constexpr std::string_view kMvPredictionMode = "MV PREDICTION MODE";
+inline constexpr std::string_view kMvTracingBuffer = "MV PRED BUFFER SIZE";
 inline constexpr std::string_view kTemporalMode = "TEMPROAL PREDICTION MODE";
 inline constexpr std::string_view kSpatialMode = "SPATIAL PREDICTION MODE";
 inline constexpr std::string_view kTextureMode = "TEXTURE PREDICTION MODE";

@@ -10,7 +10,7 @@
 #include "app/CMM_MainDoc.h"
 #include "app/CMM_MainView.h"
 #include "app/CMPEG4Doc.h"
-#include "app/CTextProgressCtrl.h"
+#include "widgets/CTextProgressCtrl.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CSequenceView.h"
 #include "viewer/CommandIds.h"

@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "workbench/UserMessages.h"
+#include "support/QtTestSupport.h"
 
 class CSequenceDoc;
 class QComboBox;
 class QTimer;
 class QWidget;
 
-// Keeps every message instead of showing it.
-class RecordingMessages : public IUserMessages {
-public:
-    void ShowMessage(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-};
 
 // The luma value of every sample of frame k in the files WriteSequence makes; chroma is
 // neutral, so each frame shows one grey that tells it apart from the others.
@@ -36,13 +30,6 @@ uint16_t ReferencePixel(int luma, int cb, int cr);
 // Which frame of a WriteSequence file the document shows, or -1 for anything else.
 int ShownFrame(const CSequenceDoc& document);
 
-// Runs action on each of the next times modal dialogs once it is up (and the event loop
-// turns); the action must close the dialog. Deleting the returned timer withdraws the
-// answer; it deletes itself once it has answered.
-QTimer* WhenModalAppears(std::function<void(QWidget*)> action, int times = 1);
-
-// Chooses the list entry with this text, as a user picking it from the list does.
-void SelectEntry(QComboBox* box, const QString& text);
 
 // Answers the next dimensions dialogs with a preset ("176 x 144 - QCIF", ...) and OK.
 void AnswerDimensionsDialog(const QString& preset, int times = 1);

@@ -3,7 +3,6 @@
 #include "BatchCommand.h"
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
-#include "workbench/AlgorithmNames.h"
 #include "workbench/ProcessingJob.h"
 
 namespace {
@@ -35,17 +34,11 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     ProcessingJob job(ports.Ports(), profile, source);
     ports.OnInterrupt(StopJob, &job);
     job.OnInitialUpdate();
-    // What the selection dialog sets when its first entry is confirmed.
-    AlgorithmSelection& selection = job.selection();
-    selection = {};
     if (kind == JobKind::Encode) {
-        selection.videoEncoderSelected = true;
-        selection.workMode = kWorkModeEncoder;
+        SelectMpeg4Encoder(job.selection());
     } else {
-        selection.videoDecoderSelected = true;
-        selection.workMode = kWorkModeDecoder;
+        SelectMpeg4Decoder(job.selection());
     }
-    selection.selectionMark = 1;
     ports.StartPrinting();
     job.OnSettingConfirmed();
     job.OnStart();

@@ -1,4 +1,4 @@
-#include "app/CMemDC.h"
+#include "widgets/CMemDC.h"
 
 #include <QPaintDevice>
 

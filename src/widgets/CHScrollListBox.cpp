@@ -1,4 +1,4 @@
-#include "app/CHScrollListBox.h"
+#include "widgets/CHScrollListBox.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/CTextProgressCtrl.h"
+#include "widgets/CTextProgressCtrl.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CMemDC.h"
+#include "widgets/CMemDC.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/CHScrollListBox.h"
-#include "app/CMemDC.h"
-#include "app/CTextProgressCtrl.h"
+#include "widgets/CHScrollListBox.h"
+#include "widgets/CMemDC.h"
+#include "widgets/CTextProgressCtrl.h"
 
 namespace {
 

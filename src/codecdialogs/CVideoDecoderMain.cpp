@@ -1,0 +1,25 @@
+#include "codecdialogs/CVideoDecoderMain.h"
+
+#include "codecdialogs/CXvidDecMain.h"
+#include "workbench/AlgorithmSelection.h"
+
+namespace {
+
+constexpr CodecSelectionTexts kTexts{
+    CVideoDecoderMain::kCodecList,
+    CVideoDecoderMain::kDetailList,
+    {"MPEG4 XVID Video Decoder", "H264 Video Decoder", "H263 Video Decoder", "H261 Video Decoder"},
+    {"MPEG4 XVID codec", "Video Decoder", "Version 1.1.0"},
+    SelectMpeg4Decoder,
+};
+
+}  // namespace
+
+CVideoDecoderMain::CVideoDecoderMain(AlgorithmSelection& selection, DialogServices services,
+                                     QWidget* parent)
+    : CCodecSelectionDlg(kTexts, selection, parent), services_(services) {}
+
+void CVideoDecoderMain::Configure() {
+    CXvidDecMain dialog(services_, this);
+    dialog.exec();
+}

@@ -1,0 +1,156 @@
+#include "widgets/ControlTable.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "widgets/CHScrollListBox.h"
+#include "widgets/CTextProgressCtrl.h"
+#include "widgets/DialogUnits.h"
+
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList Entries(std::string_view entries) {
+    if (entries.empty()) {
+        return {};
+    }
+    return Text(entries).split('\n');
+}
+
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
+    const QString text = Text(spec.text);
+    switch (spec.kind) {
+        case ControlKind::Label:
+            return new QLabel(text, parent);
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, parent);
+            // Enter presses the OK button (number 1) only, as in a dialog of the platform.
+            button->setAutoDefault(false);
+            button->setDefault(spec.number == 1);
+            return button;
+        }
+        case ControlKind::Edit:
+            return new QLineEdit(parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, parent);
+        case ControlKind::RadioButton: {
+            auto* button = new QRadioButton(text, parent);
+            button->setAutoExclusive(false);
+            return button;
+        }
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, parent);
+        case ControlKind::DropDownList:
+        case ControlKind::DropDown: {
+            auto* list = new QComboBox(parent);
+            list->addItems(Entries(spec.entries));
+            list->setEditable(spec.kind == ControlKind::DropDown);
+            if (list->isEditable()) {
+                // A typed text stays a text: it never becomes an entry of the list.
+                list->setInsertPolicy(QComboBox::NoInsert);
+            }
+            return list;
+        }
+        case ControlKind::ListBox:
+            return new CHScrollListBox(parent);
+        case ControlKind::ProgressBar:
+            return new CTextProgressCtrl(parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QString SpokenName(std::string_view text) {
+    QString name = Text(text);
+    name.remove('&');
+    name = name.trimmed();
+    if (name.endsWith(':')) {
+        name.chop(1);
+    }
+    return name;
+}
+
+QWidget* ControlMap::operator[](int number) const {
+    const auto found = controls_.find(number);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+QButtonGroup* ControlMap::RadioGroup(int group) const {
+    const auto found = groups_.find(group);
+    return found == groups_.end() ? nullptr : found->second;
+}
+
+void ControlMap::OnClicked(int number, const std::function<void()>& handler) const {
+    auto* button = Get<QAbstractButton>(number);
+    Q_ASSERT(button != nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, button, [handler] { handler(); });
+}
+
+void ControlMap::SetEnabled(std::initializer_list<int> numbers, bool enabled) const {
+    for (const int number : numbers) {
+        if (QWidget* control = (*this)[number]) {
+            control->setEnabled(enabled);
+        }
+    }
+}
+
+ControlMap BuildControls(QWidget* parent, std::span<const ControlSpec> table,
+                         const DialogUnits& units) {
+    ControlMap map;
+    std::map<int, QLabel*> labels;
+    QWidget* previous = nullptr;
+    for (const ControlSpec& spec : table) {
+        QWidget* control = MakeControl(spec, parent);
+        control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
+        control->setEnabled(!spec.disabled);
+        if (spec.kind == ControlKind::GroupBox) {
+            // A frame around other controls: it must not cover them.
+            control->lower();
+        }
+        if (!spec.accessibleName.empty()) {
+            control->setAccessibleName(Text(spec.accessibleName));
+        } else if (!spec.text.empty()) {
+            control->setAccessibleName(SpokenName(spec.text));
+        }
+        if (spec.kind == ControlKind::RadioButton && spec.radioGroup != 0) {
+            QButtonGroup*& group = map.groups_[spec.radioGroup];
+            if (group == nullptr) {
+                group = new QButtonGroup(parent);
+                group->setExclusive(true);
+            }
+            group->addButton(qobject_cast<QRadioButton*>(control),
+                             static_cast<int>(group->buttons().size()));
+        }
+        if (spec.kind == ControlKind::Label && spec.buddy != 0) {
+            labels[spec.buddy] = qobject_cast<QLabel*>(control);
+        }
+        if (spec.number != 0) {
+            map.controls_[spec.number] = control;
+        }
+        if (spec.kind != ControlKind::Label && spec.kind != ControlKind::GroupBox) {
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, control);
+            }
+            previous = control;
+        }
+    }
+    for (const auto& [buddy, label] : labels) {
+        if (QWidget* control = map[buddy]) {
+            label->setBuddy(control);
+            if (control->accessibleName().isEmpty()) {
+                control->setAccessibleName(SpokenName(label->text().toStdString()));
+            }
+        }
+    }
+    return map;
+}
