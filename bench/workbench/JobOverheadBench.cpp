@@ -63,6 +63,7 @@ public:
     void AddLine(const std::string& /*line*/) override {}
     void Clear() override {}
     void ScrollToEnd() override {}
+    void SetColours(const ProgressColours& /*colours*/) override {}
     void SetRange(int32_t /*lower*/, int32_t /*upper*/) override {}
     void SetStep(int32_t /*step*/) override {}
     void SetPos(int32_t /*position*/) override {}

@@ -19,6 +19,14 @@ public:
     virtual void ScrollToEnd() = 0;
 };
 
+// The colours of the progress bar as 0x00BBGGRR values.
+struct ProgressColours {
+    uint32_t bar;
+    uint32_t back;
+    uint32_t text;
+    uint32_t textOverBar;
+};
+
 // The run progress bar.
 class IProgressBar {
 public:
@@ -27,6 +35,7 @@ public:
     IProgressBar& operator=(const IProgressBar&) = delete;
     virtual ~IProgressBar() = default;
 
+    virtual void SetColours(const ProgressColours& colours) = 0;
     virtual void SetRange(int32_t lower, int32_t upper) = 0;
     virtual void SetStep(int32_t step) = 0;
     virtual void SetPos(int32_t position) = 0;

@@ -65,6 +65,7 @@ bool ProcessingJob::SwitchOn(std::string_view key) const {
 void ProcessingJob::OnStart() {
     failedWrite_.reset();
     lastStartSucceeded_ = false;
+    cancelRequested_ = false;
     switch (selection_.workMode) {
         case kWorkModeEncoder:
             RunEncoderCampaign();
@@ -165,8 +166,11 @@ void ProcessingJob::RunEncoderCampaign() {
     if (ReportWriteFailure()) {
         return;
     }
-    for (gopIndex_ = 0; gopIndex_ < gopRunCount_; ++gopIndex_) {
+    for (gopIndex_ = 0; gopIndex_ < gopRunCount_ && !cancelRequested_; ++gopIndex_) {
         for (bitRateIndex_ = 0; bitRateIndex_ < bitRateRunCount_; ++bitRateIndex_) {
+            if (cancelRequested_) {
+                break;
+            }
             TakeTexts();
             if (!StartProcessors() || !AssembleEndpoints()) {
                 return;
@@ -177,6 +181,9 @@ void ProcessingJob::RunEncoderCampaign() {
                 return;
             }
         }
+        if (cancelRequested_) {
+            break;  // the report keeps the lines of the runs that ran, as they stand
+        }
         WriteReport("\n");
         if (ReportWriteFailure()) {
             return;
@@ -186,7 +193,7 @@ void ProcessingJob::RunEncoderCampaign() {
     if (SwitchOn(keys::kShowToFile) && reportFile_.IsOpen() && !reportFile_.Close()) {
         NoteWriteFailure(reportFile_.path());
     }
-    if (ReportWriteFailure()) {
+    if (ReportWriteFailure() || cancelRequested_) {
         return;
     }
     ports_.messages.ShowMessage(kConversionDone);
@@ -212,7 +219,7 @@ void ProcessingJob::RunDecoder() {
         ports_.messages.ShowMessage(refusal_ + "!");
         return;
     }
-    if (ReportWriteFailure()) {
+    if (ReportWriteFailure() || cancelRequested_) {
         return;
     }
     ports_.messages.ShowMessage(kConversionDone);
@@ -240,7 +247,8 @@ void ProcessingJob::ShowFrame(int32_t index) {
 
 bool ProcessingJob::StopBetweenPictures() {
     ports_.runHook.BetweenPictures();
-    return stopRequested_ != 0;
+    // A run clears the stop flag when it starts; a cancel outlives it.
+    return stopRequested_ != 0 || cancelRequested_;
 }
 
 bool ProcessingJob::WriteOutput(CMediaRender* render, const MediaSample& output) {
@@ -619,7 +627,7 @@ void ProcessingJob::RunFileCopy() {
     CloseDestinationChecked();
     sourceFile_->SeekToStart();
     EndRun();
-    if (ReportWriteFailure()) {
+    if (ReportWriteFailure() || cancelRequested_) {
         CloseFiles();
         return;
     }

@@ -61,6 +61,7 @@ void ProcessingJob::OnInitialUpdate() {
     gopRunCount_ = 1;
     stopRequested_ = 0;
     ports_.progress.SetPos(0);
+    ports_.progress.SetColours({0x015AB3, 0xCFE7FF, 0x015AB3, 0xCFE7FF});
     RefreshForm();
     ports_.log.Clear();
     ports_.log.AddLine("No algorithms is specified!");

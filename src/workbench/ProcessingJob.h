@@ -49,7 +49,17 @@ public:
     // The user chose a destination file.
     void OnDestination(const std::string& path);
     void OnStart();
+    // Ends the current run after its picture; a campaign goes on with its next run.
     void OnStop() { stopRequested_ = 1; }
+    // Ends the whole Start after the current picture, as when the job's window closes or
+    // the user interrupts the program: the current run ends with its statistics, no
+    // further run starts, and the files written so far are kept as they stand. Start then
+    // ends without saying it is done.
+    void OnCancel() {
+        cancelRequested_ = true;
+        stopRequested_ = 1;
+    }
+    bool Cancelled() const { return cancelRequested_; }
 
     // Whether the last Start ended with "Multi-Media Conversion is done!": every run could
     // start and every file it wrote was written whole.
@@ -143,6 +153,7 @@ private:
 
     JobTexts texts_;
     int32_t stopRequested_ = 0;
+    bool cancelRequested_ = false;
     int32_t gopIndex_ = 0;
     int32_t bitRateIndex_ = 0;
     int32_t gopRunCount_ = 1;

@@ -162,6 +162,46 @@ TEST_F(EncodeRunTest, StoppedRunsOfACampaignEndWithTheirStatistics) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Overall frames: 0"), 2);
 }
 
+TEST_F(EncodeRunTest, ACancelledCampaignStartsNoFurtherRunAndKeepsWhatWasWritten) {
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 2);
+    profile_.SetInt(keys::kGopStructMode, 1);
+    profile_.SetInt(keys::kGopTestingAmount, 1);
+    profile_.SetInt(keys::kShowToFile, 1);
+    JobHarness& h = Encoder(Source(6), Path("out.mp4"));
+    ASSERT_EQ(h.job->gopRunCount() * h.job->bitRateRunCount(), 6);
+    // Cancelled during the second run: it ends with its statistics, the four after it
+    // never start.
+    int secondRunHeads = 0;
+    h.frontEnd.hook.action = [&h, &secondRunHeads] {
+        // The head of the second run's third iteration comes after two of its pictures.
+        if (h.Logged("Frame index: 1 / 5 ") && ++secondRunHeads == 3) {
+            h.job->OnCancel();
+        }
+    };
+    h.job->OnStart();
+    EXPECT_TRUE(h.job->Cancelled());
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    EXPECT_TRUE(h.Messages().empty()) << "a cancelled Start is not done";
+    EXPECT_FALSE(h.Logged("Frame index: 2 / 5 "));
+    const auto lines = h.LinesFrom("Frame index: 1 / 5 ");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Overall frames: 2"), 1);
+    // The interrupted run's stream and the report up to it stay, the report closed whole.
+    EXPECT_GT(FileBytes(Path("out.mp4")), 0);
+    EXPECT_FALSE(h.job->report().IsOpen());
+    const QByteArray report = FileContent(Path("Stat.txt"));
+    EXPECT_EQ(report.count("Frs: 006"), 1) << report.toStdString();
+    EXPECT_EQ(report.count("Frs: 002"), 1) << report.toStdString();
+    EXPECT_EQ(report.count("Frs: "), 2) << report.toStdString();
+
+    // The next Start runs the whole campaign again.
+    h.frontEnd.hook.action = nullptr;
+    h.job->OnStart();
+    EXPECT_FALSE(h.job->Cancelled());
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(FileContent(Path("Stat.txt")).count("Frs: 006"), 6);
+}
+
 TEST_F(EncodeRunTest, AnEmptyDestinationRunsWithoutWritingAFile) {
     const std::string source = Source(3);
     JobHarness& h = Encoder(source, "");

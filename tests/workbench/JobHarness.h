@@ -38,19 +38,11 @@ public:
 
     // What the selection dialogs do for their first entry, then the confirmation.
     void ChooseEncoder() {
-        AlgorithmSelection& s = job->selection();
-        s = {};
-        s.videoEncoderSelected = true;
-        s.workMode = 1;
-        s.selectionMark = 1;
+        SelectMpeg4Encoder(job->selection());
         job->OnSettingConfirmed();
     }
     void ChooseDecoder() {
-        AlgorithmSelection& s = job->selection();
-        s = {};
-        s.videoDecoderSelected = true;
-        s.workMode = 0;
-        s.selectionMark = 1;
+        SelectMpeg4Decoder(job->selection());
         job->OnSettingConfirmed();
     }
 

@@ -23,6 +23,7 @@ public:
 
 class RecordingProgress : public IProgressBar {
 public:
+    void SetColours(const ProgressColours& value) override { colours = value; }
     void SetRange(int32_t lower, int32_t upper) override {
         rangeLower = lower;
         rangeUpper = upper;
@@ -34,6 +35,7 @@ public:
         ++steps;
     }
 
+    ProgressColours colours{};
     int32_t rangeLower = -1;
     int32_t rangeUpper = -1;
     int32_t step = 0;

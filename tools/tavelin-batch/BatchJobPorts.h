@@ -24,7 +24,7 @@ public:
     // Log lines are printed only from here on; the lines a job adds before its
     // algorithm is chosen are never seen on a terminal.
     void StartPrinting() { printing_ = true; }
-    // Called with the job's Stop when an interrupt has arrived.
+    // Called with the job when an interrupt has arrived, to end the whole job.
     void OnInterrupt(void (*stop)(void*), void* job) {
         stop_ = stop;
         stopTarget_ = job;
@@ -34,6 +34,8 @@ public:
     void Clear() override {}
     void ScrollToEnd() override;
 
+    // A terminal shows the progress in its own colours.
+    void SetColours(const ProgressColours& /*colours*/) override {}
     void SetRange(int32_t lower, int32_t upper) override;
     void SetStep(int32_t step) override { step_ = step; }
     void SetPos(int32_t position) override;

@@ -7,8 +7,8 @@
 
 namespace {
 
-void StopJob(void* job) {
-    static_cast<ProcessingJob*>(job)->OnStop();
+void CancelJob(void* job) {
+    static_cast<ProcessingJob*>(job)->OnCancel();
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
 
     BatchJobPorts ports;
     ProcessingJob job(ports.Ports(), profile, source);
-    ports.OnInterrupt(StopJob, &job);
+    ports.OnInterrupt(CancelJob, &job);
     job.OnInitialUpdate();
     if (kind == JobKind::Encode) {
         SelectMpeg4Encoder(job.selection());
