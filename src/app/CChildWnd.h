@@ -43,10 +43,22 @@ public:
         : CChildWnd(kind, document, view, true) {}
 };
 
+class CMM_MainView;
+
+// The frame of a processing job: it fits the job's form, and while the job runs a close
+// cancels the job and takes effect once the run has ended.
 class CMMChildWnd : public CChildWnd {
     Q_OBJECT
 
 public:
-    CMMChildWnd(DocumentKind& kind, CDocument* document, QWidget* view)
-        : CChildWnd(kind, document, view, false) {}
+    CMMChildWnd(DocumentKind& kind, CDocument* document, CMM_MainView* view);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // At its first showing the frame shrinks to fit the whole form.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CMM_MainView* view_;
+    bool fitted_ = false;
 };

@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -16,6 +17,7 @@
 #include "app/KeyboardIndicators.h"
 #include "app/RecentFileList.h"
 #include "app/ToolbarIcons.h"
+#include "jobform/RunningJob.h"
 #include "viewer/CDocument.h"
 #include "viewer/CommandIds.h"
 
@@ -427,4 +429,17 @@ void CMainFrame::ArrangeIcons() {
         window->move(x, mdiArea_->viewport()->height() - window->height());
         x += window->width();
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (RunningJob::Active()) {
+        event->ignore();
+        RunningJob::CancelThen([frame = QPointer<CMainFrame>(this)] {
+            if (frame != nullptr) {
+                frame->close();
+            }
+        });
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

@@ -45,6 +45,11 @@ public:
     void RebuildMenus();
     void UpdateTitles();
 
+protected:
+    // While a job runs the window stays: the job is cancelled and the window closes once
+    // its run has ended, so the run's files are closed whole.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void CreateActions();
     void CreateToolBar();

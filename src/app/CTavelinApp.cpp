@@ -9,8 +9,8 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CChildWnd.h"
-#include "app/CMM_MainDoc.h"
-#include "app/CMM_MainView.h"
+#include "jobform/CMM_MainDoc.h"
+#include "jobform/CMM_MainView.h"
 #include "app/CMPEG4Doc.h"
 #include "app/CMPEG4View.h"
 #include "app/CMainFrame.h"
@@ -130,7 +130,8 @@ void CTavelinApp::RegisterDocumentKinds() {
         },
         [this](DocumentKind& kind, CDocument* document) -> CChildWnd* {
             auto* job = qobject_cast<CMM_MainDoc*>(document);
-            return new CMMChildWnd(kind, document, new CMM_MainView(job, handover_));
+            return new CMMChildWnd(kind, document,
+                                   new CMM_MainView(job, handover_, profile_, messages_));
         }));
     kinds_.push_back(std::make_unique<DocumentKind>(
         214, CMainFrame::kMpeg4Menu,

@@ -8,7 +8,10 @@
 CHScrollListBox::CHScrollListBox(QWidget* parent, bool useTabStops)
     : QListWidget(parent), useTabStops_(useTabStops) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The bar stays, disabled while nothing is wider than the list: a bar that came and
+    // went with the range would resize the viewport, and the item view, which derives a
+    // slightly different range of its own, would take it away again without end.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 int CHScrollListBox::AddString(const QString& text) {

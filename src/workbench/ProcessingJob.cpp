@@ -67,6 +67,17 @@ void ProcessingJob::OnInitialUpdate() {
     ports_.log.AddLine("No algorithms is specified!");
 }
 
+ProcessingJob::SettingDialog ProcessingJob::OnSetting() {
+    TakeTexts();
+    if (texts_.sourceTypeTag == MediaFileTag(VIDEO_YUV_FILE)) {
+        return SettingDialog::Encoders;
+    }
+    if (texts_.sourceTypeTag == MediaFileTag(VIDEO_MP4U_FILE)) {
+        return SettingDialog::Decoders;
+    }
+    return SettingDialog::None;
+}
+
 void ProcessingJob::OnSettingConfirmed() {
     ReleaseAll();
     CreateProcessors();

@@ -42,6 +42,10 @@ public:
 
     // The form is shown for the first time.
     void OnInitialUpdate();
+    // Which selection dialog "Setting..." shows: the encoders for a raw sequence, the
+    // decoders for an MPEG-4 stream, none for any other source. Takes the form texts.
+    enum class SettingDialog { None, Encoders, Decoders };
+    SettingDialog OnSetting();
     // What the selection dialogs fill.
     AlgorithmSelection& selection() { return selection_; }
     // A selection dialog was confirmed: new processors with the profile's options.

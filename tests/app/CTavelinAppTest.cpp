@@ -9,7 +9,7 @@
 #include "AppTestFixture.h"
 #include "app/CAboutDlg.h"
 #include "app/CChildWnd.h"
-#include "app/CMM_MainDoc.h"
+#include "jobform/CMM_MainDoc.h"
 #include "app/CMPEG4Doc.h"
 #include "app/DocumentKind.h"
 #include "app/RecentFileList.h"

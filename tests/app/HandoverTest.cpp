@@ -1,16 +1,11 @@
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
-#include <QPushButton>
 #include <QSignalSpy>
 
 #include "AppTestFixture.h"
 #include "app/CChildWnd.h"
-#include "app/CMM_MainDoc.h"
-#include "app/CMM_MainView.h"
+#include "jobform/CMM_MainDoc.h"
+#include "jobform/CMM_MainView.h"
 #include "app/CMPEG4Doc.h"
-#include "widgets/CTextProgressCtrl.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CSequenceView.h"
 #include "viewer/CommandIds.h"
@@ -126,40 +121,6 @@ TEST_F(AppTest, ProcessingCommandWithoutASourceOpensAnEmptyJob) {
     // The processing window keeps its size: it is not resizable.
     EXPECT_EQ(frame().MDIGetActive()->minimumSize(), frame().MDIGetActive()->maximumSize());
     EXPECT_TRUE(messages.texts.empty());
-}
-
-TEST_F(AppTest, JobFormShowsItsControlsBeforeItsBehaviourArrives) {
-    Start();
-    Run(Command::kMultiMediaProcessing);
-    CMM_MainView* job = ActiveJobView(frame());
-    ASSERT_NE(job, nullptr);
-    const std::pair<int, const char*> texts[] = {
-        {1001, "Frame 0"}, {1037, "N/A"}, {1038, "N/A"},
-        {1041, "N/A"},     {1043, "N/A"}, {1044, "N/A"},
-    };
-    for (const auto& [number, text] : texts) {
-        auto* label = qobject_cast<QLabel*>(job->Control(number));
-        ASSERT_NE(label, nullptr) << number;
-        EXPECT_EQ(label->text(), text) << number;
-    }
-    for (const auto& [number, text] : {std::pair{1012, "Dst..."}, std::pair{1039, "Start"},
-                                       std::pair{1040, "Stop"}, std::pair{1003, "Setting..."}}) {
-        auto* button = qobject_cast<QPushButton*>(job->Control(number));
-        ASSERT_NE(button, nullptr) << number;
-        EXPECT_EQ(button->text(), text);
-        EXPECT_FALSE(button->isEnabled());
-    }
-    EXPECT_FALSE(job->Control(1031)->isEnabled());
-    EXPECT_NE(job->progressBar(), nullptr);
-    EXPECT_EQ(job->progressBar(), job->Control(1029));
-    EXPECT_NE(job->logList(), nullptr);
-    const auto groups = job->widget()->findChildren<QGroupBox*>();
-    ASSERT_EQ(groups.size(), 1);
-    EXPECT_EQ(groups[0]->title(), "Multi-Media Processing");
-    // Positions follow the dialog units: Start sits left of Stop on the frame counter's row.
-    EXPECT_LT(job->Control(1039)->x(), job->Control(1040)->x());
-    EXPECT_EQ(job->Control(1039)->y(), job->Control(1001)->y());
-    EXPECT_GT(job->widget()->height(), job->widget()->width());
 }
 
 }  // namespace

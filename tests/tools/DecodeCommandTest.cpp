@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "BatchProcess.h"
+#include "prediction/MotionPreparationNames.h"
 #include "workbench/SampleSequence.h"
 
 namespace {
@@ -132,6 +133,18 @@ TEST_F(DecodeCommandTest, AMissingReferenceIsAFailure) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("Failed to open the original sequence file!"));
     EXPECT_FALSE(result.out.contains("Overall frames"));
+}
+
+TEST(DecodeCommand, HelpNamesTheMotionPreparationsAsTheDecoderDialogDoes) {
+    const BatchResult help = RunBatch({"decode", "--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
+    // The help wraps its lines; only the words and their order count.
+    const QString text = help.out.simplified();
+    for (size_t value = 0; value < kMotionPreparationNames.size(); ++value) {
+        const QString entry =
+            QString::number(value) + ' ' + QString::fromUtf8(kMotionPreparationNames[value]);
+        EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
+    }
 }
 
 }  // namespace

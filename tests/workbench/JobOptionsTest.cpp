@@ -35,6 +35,26 @@ TEST_F(JobOptionsTest, FirstShowingTakesTheSourceAndTheStoredDestination) {
     EXPECT_EQ(h.frontEnd.log.lines, std::vector<std::string>{"No algorithms is specified!"});
     EXPECT_EQ(h.frontEnd.progress.position, 0);
     EXPECT_EQ(h.frontEnd.form.shown.destinationPath, "/data/out.mp4");
+    EXPECT_EQ(h.frontEnd.progress.colours.bar, 0x015AB3u);
+    EXPECT_EQ(h.frontEnd.progress.colours.text, 0x015AB3u);
+    EXPECT_EQ(h.frontEnd.progress.colours.back, 0xCFE7FFu);
+    EXPECT_EQ(h.frontEnd.progress.colours.textOverBar, 0xCFE7FFu);
+}
+
+TEST_F(JobOptionsTest, SettingOffersTheSelectionThatFitsTheSource) {
+    const std::string source = Source();
+    using Dialog = ProcessingJob::SettingDialog;
+    const std::pair<const char*, Dialog> cases[] = {
+        {kYuv, Dialog::Encoders},
+        {kMp4, Dialog::Decoders},
+        {"", Dialog::None},
+        {"VIDEO_RAW_FILE", Dialog::None},
+        {"video_yuv_file", Dialog::None},
+    };
+    for (const auto& [tag, dialog] : cases) {
+        JobHarness h(profile_, source, tag);
+        EXPECT_EQ(h.job->OnSetting(), dialog) << tag;
+    }
 }
 
 TEST_F(JobOptionsTest, EncoderDefaultsOfAnEmptyProfile) {

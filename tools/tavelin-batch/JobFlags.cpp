@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "prediction/MotionPreparationNames.h"
 #include "workbench/NumberedKey.h"
 #include "workbench/ProfileKeys.h"
 
@@ -35,6 +36,15 @@ std::optional<int> ParseCount(const QString& text, int lowest, int highest) {
         return std::nullopt;
     }
     return value;
+}
+
+// The values of --mv-algo under the names the decoder dialog lists them by.
+QString MotionPreparationHelp() {
+    QStringList values;
+    for (size_t value = 0; value < kMotionPreparationNames.size(); ++value) {
+        values << QString::number(value) + ' ' + QString::fromUtf8(kMotionPreparationNames[value]);
+    }
+    return "Motion preparation of the prediction mode: " + values.join(", ") + ".";
 }
 
 void SetInt(ProfileOverlay& profile, std::string_view key, int32_t value) {
@@ -78,10 +88,7 @@ JobFlags::JobFlags(Kind kind)
                     "Future frame prediction mode: output each P-picture predicted K "
                     "pictures ahead (0 to 6; with 0 nothing is predicted).",
                     "K"),
-      mvAlgorithm_("mv-algo",
-                   "Motion-vector prediction of the prediction mode: 0 block-based, 1 "
-                   "region-based; 2, 3, 4 and 7 select further variants.",
-                   "A") {}
+      mvAlgorithm_("mv-algo", MotionPreparationHelp(), "A") {}
 
 void JobFlags::AddTo(QCommandLineParser& parser) const {
     parser.addOptions({dst_, profile_, show_, frameCsv_});

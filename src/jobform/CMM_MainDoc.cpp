@@ -1,4 +1,4 @@
-#include "app/CMM_MainDoc.h"
+#include "jobform/CMM_MainDoc.h"
 
 CMM_MainDoc::CMM_MainDoc(IUserMessages& messages, QObject* parent)
     : CDocument(parent), messages_(messages) {}

@@ -1,0 +1,29 @@
+#include "codecdialogs/CXvidAdvQuant.h"
+
+namespace {
+
+constexpr ColumnEntry kLowerLimits[] = {
+    {0, "Min I-frame quantizer:"}, {0, "Min P-frame quantizer:"}, {0, "Min B-frame quantizer:"}};
+constexpr ColumnEntry kUpperLimits[] = {
+    {0, "Max I-frame quantizer:"}, {0, "Max P-frame quantizer:"}, {0, "Max B-frame quantizer:"}};
+
+PageLayout Layout() {
+    PageLayout layout;
+    layout
+        .Labelled(ControlSpec{ControlKind::DropDownList, 0, "", 89, 8, 80, 13}
+                      .WithEntries("H.263\nMPEG\nMPEG-Custom")
+                      .Disabled(),
+                  15, "Quantization type:")
+        .Add({ControlKind::GroupBox, 0, "Quantizer restrictions", 7, 30, 370, 66})
+        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 111, 46, 40, 12}.Disabled(), 15,
+                        kLowerLimits)
+        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 293, 46, 40, 12}.Disabled(), 197,
+                        kUpperLimits)
+        .Add(ControlSpec{ControlKind::CheckBox, 0, "Adaptive quantization", 15, 104, 150, 10}
+                 .Disabled());
+    return layout;
+}
+
+}  // namespace
+
+CXvidAdvQuant::CXvidAdvQuant(QWidget* parent) : CXvidAdvPage(parent, Layout().Table()) {}

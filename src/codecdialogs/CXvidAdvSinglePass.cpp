@@ -1,0 +1,131 @@
+#include "codecdialogs/CXvidAdvSinglePass.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "settings/ProfileStore.h"
+#include "workbench/NumberedKey.h"
+#include "workbench/ProfileKeys.h"
+
+namespace keys = profile_keys;
+
+namespace {
+
+using Page = CXvidAdvSinglePass;
+
+constexpr int kModeGroup = 1;
+// The modes, numbered as the mode buttons stand in their group.
+constexpr int kStandardMode = 0;
+constexpr int kSinglePassMode = 1;
+constexpr int kMultiRateMode = 2;
+
+constexpr std::string_view kAmounts = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10";
+
+PageLayout Layout() {
+    PageLayout layout;
+    layout.Add({ControlKind::GroupBox, 0, "Rate control mode", 7, 6, 370, 62})
+        .Add(ControlSpec{ControlKind::RadioButton, Page::kStandardButton, "Standard", 15, 22, 150,
+                         10}
+                 .InGroup(kModeGroup))
+        .Add(ControlSpec{ControlKind::RadioButton, Page::kSinglePassButton, "Single Pass Mode", 15,
+                         36, 150, 10}
+                 .InGroup(kModeGroup))
+        .Add(ControlSpec{ControlKind::RadioButton, Page::kMultiRateButton,
+                         "Multi Bit-Rate Testing(Format: x1, x2, ...,xn,n < 10)", 15, 50, 260, 10}
+                 .InGroup(kModeGroup))
+        .Add(ControlSpec{ControlKind::Label, 0, "Target bit rate:", 170, 37, 62, 8}.Naming(
+            Page::kTargetRateEdit))
+        .Add(ControlSpec{ControlKind::Edit, Page::kTargetRateEdit, "", 234, 35, 80, 12}.Disabled())
+        .Add({ControlKind::Label, 0, "bps", 318, 37, 20, 8})
+        .Add({ControlKind::GroupBox, 0, "Bit rates to test", 7, 74, 370, 120})
+        .Add(ControlSpec{ControlKind::Label, 0, "Amount of BR testing:", 15, 92, 80, 8}.Naming(
+            Page::kAmountList))
+        .Add(ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 97, 90, 40, 13}
+                 .WithEntries(kAmounts)
+                 .Disabled());
+    std::array<ColumnEntry, Page::kCampaignRateEdits.size()> rates{};
+    for (size_t i = 0; i < rates.size(); ++i) {
+        rates[i] = {Page::kCampaignRateEdits[i],
+                    layout.Keep("Target bit rate " + std::to_string(i + 1) + ":")};
+    }
+    const std::span<const ColumnEntry> all(rates);
+    layout.LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 87, 110, 80, 12}.Disabled(), 15,
+                          all.first(5));
+    layout.LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 271, 110, 80, 12}.Disabled(), 195,
+                          all.last(5));
+    layout.Add({ControlKind::Button, Page::kApplyButton, "Apply", 327, 202, 50, 14});
+    return layout;
+}
+
+}  // namespace
+
+CXvidAdvSinglePass::CXvidAdvSinglePass(ProfileStore& profile, QWidget* parent)
+    : CXvidAdvPage(parent, Layout().Table()), profile_(profile) {
+    controls().OnClicked(kStandardButton, [this] { ChooseMode(kStandardMode); });
+    controls().OnClicked(kSinglePassButton, [this] { ChooseMode(kSinglePassMode); });
+    controls().OnClicked(kMultiRateButton, [this] { ChooseMode(kMultiRateMode); });
+    controls().OnClicked(kApplyButton, [this] { Apply(); });
+    Open();
+}
+
+void CXvidAdvSinglePass::Open() {
+    controls()
+        .Get<QComboBox>(kAmountList)
+        ->setCurrentIndex(
+            profile_.GetProfileInt(keys::kAdvanceSection, keys::kSinglePassAmount, 0));
+    const int mode = profile_.GetProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, 0);
+    const auto rateText = [this](int number) {
+        return QString::fromStdString(profile_.GetProfileString(
+            keys::kAdvanceSection, BitRateKey(number), keys::kPageDefaultBitRate));
+    };
+    controls().Get<QLineEdit>(kTargetRateEdit)->setText(rateText(0));
+    for (size_t i = 0; i < kCampaignRateEdits.size(); ++i) {
+        controls()
+            .Get<QLineEdit>(kCampaignRateEdits[i])
+            ->setText(rateText(static_cast<int>(i) + 1));
+    }
+    // A stored mode no button stands for leaves every button clear and the fields as laid out.
+    if (QAbstractButton* button = controls().RadioGroup(kModeGroup)->button(mode)) {
+        button->setChecked(true);
+        ChooseMode(mode);
+    }
+}
+
+void CXvidAdvSinglePass::ChooseMode(int mode) {
+    profile_.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, mode);
+    controls()[kTargetRateEdit]->setEnabled(mode == kSinglePassMode);
+    controls()[kAmountList]->setEnabled(mode == kMultiRateMode);
+    for (const int edit : kCampaignRateEdits) {
+        controls()[edit]->setEnabled(mode == kMultiRateMode);
+    }
+}
+
+void CXvidAdvSinglePass::Apply() {
+    const int mode = controls().RadioGroup(kModeGroup)->checkedId();
+    const auto store = [this](int number, int edit) {
+        profile_.WriteProfileString(keys::kAdvanceSection, BitRateKey(number),
+                                    controls().Get<QLineEdit>(edit)->text().toStdString());
+    };
+    switch (mode) {
+        case kStandardMode:
+            profile_.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, mode);
+            break;
+        case kSinglePassMode:
+            profile_.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, mode);
+            store(0, kTargetRateEdit);
+            break;
+        case kMultiRateMode:
+            profile_.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassAmount,
+                                     ShownEntry(*controls().Get<QComboBox>(kAmountList)));
+            profile_.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, mode);
+            for (size_t i = 0; i < kCampaignRateEdits.size(); ++i) {
+                store(static_cast<int>(i) + 1, kCampaignRateEdits[i]);
+            }
+            break;
+        default:
+            // No mode button is chosen: there is no mode to store.
+            break;
+    }
+}

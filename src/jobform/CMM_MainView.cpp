@@ -1,0 +1,148 @@
+#include "jobform/CMM_MainView.h"
+
+#include <QLineEdit>
+
+#include "codecdialogs/CVideoDecoderMain.h"
+#include "codecdialogs/CVideoEncoderMain.h"
+#include "jobform/CMM_MainDoc.h"
+#include "jobform/FormControls.h"
+#include "jobform/FormJobPorts.h"
+#include "jobform/RunningJob.h"
+#include "widgets/CHScrollListBox.h"
+#include "widgets/CTextProgressCtrl.h"
+#include "widgets/DialogUnits.h"
+#include "workbench/ProcessingJob.h"
+
+namespace {
+
+const char* const kDestinationFilter = "YUV source files (*.yuv)|*.yuv|All files (*.*)|*.*||";
+const char* const kDestinationExtension = "*.yuv";
+const char* const kAnotherJobRuns =
+    "Another processing job is running; start this one when it has ended.";
+
+}  // namespace
+
+CMM_MainView::CMM_MainView(CMM_MainDoc* document, SourceHandover source, ProfileStore& profile,
+                           IUserMessages& messages, QWidget* parent)
+    : QScrollArea(parent),
+      document_(document),
+      source_(std::move(source)),
+      profile_(profile),
+      messages_(messages),
+      services_{profile, messages} {
+    auto* form = new QWidget;
+    form->setFont(DialogUnits::DialogFont());
+    const DialogUnits units(form->font());
+    form->resize(units.Size(form_controls::kWidthUnits, form_controls::kHeightUnits));
+    controls_ = BuildControls(form, form_controls::Layout(), units);
+    setWidget(form);
+    ports_ = std::make_unique<FormJobPorts>(controls_, messages_);
+    job_ = std::make_unique<ProcessingJob>(ports_->Ports(), profile_, source_);
+
+    using namespace form_controls;
+    controls_.OnClicked(kStart, [this] { OnStart(); });
+    controls_.OnClicked(kStop, [this] { OnStop(); });
+    controls_.OnClicked(kSetting, [this] { OnSetting(); });
+    controls_.OnClicked(kDestinationButton, [this] { OnDestination(); });
+
+    job_->OnInitialUpdate();
+    ports_->Flush();
+    if (document_ != nullptr) {
+        document_->AddView(this);
+    }
+}
+
+CMM_MainView::~CMM_MainView() {
+    if (document_ != nullptr) {
+        document_->RemoveView(this);
+    }
+}
+
+QWidget* CMM_MainView::Control(int number) const {
+    return controls_[number];
+}
+
+CHScrollListBox* CMM_MainView::logList() const {
+    return controls_.Get<CHScrollListBox>(form_controls::kLog);
+}
+
+CTextProgressCtrl* CMM_MainView::progressBar() const {
+    return controls_.Get<CTextProgressCtrl>(form_controls::kProgress);
+}
+
+bool CMM_MainView::ReadyToClose(std::function<void()> closeAgain) {
+    if (!running_) {
+        return true;
+    }
+    RunningJob::CancelThen(std::move(closeAgain));
+    return false;
+}
+
+void CMM_MainView::OnStart() {
+    if (running_) {
+        return;  // pressed again while its own run goes on
+    }
+    if (RunningJob::Active()) {
+        messages_.ShowMessage(kAnotherJobRuns);
+        return;
+    }
+    running_ = true;
+    {
+        const RunningJob marker(*job_);
+        job_->OnStart();
+        ports_->Flush();
+        running_ = false;
+    }
+}
+
+void CMM_MainView::OnStop() {
+    job_->OnStop();
+}
+
+template <typename Dialog>
+bool CMM_MainView::ChooseWith() {
+    Dialog dialog(job_->selection(), services_, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CMM_MainView::OnSetting() {
+    // A new selection replaces the processors, which a run is using.
+    if (running_) {
+        return;
+    }
+    bool confirmed = false;
+    switch (job_->OnSetting()) {
+        case ProcessingJob::SettingDialog::Encoders:
+            confirmed = ChooseWith<CVideoEncoderMain>();
+            break;
+        case ProcessingJob::SettingDialog::Decoders:
+            confirmed = ChooseWith<CVideoDecoderMain>();
+            break;
+        case ProcessingJob::SettingDialog::None:
+            break;
+    }
+    if (confirmed) {
+        job_->OnSettingConfirmed();
+    }
+    ports_->Flush();
+}
+
+void CMM_MainView::OnDestination() {
+    const QString current = controls_.Get<QLineEdit>(form_controls::kDestinationPath)->text();
+    const QString chosen =
+        chooseDestination_(this, {current, kDestinationFilter, kDestinationExtension});
+    if (chosen.isEmpty()) {
+        return;
+    }
+    job_->OnDestination(chosen.toStdString());
+    ports_->Flush();
+}
+
+bool CMM_MainView::OnCommand(int, bool) {
+    return false;
+}
+
+QSize CMM_MainView::sizeHint() const {
+    const int frame = 2 * frameWidth();
+    return widget()->size() + QSize(frame, frame);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QScrollArea>
+#include <functional>
+#include <memory>
+
+#include "codecdialogs/DialogServices.h"
+#include "media/SourceHandover.h"
+#include "viewer/ICommandTarget.h"
+#include "widgets/ControlTable.h"
+#include "widgets/FileDialogs.h"
+#include "workbench/ProfileOverlay.h"
+
+class CMM_MainDoc;
+class CHScrollListBox;
+class CTextProgressCtrl;
+class FormJobPorts;
+class IUserMessages;
+class ProcessingJob;
+class ProfileStore;
+
+// The processing job's window: the form with the source and destination, the chosen
+// algorithms and work mode, Start, Stop, "Setting..." and "Dst...", the run progress and
+// the log, over a job of the workbench that does the work. The job takes its own share of
+// the source handed over when it was opened, so closing the source window leaves it
+// intact. A run keeps the window answering: Stop and closing take effect after the
+// current picture.
+class CMM_MainView : public QScrollArea, public ICommandTarget {
+    Q_OBJECT
+
+public:
+    CMM_MainView(CMM_MainDoc* document, SourceHandover source, ProfileStore& profile,
+                 IUserMessages& messages, QWidget* parent = nullptr);
+    ~CMM_MainView() override;
+
+    // A control of the form by its number, or null.
+    QWidget* Control(int number) const;
+    CHScrollListBox* logList() const;
+    CTextProgressCtrl* progressBar() const;
+    const SourceHandover& source() const { return source_; }
+    ProcessingJob& job() { return *job_; }
+    bool IsRunning() const { return running_; }
+
+    // How "Dst..." asks for the file to write and the codec dialogs for existing files;
+    // tests answer in the user's place.
+    void SetDestinationChooser(FileChooser chooser) { chooseDestination_ = std::move(chooser); }
+    void SetExistingFileChooser(FileChooser chooser) { services_.chooseFile = std::move(chooser); }
+
+    // Asked before the window closes: true when it may close now. During a run the job is
+    // cancelled instead, and closeAgain runs once the run has ended.
+    bool ReadyToClose(std::function<void()> closeAgain);
+
+    void OnStart();
+    void OnStop();
+    void OnSetting();
+    void OnDestination();
+
+    bool OnCommand(int command, bool execute) override;
+    // The whole form, so the window around it can fit it.
+    QSize sizeHint() const override;
+
+private:
+    // Runs a selection dialog over the job's selection; true when it was confirmed.
+    template <typename Dialog>
+    bool ChooseWith();
+
+    CMM_MainDoc* document_;
+    SourceHandover source_;
+    ProfileOverlay profile_;
+    IUserMessages& messages_;
+    DialogServices services_;
+    FileChooser chooseDestination_ = ChooseFileToWrite;
+    ControlMap controls_;
+    std::unique_ptr<FormJobPorts> ports_;
+    std::unique_ptr<ProcessingJob> job_;
+    bool running_ = false;
+};

@@ -1,0 +1,122 @@
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QScrollBar>
+
+#include "AppTestFixture.h"
+#include "app/CChildWnd.h"
+#include "jobform/JobFormDriving.h"
+#include "viewer/CommandIds.h"
+#include "workbench/ProfileKeys.h"
+
+namespace {
+
+namespace keys = profile_keys;
+
+CMM_MainView* ActiveJob(const CMainFrame& frame) {
+    CChildWnd* active = frame.MDIGetActive();
+    return active == nullptr ? nullptr : qobject_cast<CMM_MainView*>(active->widget());
+}
+
+class JobWindowTest : public AppTest {
+protected:
+    // A job window over a QCIF sequence of its own, set up for a campaign of three runs
+    // that writes "Stat.txt", with its encoder chosen.
+    CMM_MainView* OpenCampaign(int pictures) {
+        profile.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, 2);
+        profile.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassAmount, 2);
+        profile.WriteProfileInt(keys::kAdvanceSection, keys::kShowToFile, 1);
+        Start();
+        AnswerDimensionsDialog("176 x 144 - QCIF");
+        app->OpenDocumentFile(WriteSequence(folder, "clip.yuv", 176, 144, pictures));
+        Run(Command::kMultiMediaProcessing);
+        CMM_MainView* job = ActiveJob(frame());
+        if (job == nullptr) {
+            ADD_FAILURE() << "no job window";
+            return nullptr;
+        }
+        ChooseFirstCodec(*job, CVideoEncoderMain::kCodecList);
+        qobject_cast<QLineEdit*>(job->Control(1032))->setText(folder.filePath("out.mp4"));
+        return job;
+    }
+
+    QByteArray Report() const {
+        QFile file(folder.filePath("Stat.txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(JobWindowTest, TheWindowFitsTheWholeForm) {
+    Start();
+    Run(Command::kMultiMediaProcessing);
+    CMM_MainView* job = ActiveJob(frame());
+    ASSERT_NE(job, nullptr);
+    frame().MDIGetActive()->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(job->viewport()->width(), job->widget()->width());
+    EXPECT_GE(job->viewport()->height(), job->widget()->height());
+    EXPECT_FALSE(job->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(job->verticalScrollBar()->isVisible());
+}
+
+TEST_F(JobWindowTest, ClosingTheJobWindowDuringARunEndsTheJobAndKeepsItsFiles) {
+    CMM_MainView* job = OpenCampaign(300);
+    ASSERT_NE(job, nullptr);
+    CChildWnd* window = frame().MDIGetActive();
+    bool stillOpen = false;
+    DuringTheRun([&] {
+        if (job->progressBar()->GetPos() < 2) {
+            return false;
+        }
+        window->close();
+        stillOpen = window->isVisible();
+        return true;
+    });
+    const size_t documents = app->documents().size();
+    Click(*job, 1039);
+    EXPECT_TRUE(stillOpen) << "the window stays until the run has ended";
+    SettleClosedWindows();
+    EXPECT_EQ(app->documents().size(), documents - 1);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    // The interrupted first run's stream and its report line stay; no later run started.
+    EXPECT_GT(QFileInfo(folder.filePath("out.mp4")).size(), 0);
+    EXPECT_EQ(Report().count("Frs: "), 1) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("Frs: 300"));
+}
+
+TEST_F(JobWindowTest, ClosingTheMainWindowDuringARunEndsTheJobThenTheWindow) {
+    CMM_MainView* job = OpenCampaign(300);
+    ASSERT_NE(job, nullptr);
+    bool stillOpen = false;
+    DuringTheRun([&] {
+        if (job->progressBar()->GetPos() < 2) {
+            return false;
+        }
+        frame().close();
+        stillOpen = frame().isVisible();
+        return true;
+    });
+    Click(*job, 1039);
+    EXPECT_TRUE(stillOpen);
+    SettleClosedWindows();
+    EXPECT_FALSE(frame().isVisible());
+    EXPECT_EQ(Report().count("Frs: "), 1) << Report().toStdString();
+}
+
+TEST_F(JobWindowTest, ExitDuringARunClosesEveryWindowOnceTheRunHasEnded) {
+    CMM_MainView* job = OpenCampaign(300);
+    ASSERT_NE(job, nullptr);
+    DuringTheRun([&] {
+        if (job->progressBar()->GetPos() < 2) {
+            return false;
+        }
+        Run(Command::kAppExit);
+        return true;
+    });
+    Click(*job, 1039);
+    SettleClosedWindows();
+    EXPECT_FALSE(frame().isVisible());
+    EXPECT_TRUE(app->documents().empty());
+    EXPECT_EQ(Report().count("Frs: "), 1) << Report().toStdString();
+}
+
+}  // namespace
