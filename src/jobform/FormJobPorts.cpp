@@ -118,7 +118,7 @@ void FormJobPorts::Flush() {
     }
     if (scrollPending_) {
         scrollPending_ = false;
-        log_->scrollToBottom();
+        log_->ScrollToEnd();
     }
     sinceRefresh_.restart();
 }

@@ -1,9 +1,13 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 
+#include "codecdialogs/CXvidAdvDec.h"
+#include "codecdialogs/CXvidDecMain.h"
 #include "jobform/JobFormFixture.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/TableDialog.h"
+#include "workbench/ProcessingJob.h"
 
 namespace {
 
@@ -151,6 +155,46 @@ TEST_F(JobFormTest, AnEncoderChosenAndConfiguredRunsFromStart) {
     EXPECT_EQ(view->progressBar()->GetPos(), 0);
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("out.mp4"))).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("Stat.txt"))));
+}
+
+TEST_F(JobFormTest, AStreamDecodesWithPredictionSwitchedOnInTheAdvancedDialog) {
+    constexpr int kPictures = 12;
+    const std::string source = WriteSource("clip.yuv", kPictures);
+    const auto encoder = OpenJob(source, kYuv);
+    ChooseFirstCodec(*encoder, CVideoEncoderMain::kCodecList);
+    qobject_cast<QLineEdit*>(encoder->Control(1032))->setText(QString::fromStdString(Path("s.mp4")));
+    Click(*encoder, 1039);
+    ASSERT_EQ(messages.texts, std::vector<std::string>{kDone});
+    messages.texts.clear();
+
+    const auto decoder = OpenJob(Path("s.mp4"), kMp4);
+    ChooseFirstCodec(*decoder, CVideoDecoderMain::kCodecList, [&source](QDialog* config) {
+        Tick(config, CXvidDecMain::kAveragePsnr);
+        InDialog<QLineEdit>(config, CXvidDecMain::kOriginalSequence)
+            ->setText(QString::fromStdString(source));
+        WhenModalAppears([](QWidget* modal) {
+            auto* advanced = qobject_cast<QDialog*>(modal);
+            QTest::mouseClick(InDialog<QAbstractButton>(advanced, CXvidAdvDec::kFuturePrediction),
+                              Qt::LeftButton);
+            SelectEntry(InDialog<QComboBox>(advanced, CXvidAdvDec::kFramesAhead), "2");
+            PressOk(advanced);
+        });
+        QTest::mouseClick(InDialog<QAbstractButton>(config, CXvidDecMain::kAdvanced),
+                          Qt::LeftButton);
+        PressOk(config);
+    });
+    const XvidSettings& settings = decoder->job().codecBlock().decoder;
+    EXPECT_EQ(settings.predictionMode, 1);
+    EXPECT_EQ(settings.framesAhead, 2);
+    EXPECT_EQ(settings.psnrEnabled, 1);
+
+    qobject_cast<QLineEdit*>(decoder->Control(1032))->setText(QString::fromStdString(Path("d.yuv")));
+    Click(*decoder, 1039);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
+    EXPECT_TRUE(Logged(*decoder, "Overall frames: " + std::to_string(kPictures)));
+    EXPECT_EQ(CountLines(*decoder, "Average PSNR"), 1);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(Path("d.yuv"))).size(),
+              int64_t{kPictures} * kQcif.frameSize());
 }
 
 TEST_F(JobFormTest, ATypedDestinationIsWrittenAndStoredByTheRun) {
