@@ -118,7 +118,7 @@ void FormJobPorts::Flush() {
     }
     if (scrollPending_) {
         scrollPending_ = false;
-        log_->ScrollToEnd();
+        log_->scrollToBottom();
     }
     sinceRefresh_.restart();
 }

@@ -54,19 +54,6 @@ void CHScrollListBox::ResetContent() {
     SetHorizontalExtent(0);
 }
 
-void CHScrollListBox::ScrollToEnd() {
-    executeDelayedItemsLayout();
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
-void CHScrollListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    QScrollBar* bar = horizontalScrollBar();
-    const int across = bar->value();
-    QListWidget::scrollTo(index, hint);
-    bar->setValue(across);
-}
-
 int CHScrollListBox::LineWidth(const QString& text) const {
     const QFontMetrics metrics = fontMetrics();
     if (useTabStops_) {

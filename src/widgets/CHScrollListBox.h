@@ -20,11 +20,6 @@ public:
     // index of the last name added, or -1 when none matched.
     int Dir(const QString& folder, const QString& wildcard);
     void ResetContent();
-    // Brings the last line into view.
-    void ScrollToEnd();
-    // Lines start at the left edge, so bringing one into view moves up or down only:
-    // the item view would also move sideways, to the end of the widest line.
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     int GetHorizontalExtent() const { return horizontalExtent_; }
     // Width of one line as the extent counts it.

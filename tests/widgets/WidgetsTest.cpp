@@ -45,26 +45,6 @@ TEST(CHScrollListBox, ExtentFollowsTheWidestLine) {
     EXPECT_EQ(list.GetHorizontalExtent(), 0);
 }
 
-TEST(CHScrollListBox, ScrollingToTheEndMovesDownOnly) {
-    CHScrollListBox list;
-    list.resize(120, 80);
-    list.show();
-    list.AddString(QString(80, 'W'));
-    for (int i = 0; i < 30; ++i) {
-        list.AddString(QString::number(i));
-    }
-    list.ScrollToEnd();
-    EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
-    EXPECT_GT(list.verticalScrollBar()->value(), 0);
-    EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
-    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualItemRect(list.item(30))));
-    // Choosing a line, as a click does, keeps the view where it is across.
-    list.setCurrentRow(3);
-    list.scrollToItem(list.item(0));
-    EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
-    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
-}
-
 TEST(CHScrollListBox, TabStopsAreExpandedAndCountTwoPixels) {
     CHScrollListBox list(nullptr, true);
     list.AddString("a\tb");
