@@ -74,3 +74,12 @@ int64_t SourceFile::GetLength() const {
     }
     return static_cast<int64_t>(info.st_size);
 }
+
+bool SourceFile::IsSameFile(const std::string& path) const {
+    struct stat open {};
+    struct stat named {};
+    if (!IsOpen() || ::fstat(handle_, &open) != 0 || ::stat(path.c_str(), &named) != 0) {
+        return false;
+    }
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}

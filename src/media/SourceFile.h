@@ -27,6 +27,8 @@ public:
     bool Seek(int64_t offset);
     // The length in bytes, or -1 when unknown.
     int64_t GetLength() const;
+    // Whether path names this open file, by any name or link: the same device and inode.
+    bool IsSameFile(const std::string& path) const;
 
 private:
     int handle_ = -1;

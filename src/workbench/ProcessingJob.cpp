@@ -225,6 +225,12 @@ bool ProcessingJob::PrepareFiles() {
         }
     }
     if (!texts_.destinationPath.empty()) {
+        // Creating the destination truncates it: a destination that is one of the run's
+        // inputs would be destroyed before it is read.
+        if (RefuseInputAsDestination()) {
+            referenceFile_.Close();
+            return false;
+        }
         if (destinationFile_.Open(texts_.destinationPath, true) != FileOk) {
             ports_.messages.ShowMessage("Create Dst File error\n");
             referenceFile_.Close();
@@ -232,6 +238,21 @@ bool ProcessingJob::PrepareFiles() {
         }
     }
     profile_.WriteProfileString(keys::kJobSection, keys::kDestinationFile, texts_.destinationPath);
+    return true;
+}
+
+bool ProcessingJob::RefuseInputAsDestination() {
+    const std::string& destination = texts_.destinationPath;
+    std::string input;
+    if (sourceFile_ && sourceFile_->IsSameFile(destination)) {
+        input = "the source " + texts_.sourcePath;
+    } else if (referenceFile_.IsSameFile(destination)) {
+        input = "the original sequence " + referencePath_;
+    } else {
+        return false;
+    }
+    ports_.messages.ShowMessage("The destination " + destination + " is " + input +
+                                "! Choose another destination.");
     return true;
 }
 

@@ -101,6 +101,8 @@ private:
 
     void TakeTexts();
     void ShowTexts();
+    // Says so and answers true when the destination is a file the run reads.
+    bool RefuseInputAsDestination();
     void ShowFrame(int32_t index);
     bool SwitchOn(std::string_view key) const;
     void SetDestinationType(MediaFileType type);

@@ -170,6 +170,37 @@ TEST_F(DecodeRunTest, FilesThatCannotBeOpenedStopTheRunWithTheirMessage) {
     }
 }
 
+TEST_F(DecodeRunTest, ADestinationThatIsAnInputIsRefusedAndTheInputKept) {
+    const std::string stream = Stream(kQcif, 3, "three");
+    const std::string reference = Path("three.yuv");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("sub"))));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(stream), QString::fromStdString(Path("link.mp4"))));
+    const QByteArray streamBytes = FileContent(stream);
+    const QByteArray referenceBytes = FileContent(reference);
+    profile_.SetInt(keys::kDecoderStatistics, 1);
+    profile_.SetText(keys::kOriginalSequence, reference);
+    struct Case {
+        std::string destination;
+        std::string input;
+    };
+    const Case cases[] = {
+        {stream, "the source " + stream},
+        {Path("link.mp4"), "the source " + stream},
+        {Path("sub/../three.mp4"), "the source " + stream},
+        {Path("sub/../three.yuv"), "the original sequence " + reference},
+    };
+    for (const Case& c : cases) {
+        JobHarness& h = Decoder(stream, c.destination);
+        h.job->OnStart();
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{"The destination " + c.destination +
+                                                         " is " + c.input +
+                                                         "! Choose another destination."});
+        EXPECT_FALSE(h.job->LastStartSucceeded());
+        EXPECT_EQ(FileContent(stream), streamBytes) << c.destination;
+        EXPECT_EQ(FileContent(reference), referenceBytes) << c.destination;
+    }
+}
+
 TEST_F(DecodeRunTest, AFullDeviceEndsTheRunNamingTheFile) {
     if (!QFile::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";

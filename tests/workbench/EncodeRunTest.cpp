@@ -202,6 +202,19 @@ TEST_F(EncodeRunTest, ACancelledCampaignStartsNoFurtherRunAndKeepsWhatWasWritten
     EXPECT_EQ(FileContent(Path("Stat.txt")).count("Frs: 006"), 6);
 }
 
+TEST_F(EncodeRunTest, TheSourceAsDestinationIsRefusedBeforeAnythingIsWritten) {
+    profile_.SetInt(keys::kShowToFile, 1);
+    const std::string source = Source(3);
+    const QByteArray before = FileContent(source);
+    JobHarness& h = Encoder(source, source);
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"The destination " + source +
+                                                     " is the source " + source +
+                                                     "! Choose another destination."});
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    EXPECT_EQ(FileContent(source), before);
+}
+
 TEST_F(EncodeRunTest, AnEmptyDestinationRunsWithoutWritingAFile) {
     const std::string source = Source(3);
     JobHarness& h = Encoder(source, "");
