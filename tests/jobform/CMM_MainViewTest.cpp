@@ -3,6 +3,11 @@
 #include <QFileInfo>
 
 #include "codecdialogs/CXvidAdvDec.h"
+#include "codecdialogs/CXvidAdvPage.h"
+#include "codecdialogs/CXvidAdvSinglePass.h"
+#include "codecdialogs/CXvidAdvanceOpt.h"
+#include "codecdialogs/CXvidEncMain.h"
+#include "codecdialogs/CXvidFeatureGroup.h"
 #include "codecdialogs/CXvidDecMain.h"
 #include "jobform/JobFormFixture.h"
 #include "widgets/DialogUnits.h"
@@ -155,6 +160,52 @@ TEST_F(JobFormTest, AnEncoderChosenAndConfiguredRunsFromStart) {
     EXPECT_EQ(view->progressBar()->GetPos(), 0);
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("out.mp4"))).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("Stat.txt"))));
+}
+
+TEST_F(JobFormTest, ABitRateCampaignSetOnTheSinglePassPageRunsEveryRate) {
+    const auto view = OpenJob(WriteSource("clip.yuv", 10), kYuv);
+    qobject_cast<QLineEdit*>(view->Control(1032))->setText(QString::fromStdString(Path("c.mp4")));
+    ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList, [](QDialog* config) {
+        Tick(config, 1083);  // "Average Bit Rate"
+        Tick(config, 1092);  // "Output information to file"
+        WhenModalAppears([](QWidget* modal) {
+            auto* advanced = qobject_cast<CXvidAdvanceOpt*>(modal);
+            ASSERT_NE(advanced, nullptr);
+            CXvidFeatureGroup* tabs = advanced->features();
+            QTest::mouseClick(tabs, Qt::LeftButton, {},
+                              tabs->tabRect(CXvidFeatureGroup::kSinglePass).center());
+            const ControlMap& page = tabs->page(CXvidFeatureGroup::kSinglePass)->controls();
+            QTest::mouseClick(page[CXvidAdvSinglePass::kMultiRateButton], Qt::LeftButton);
+            SelectEntry(page.Get<QComboBox>(CXvidAdvSinglePass::kAmountList), "3");
+            const char* rates[] = {"40000", "160000", "640000"};
+            for (size_t i = 0; i < 3; ++i) {
+                auto* edit = page.Get<QLineEdit>(CXvidAdvSinglePass::kCampaignRateEdits[i]);
+                edit->clear();
+                QTest::keyClicks(edit, rates[i]);
+            }
+            QTest::mouseClick(page[CXvidAdvSinglePass::kApplyButton], Qt::LeftButton);
+            PressOk(advanced);
+        });
+        QTest::mouseClick(InDialog<QAbstractButton>(config, CXvidEncMain::kAdvanceButton),
+                          Qt::LeftButton);
+        PressOk(config);
+    });
+    EXPECT_EQ(view->job().bitRateRunCount(), 3);
+    Click(*view, 1039);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
+    EXPECT_EQ(CountLines(*view, "Frame index: "), 3);
+    QFile report(QString::fromStdString(Path("Stat.txt")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = report.readAll().split('\n');
+    std::vector<double> kbps;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("GoP: 01 Frs: 010")) {
+            kbps.push_back(line.mid(line.indexOf("Avg BR: ") + 8).split(' ')[0].toDouble());
+        }
+    }
+    ASSERT_EQ(kbps.size(), 3u);
+    EXPECT_LT(kbps[0], kbps[1]);
+    EXPECT_LT(kbps[1], kbps[2]);
 }
 
 TEST_F(JobFormTest, AStreamDecodesWithPredictionSwitchedOnInTheAdvancedDialog) {
