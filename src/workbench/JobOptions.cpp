@@ -1,5 +1,7 @@
 // Reading a job's codec options from the profile. Each reader passes its own defaults,
 // which are not always those of the configuration dialogs.
+#include <algorithm>
+
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
 #include "settings/ParseIntegerText.h"
@@ -12,6 +14,14 @@ namespace keys = profile_keys;
 namespace {
 
 constexpr int32_t kDecoderBufferBytes = 2097152;
+constexpr int64_t kMostRunsPerAxis = 10;
+
+// A campaign runs 1 to 10 bit rates and GOP structures: the stored entry of a list of "1" to
+// "10" plus one. An entry that matches no list entry is stored as -1, and the profile may
+// hold anything, so the count is kept to that range.
+int32_t RunCount(int32_t storedEntry) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{storedEntry} + 1, 1, kMostRunsPerAxis));
+}
 
 }  // namespace
 
@@ -31,7 +41,7 @@ void ProcessingJob::ReadEncoderOptions() {
         p.bitRates[0] = ParseIntegerText(
             profile_.GetProfileString(keys::kAdvanceSection, BitRateKey(0), keys::kDefaultBitRate));
     } else if (p.singlePassMode == 2) {
-        bitRateRunCount_ = option(keys::kSinglePassAmount, 1) + 1;
+        bitRateRunCount_ = RunCount(option(keys::kSinglePassAmount, 1));
         for (int k = 1; k <= kCampaignBitRates; ++k) {
             p.bitRates[static_cast<size_t>(k)] = ParseIntegerText(profile_.GetProfileString(
                 keys::kAdvanceSection, BitRateKey(k), keys::kDefaultBitRate));
@@ -41,7 +51,7 @@ void ProcessingJob::ReadEncoderOptions() {
     p.gopMode = option(keys::kGopStructMode, 0);
     gopRunCount_ = 1;
     if (p.gopMode != 0) {
-        gopRunCount_ = option(keys::kGopTestingAmount, 0) + 1;
+        gopRunCount_ = RunCount(option(keys::kGopTestingAmount, 0));
         for (int k = 1; k <= kGopStoredPatterns; ++k) {
             const auto slot = static_cast<size_t>(k - 1);
             p.gopLengths[slot] = option(GopLengthKey(k), 0);

@@ -83,6 +83,22 @@ TEST_F(JobOptionsTest, EncoderDefaultsOfAnEmptyProfile) {
     EXPECT_EQ(h.frontEnd.log.lines, (std::vector<std::string>{"XVID Encoder Options ", " "}));
 }
 
+TEST_F(JobOptionsTest, CampaignCountsStayWithinOneToTen) {
+    // Entry -1 is what the dialogs store for a typed amount that matches no entry.
+    const std::pair<int32_t, int32_t> cases[] = {
+        {-5, 1}, {-1, 1}, {0, 1}, {4, 5}, {9, 10}, {15, 10}, {2147483647, 10}};
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kGopStructMode, 1);
+    for (const auto& [stored, runs] : cases) {
+        profile_.SetInt(keys::kSinglePassAmount, stored);
+        profile_.SetInt(keys::kGopTestingAmount, stored);
+        JobHarness h(profile_, Source(), kYuv, {176, 144});
+        h.ChooseEncoder();
+        EXPECT_EQ(h.job->bitRateRunCount(), runs) << stored;
+        EXPECT_EQ(h.job->gopRunCount(), runs) << stored;
+    }
+}
+
 TEST_F(JobOptionsTest, EncoderModesReadTheirOwnDefaults) {
     {
         profile_.SetInt(keys::kSinglePassMode, 1);
