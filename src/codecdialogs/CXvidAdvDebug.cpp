@@ -18,23 +18,23 @@ using Page = CXvidAdvDebug;
 constexpr int kOptimizationGroup = 1;
 constexpr int kForcedOptimization = 1;
 
-// What the codec would take from these is chosen by the codec itself, so they only show
-// what it may use.
-constexpr ColumnEntry kFeaturesLeft[] = {{0, "MMX"}, {0, "Integer SSE"}, {0, "SSE"}};
-constexpr ColumnEntry kFeaturesRight[] = {{0, "SSE2"}, {0, "3DNow!"}, {0, "3DNow! 2"}};
+// The codec detects the processor's features itself; these only show which it may use.
+constexpr ColumnEntry kFeatures[] = {{0, "MMX"},  {0, "Integer SSE"}, {0, "SSE"},
+                                     {0, "SSE2"}, {0, "3DNow!"},      {0, "3DNow! 2"}};
 constexpr ColumnEntry kEncodingFields[] = {{0, "Number of thread:"}, {0, "Frame drop ratio:"}};
+constexpr ColumnEntry kOptimizations[] = {
+    {Page::kNoOptimizationButton, "No any optimizations"},
+    {Page::kForceOptimizationButton, "Force optimizations"},
+};
 constexpr ColumnEntry kCbrFields[] = {
     {0, "Reaction Delay Factor:"}, {0, "Averaging period:"}, {0, "Smoother:"}};
 
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "Optimization", 7, 6, 186, 84})
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kNoOptimizationButton,
-                         "No any optimizations", 15, 22, 160, 10}
-                 .InGroup(kOptimizationGroup))
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kForceOptimizationButton,
-                         "Force optimizations", 15, 36, 160, 10}
-                 .InGroup(kOptimizationGroup))
+        .Column(ControlSpec{ControlKind::RadioButton, 0, "", 15, 22, 160, 10}.InGroup(
+                    kOptimizationGroup),
+                kOptimizations)
         .Add({ControlKind::CheckBox, Page::kVisionProcessorCheck, "Vision Processor 8", 27, 50, 150,
               10})
         .Add(ControlSpec{ControlKind::Edit, Page::kRomCodeEdit, "", 27, 66, 130, 12}.Named(
@@ -42,10 +42,8 @@ PageLayout Layout() {
         .Add(ControlSpec{ControlKind::Button, Page::kBrowseButton, "...", 161, 65, 24, 14}.Named(
             "Choose the ROM code file"))
         .Add({ControlKind::GroupBox, 0, "Processor features", 7, 96, 186, 60})
-        .Column(ControlSpec{ControlKind::CheckBox, 0, "", 15, 112, 76, 10}.Disabled(),
-                kFeaturesLeft)
-        .Column(ControlSpec{ControlKind::CheckBox, 0, "", 99, 112, 76, 10}.Disabled(),
-                kFeaturesRight)
+        .Column(ControlSpec{ControlKind::CheckBox, 0, "", 15, 112, 76, 10}.Disabled(), kFeatures,
+                {3, 84})
         .Add({ControlKind::GroupBox, 0, "Encoding", 199, 6, 178, 52})
         .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 299, 22, 70, 12}.Disabled(), 207,
                         kEncodingFields)
@@ -58,8 +56,8 @@ PageLayout Layout() {
 
 CXvidAdvDebug::CXvidAdvDebug(DialogServices services, QWidget* parent)
     : CXvidAdvPage(parent, Layout().Table()), services_(services) {
-    controls().OnClicked(kNoOptimizationButton, [this] { EnableVisionProcessor(); });
-    controls().OnClicked(kForceOptimizationButton, [this] { EnableVisionProcessor(); });
+    connect(controls().RadioGroup(kOptimizationGroup), &QButtonGroup::idClicked, this,
+            [this] { EnableVisionProcessor(); });
     controls().OnClicked(kVisionProcessorCheck, [this] { EnableRomCode(); });
     controls().OnClicked(kBrowseButton, [this] { Browse(); });
     Open();

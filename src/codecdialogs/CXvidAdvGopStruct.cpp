@@ -16,10 +16,13 @@ namespace {
 using Page = CXvidAdvGopStruct;
 
 constexpr int kModeGroup = 1;
-constexpr int kAdaptiveMode = 0;
-constexpr int kForcedMode = 1;
+// The modes, numbered as their buttons stand in the group.
+enum Mode { kAdaptiveMode, kForcedMode };
+constexpr ColumnEntry kModes[] = {
+    {Page::kAdaptiveButton, "Adaptive GOP Structure"},
+    {Page::kNonAdaptiveButton, "NON-Adaptive GOP Structure"},
+};
 
-constexpr std::string_view kAmounts = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10";
 constexpr std::string_view kHeaderIntervals = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\nGOP";
 constexpr std::string_view kLengths =
     "whole sequence\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16";
@@ -61,28 +64,23 @@ void AddPatternRows(PageLayout& layout) {
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "GOP structure mode", 7, 6, 176, 78})
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kAdaptiveButton, "Adaptive GOP Structure",
-                         15, 22, 160, 10}
-                 .InGroup(kModeGroup))
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kNonAdaptiveButton,
-                         "NON-Adaptive GOP Structure", 15, 36, 160, 10}
-                 .InGroup(kModeGroup))
-        .Add(ControlSpec{ControlKind::Label, 0, "Amount of GOP Testing:", 15, 60, 86, 8}.Naming(
-            Page::kAmountList))
-        .Add(ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 103, 58, 40, 13}.WithEntries(
-            kAmounts))
+        .Column(ControlSpec{ControlKind::RadioButton, 0, "", 15, 22, 160, 10}.InGroup(kModeGroup),
+                kModes)
+        .Labelled(
+            ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 103, 58, 40, 13}.WithEntries(
+                kCampaignSizes),
+            15, "Amount of GOP Testing:")
         .Add({ControlKind::GroupBox, 0, "Options", 189, 6, 188, 78})
         .Column(ControlSpec{ControlKind::CheckBox, 0, "", 197, 22, 172, 10}.Disabled(),
                 kDisabledOptions)
-        .Add(ControlSpec{ControlKind::Label, 0, "Output interval of sequence header:", 197, 66, 120,
-                         8}
-                 .Naming(Page::kHeaderIntervalList))
-        .Add(ControlSpec{ControlKind::DropDownList, Page::kHeaderIntervalList, "", 319, 64, 50, 13}
-                 .WithEntries(kHeaderIntervals)
-                 .Disabled())
+        .Labelled(
+            ControlSpec{ControlKind::DropDownList, Page::kHeaderIntervalList, "", 319, 64, 50, 13}
+                .WithEntries(kHeaderIntervals)
+                .Disabled(),
+            197, "Output interval of sequence header:")
         .Add({ControlKind::GroupBox, 0, "GOP patterns", 7, 90, 370, 106});
     AddPatternRows(layout);
-    layout.Add({ControlKind::Button, Page::kApplyButton, "Apply", 327, 202, 50, 14});
+    layout.ApplyButton(Page::kApplyButton);
     return layout;
 }
 
@@ -90,8 +88,8 @@ PageLayout Layout() {
 
 CXvidAdvGopStruct::CXvidAdvGopStruct(ProfileStore& profile, QWidget* parent)
     : CXvidAdvPage(parent, Layout().Table()), profile_(profile) {
-    controls().OnClicked(kAdaptiveButton, [this] { EnablePatterns(false); });
-    controls().OnClicked(kNonAdaptiveButton, [this] { EnablePatterns(true); });
+    connect(controls().RadioGroup(kModeGroup), &QButtonGroup::idClicked, this,
+            [this](int mode) { EnablePatterns(mode == kForcedMode); });
     controls().OnClicked(kApplyButton, [this] { Apply(); });
     Open();
 }

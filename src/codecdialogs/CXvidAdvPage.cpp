@@ -42,25 +42,36 @@ PageLayout& PageLayout::Labelled(const ControlSpec& control, int labelX, std::st
 }
 
 PageLayout& PageLayout::LabelledColumn(const ControlSpec& first, int labelX,
-                                       std::span<const ColumnEntry> entries) {
-    ControlSpec control = first;
-    for (const ColumnEntry& entry : entries) {
-        control.number = entry.number;
-        Labelled(control, labelX, entry.text);
-        control.y += first.height + kRowGap;
+                                       std::span<const ColumnEntry> entries, ColumnWrap wrap) {
+    for (size_t row = 0; row < entries.size(); ++row) {
+        ControlSpec control = RowOf(first, row, wrap);
+        control.number = entries[row].number;
+        Labelled(control, labelX + control.x - first.x, entries[row].text);
     }
     return *this;
 }
 
-PageLayout& PageLayout::Column(const ControlSpec& first, std::span<const ColumnEntry> entries) {
-    ControlSpec control = first;
-    for (const ColumnEntry& entry : entries) {
-        control.number = entry.number;
-        control.text = entry.text;
+PageLayout& PageLayout::Column(const ControlSpec& first, std::span<const ColumnEntry> entries,
+                               ColumnWrap wrap) {
+    for (size_t row = 0; row < entries.size(); ++row) {
+        ControlSpec control = RowOf(first, row, wrap);
+        control.number = entries[row].number;
+        control.text = entries[row].text;
         rows_.push_back(control);
-        control.y += first.height + kRowGap;
     }
     return *this;
+}
+
+PageLayout& PageLayout::ApplyButton(int number) {
+    return Add({ControlKind::Button, number, "Apply", 327, 202, 50, 14});
+}
+
+ControlSpec PageLayout::RowOf(const ControlSpec& first, size_t row, ColumnWrap wrap) {
+    const size_t rows = wrap.rows > 0 ? static_cast<size_t>(wrap.rows) : row + 1;
+    ControlSpec control = first;
+    control.x += static_cast<int>(row / rows) * wrap.step;
+    control.y += static_cast<int>(row % rows) * (first.height + kRowGap);
+    return control;
 }
 
 std::string_view PageLayout::Keep(std::string text) {

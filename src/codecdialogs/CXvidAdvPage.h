@@ -18,11 +18,25 @@ struct ColumnEntry {
     std::string_view text;
 };
 
+// Where a long column goes on beside itself: after `rows` rows, in a new column `step`
+// units to the right. No rows: it never does.
+struct ColumnWrap {
+    int rows = 0;
+    int step = 0;
+};
+
 // A page's layout table put together from single rows and from columns of alike controls,
 // so that ten rate fields are one column of ten entries, not twenty rows written out. Rows
 // stand in keyboard order, as they are added.
 class PageLayout {
 public:
+    PageLayout() = default;
+    // A copy's rows would still point at the kept texts of the original; a move keeps them.
+    PageLayout(const PageLayout&) = delete;
+    PageLayout& operator=(const PageLayout&) = delete;
+    PageLayout(PageLayout&&) = default;
+    PageLayout& operator=(PageLayout&&) = default;
+
     PageLayout& Add(const ControlSpec& spec);
     // A control named by a label on its left, which starts at labelX and ends just short of
     // the control.
@@ -30,19 +44,29 @@ public:
     // Labelled controls under one another. The first stands where `first` says and has the
     // first entry's number; each next one is a copy a row lower.
     PageLayout& LabelledColumn(const ControlSpec& first, int labelX,
-                               std::span<const ColumnEntry> entries);
+                               std::span<const ColumnEntry> entries, ColumnWrap wrap = {});
     // Controls under one another with their own texts, such as check boxes.
-    PageLayout& Column(const ControlSpec& first, std::span<const ColumnEntry> entries);
+    PageLayout& Column(const ControlSpec& first, std::span<const ColumnEntry> entries,
+                       ColumnWrap wrap = {});
+    // The "Apply" button of a page that stores its values on request, in the bottom right
+    // corner where every such page has it.
+    PageLayout& ApplyButton(int number);
     // Keeps a text made up at run time as long as the layout, for the rows that show it.
     std::string_view Keep(std::string text);
 
     std::span<const ControlSpec> Table() const { return rows_; }
 
 private:
+    // The control of a column's row: a copy of the first, moved down and across.
+    static ControlSpec RowOf(const ControlSpec& first, size_t row, ColumnWrap wrap);
+
     std::vector<ControlSpec> rows_;
     // A deque, so earlier texts stay where their rows point when more are kept.
     std::deque<std::string> texts_;
 };
+
+// The entries of a campaign's size, "1" to "10"; the chosen place is the size less one.
+inline constexpr std::string_view kCampaignSizes = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10";
 
 // The entry a drop-down shows. For one that also takes a typed text, that is the entry whose
 // text was typed, and -1 when the text matches none.

@@ -2,10 +2,10 @@
 
 namespace {
 
-constexpr ColumnEntry kLowerLimits[] = {
-    {0, "Min I-frame quantizer:"}, {0, "Min P-frame quantizer:"}, {0, "Min B-frame quantizer:"}};
-constexpr ColumnEntry kUpperLimits[] = {
-    {0, "Max I-frame quantizer:"}, {0, "Max P-frame quantizer:"}, {0, "Max B-frame quantizer:"}};
+// The lower limits in one column, the upper ones beside them.
+constexpr ColumnEntry kLimits[] = {{0, "Min I-frame quantizer:"}, {0, "Min P-frame quantizer:"},
+                                   {0, "Min B-frame quantizer:"}, {0, "Max I-frame quantizer:"},
+                                   {0, "Max P-frame quantizer:"}, {0, "Max B-frame quantizer:"}};
 
 PageLayout Layout() {
     PageLayout layout;
@@ -16,9 +16,7 @@ PageLayout Layout() {
                   15, "Quantization type:")
         .Add({ControlKind::GroupBox, 0, "Quantizer restrictions", 7, 30, 370, 66})
         .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 111, 46, 40, 12}.Disabled(), 15,
-                        kLowerLimits)
-        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 293, 46, 40, 12}.Disabled(), 197,
-                        kUpperLimits)
+                        kLimits, {3, 182})
         .Add(ControlSpec{ControlKind::CheckBox, 0, "Adaptive quantization", 15, 104, 150, 10}
                  .Disabled());
     return layout;

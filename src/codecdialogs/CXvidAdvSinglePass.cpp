@@ -16,46 +16,41 @@ namespace {
 using Page = CXvidAdvSinglePass;
 
 constexpr int kModeGroup = 1;
-// The modes, numbered as the mode buttons stand in their group.
-constexpr int kStandardMode = 0;
-constexpr int kSinglePassMode = 1;
-constexpr int kMultiRateMode = 2;
-
-constexpr std::string_view kAmounts = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10";
+// The modes, numbered as their buttons stand in the group.
+enum Mode { kStandardMode, kSinglePassMode, kMultiRateMode };
+// The target rate stands beside the second button, so only the last one is wide.
+constexpr ColumnEntry kNarrowModes[] = {
+    {Page::kStandardButton, "Standard"},
+    {Page::kSinglePassButton, "Single Pass Mode"},
+};
 
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "Rate control mode", 7, 6, 370, 62})
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kStandardButton, "Standard", 15, 22, 150,
-                         10}
-                 .InGroup(kModeGroup))
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kSinglePassButton, "Single Pass Mode", 15,
-                         36, 150, 10}
-                 .InGroup(kModeGroup))
+        .Column(ControlSpec{ControlKind::RadioButton, 0, "", 15, 22, 150, 10}.InGroup(kModeGroup),
+                kNarrowModes)
         .Add(ControlSpec{ControlKind::RadioButton, Page::kMultiRateButton,
                          "Multi Bit-Rate Testing(Format: x1, x2, ...,xn,n < 10)", 15, 50, 260, 10}
                  .InGroup(kModeGroup))
-        .Add(ControlSpec{ControlKind::Label, 0, "Target bit rate:", 170, 37, 62, 8}.Naming(
-            Page::kTargetRateEdit))
-        .Add(ControlSpec{ControlKind::Edit, Page::kTargetRateEdit, "", 234, 35, 80, 12}.Disabled())
+        .Labelled(
+            ControlSpec{ControlKind::Edit, Page::kTargetRateEdit, "", 234, 35, 80, 12}.Disabled(),
+            170, "Target bit rate:")
         .Add({ControlKind::Label, 0, "bps", 318, 37, 20, 8})
         .Add({ControlKind::GroupBox, 0, "Bit rates to test", 7, 74, 370, 120})
-        .Add(ControlSpec{ControlKind::Label, 0, "Amount of BR testing:", 15, 92, 80, 8}.Naming(
-            Page::kAmountList))
-        .Add(ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 97, 90, 40, 13}
-                 .WithEntries(kAmounts)
-                 .Disabled());
+        .Labelled(ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 97, 90, 40, 13}
+                      .WithEntries(kCampaignSizes)
+                      .Disabled(),
+                  15, "Amount of BR testing:");
     std::array<ColumnEntry, Page::kCampaignRateEdits.size()> rates{};
     for (size_t i = 0; i < rates.size(); ++i) {
         rates[i] = {Page::kCampaignRateEdits[i],
                     layout.Keep("Target bit rate " + std::to_string(i + 1) + ":")};
     }
-    const std::span<const ColumnEntry> all(rates);
-    layout.LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 87, 110, 80, 12}.Disabled(), 15,
-                          all.first(5));
-    layout.LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 271, 110, 80, 12}.Disabled(), 195,
-                          all.last(5));
-    layout.Add({ControlKind::Button, Page::kApplyButton, "Apply", 327, 202, 50, 14});
+    // Two columns of five.
+    layout
+        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 87, 110, 80, 12}.Disabled(), 15,
+                        rates, {5, 184})
+        .ApplyButton(Page::kApplyButton);
     return layout;
 }
 
@@ -63,9 +58,9 @@ PageLayout Layout() {
 
 CXvidAdvSinglePass::CXvidAdvSinglePass(ProfileStore& profile, QWidget* parent)
     : CXvidAdvPage(parent, Layout().Table()), profile_(profile) {
-    controls().OnClicked(kStandardButton, [this] { ChooseMode(kStandardMode); });
-    controls().OnClicked(kSinglePassButton, [this] { ChooseMode(kSinglePassMode); });
-    controls().OnClicked(kMultiRateButton, [this] { ChooseMode(kMultiRateMode); });
+    // A mode button stands for its place in the group.
+    connect(controls().RadioGroup(kModeGroup), &QButtonGroup::idClicked, this,
+            [this](int mode) { ChooseMode(mode); });
     controls().OnClicked(kApplyButton, [this] { Apply(); });
     Open();
 }

@@ -1,7 +1,5 @@
 #include "codecdialogs/CXvidAdvanceOpt.h"
 
-#include <QPushButton>
-
 #include "codecdialogs/CXvidFeatureGroup.h"
 #include "widgets/DialogUnits.h"
 
@@ -28,14 +26,9 @@ CXvidAdvanceOpt::CXvidAdvanceOpt(DialogServices services, QWidget* parent)
                               units.Rect(kTabControlPlace.x(), kTabControlPlace.y(),
                                          kTabControlPlace.width(), kTabControlPlace.height()),
                               this);
-    // The table's buttons were made first; on the keyboard they come after the tabs and
-    // every control of the pages.
-    QWidget* last = features_;
-    while (features_->isAncestorOf(last->nextInFocusChain())) {
-        last = last->nextInFocusChain();
-    }
-    QWidget::setTabOrder(last, Control<QPushButton>(1));
-    QWidget::setTabOrder(Control<QPushButton>(1), Control<QPushButton>(2));
+    // The table made the buttons first, so the keyboard goes round OK, Cancel, the tabs and the
+    // shown page; the dialog opens on the tabs, as the first control of its layout.
+    features_->setFocus();
 }
 
 void CXvidAdvanceOpt::OnOK() {

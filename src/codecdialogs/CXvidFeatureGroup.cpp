@@ -21,7 +21,7 @@ constexpr std::array<const char*, CXvidFeatureGroup::kPageCount> kTabTexts = {
 }  // namespace
 
 CXvidFeatureGroup::CXvidFeatureGroup(DialogServices services, const QRect& place, QWidget* parent)
-    : QTabBar(parent), services_(services) {
+    : QTabBar(parent) {
     setGeometry(place);
     // The tabs keep their own widths, and the area under them belongs to the pages, with the
     // frame this control draws around them in place of a base line.
@@ -31,10 +31,10 @@ CXvidFeatureGroup::CXvidFeatureGroup(DialogServices services, const QRect& place
     for (const char* text : kTabTexts) {
         addTab(text);
     }
-    pages_ = {new CXvidAdvGlo(this),     new CXvidAdvSinglePass(services_.profile, this),
-              new CXvidAdvTwoPass(this), new CXvidAdvGopStruct(services_.profile, this),
+    pages_ = {new CXvidAdvGlo(this),     new CXvidAdvSinglePass(services.profile, this),
+              new CXvidAdvTwoPass(this), new CXvidAdvGopStruct(services.profile, this),
               new CXvidAdvQuant(this),   new CXvidAdvAltCurve(this),
-              new CXvidAdvCredits(this), new CXvidAdvDebug(services_, this)};
+              new CXvidAdvCredits(this), new CXvidAdvDebug(services, this)};
     const QRect area = PageArea();
     for (size_t i = 0; i < pages_.size(); ++i) {
         pages_[i]->setAccessibleName(kTabTexts[i]);

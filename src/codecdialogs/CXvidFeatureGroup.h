@@ -53,7 +53,6 @@ private:
     void FollowCurrentTab(Focus focus);
     void ShowPage(int index);
 
-    DialogServices services_;
     std::array<CXvidAdvPage*, kPageCount> pages_{};
     int shownPage_ = -1;
 };
