@@ -65,7 +65,8 @@ struct Workspace {
 
 Workspace& Files() {
     static Workspace workspace;
-    static const bool made = SampleSequence(kCif).WriteFile(workspace.Path("sample.yuv"), kPictures);
+    static const bool made =
+        SampleSequence(kCif).WriteFile(workspace.Path("sample.yuv"), kPictures);
     if (!made) {
         std::fprintf(stderr, "cannot write the sample sequence\n");
         std::exit(1);

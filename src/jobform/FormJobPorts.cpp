@@ -85,9 +85,8 @@ void FormJobPorts::ShowTextsNow() {
 }
 
 void FormJobPorts::TakeTexts(JobTexts& texts) {
-    texts.destinationPath = controls_.Get<QLineEdit>(form_controls::kDestinationPath)
-                                ->text()
-                                .toStdString();
+    texts.destinationPath =
+        controls_.Get<QLineEdit>(form_controls::kDestinationPath)->text().toStdString();
 }
 
 void FormJobPorts::ShowMessage(const std::string& text) {

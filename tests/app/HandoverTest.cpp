@@ -3,9 +3,9 @@
 
 #include "AppTestFixture.h"
 #include "app/CChildWnd.h"
+#include "app/CMPEG4Doc.h"
 #include "jobform/CMM_MainDoc.h"
 #include "jobform/CMM_MainView.h"
-#include "app/CMPEG4Doc.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CSequenceView.h"
 #include "viewer/CommandIds.h"

@@ -14,9 +14,11 @@ void SelectSecondDecoderForTest(AlgorithmSelection& selection) {
     selection.videoDecoderIndex = 7;
 }
 
-constexpr CodecSelectionTexts kTexts{
-    31, 32, {"First", "Second", "Third", "Fourth"}, {"One", "Two", "Three"},
-    SelectSecondDecoderForTest};
+constexpr CodecSelectionTexts kTexts{31,
+                                     32,
+                                     {"First", "Second", "Third", "Fourth"},
+                                     {"One", "Two", "Three"},
+                                     SelectSecondDecoderForTest};
 
 class CountingSelection : public CCodecSelectionDlg {
 public:

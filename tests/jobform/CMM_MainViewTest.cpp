@@ -6,9 +6,9 @@
 #include "codecdialogs/CXvidAdvPage.h"
 #include "codecdialogs/CXvidAdvSinglePass.h"
 #include "codecdialogs/CXvidAdvanceOpt.h"
+#include "codecdialogs/CXvidDecMain.h"
 #include "codecdialogs/CXvidEncMain.h"
 #include "codecdialogs/CXvidFeatureGroup.h"
-#include "codecdialogs/CXvidDecMain.h"
 #include "jobform/JobFormFixture.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/TableDialog.h"
@@ -45,10 +45,14 @@ TEST_F(JobFormTest, OpensWithTheSourceTheStoredDestinationAndNoAlgorithm) {
     const std::string source = WriteSource("clip.yuv", 2);
     const auto view = OpenJob(source, kYuv);
     const std::pair<int, QString> texts[] = {
-        {1001, "Frame 0"},        {1031, QString::fromStdString(source)},
-        {1032, "/data/out.mp4"},  {1037, "N/A"},
-        {1038, "N/A"},            {1041, "N/A"},
-        {1043, kYuv},             {1044, "TBD"},
+        {1001, "Frame 0"},
+        {1031, QString::fromStdString(source)},
+        {1032, "/data/out.mp4"},
+        {1037, "N/A"},
+        {1038, "N/A"},
+        {1041, "N/A"},
+        {1043, kYuv},
+        {1044, "TBD"},
     };
     for (const auto& [number, text] : texts) {
         EXPECT_EQ(Text(*view, number), text) << number;
@@ -71,7 +75,8 @@ TEST_F(JobFormTest, EveryControlSitsAtItsPlaceAndCanBeFoundByItsName) {
     EXPECT_EQ(view->Control(1039)->geometry(), units.Rect(189, 151, 37, 14));
     EXPECT_EQ(view->Control(1042)->geometry(), units.Rect(7, 189, 258, 189));
     for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        EXPECT_TRUE(form->rect().contains(child->geometry())) << child->accessibleName().toStdString();
+        EXPECT_TRUE(form->rect().contains(child->geometry()))
+            << child->accessibleName().toStdString();
         if (child->focusPolicy() != Qt::NoFocus) {
             EXPECT_FALSE(child->accessibleName().isEmpty()) << child->metaObject()->className();
         }
@@ -88,7 +93,8 @@ TEST_F(JobFormTest, DestinationIsChosenWithAFileToWriteAndStored) {
     Click(*view, 1012);
     ASSERT_EQ(destinationQuestions.size(), 1u);
     EXPECT_EQ(destinationQuestions[0].initialPath, "/typed/path.yuv");
-    EXPECT_EQ(destinationQuestions[0].filter, "YUV source files (*.yuv)|*.yuv|All files (*.*)|*.*||");
+    EXPECT_EQ(destinationQuestions[0].filter,
+              "YUV source files (*.yuv)|*.yuv|All files (*.*)|*.*||");
     EXPECT_EQ(destinationQuestions[0].defaultExtension, "*.yuv");
     EXPECT_EQ(Text(*view, 1032), "/typed/path.yuv") << "a cancelled choice changes nothing";
     EXPECT_EQ(profile.store.GetProfileString(keys::kJobSection, keys::kDestinationFile, "none"),
@@ -213,7 +219,8 @@ TEST_F(JobFormTest, AStreamDecodesWithPredictionSwitchedOnInTheAdvancedDialog) {
     const std::string source = WriteSource("clip.yuv", kPictures);
     const auto encoder = OpenJob(source, kYuv);
     ChooseFirstCodec(*encoder, CVideoEncoderMain::kCodecList);
-    qobject_cast<QLineEdit*>(encoder->Control(1032))->setText(QString::fromStdString(Path("s.mp4")));
+    qobject_cast<QLineEdit*>(encoder->Control(1032))
+        ->setText(QString::fromStdString(Path("s.mp4")));
     Click(*encoder, 1039);
     ASSERT_EQ(messages.texts, std::vector<std::string>{kDone});
     messages.texts.clear();
@@ -239,7 +246,8 @@ TEST_F(JobFormTest, AStreamDecodesWithPredictionSwitchedOnInTheAdvancedDialog) {
     EXPECT_EQ(settings.framesAhead, 2);
     EXPECT_EQ(settings.psnrEnabled, 1);
 
-    qobject_cast<QLineEdit*>(decoder->Control(1032))->setText(QString::fromStdString(Path("d.yuv")));
+    qobject_cast<QLineEdit*>(decoder->Control(1032))
+        ->setText(QString::fromStdString(Path("d.yuv")));
     Click(*decoder, 1039);
     EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
     EXPECT_TRUE(Logged(*decoder, "Overall frames: " + std::to_string(kPictures)));
@@ -340,7 +348,8 @@ TEST_F(JobFormTest, AMissingReferenceAndAnUnwritableDestinationAreSaidInTheirWor
     profile.SetText(keys::kOriginalSequence, Path("missing.yuv"));
     ChooseFirstCodec(*view, CVideoDecoderMain::kCodecList);
     Click(*view, 1039);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Failed to open the original sequence file!"});
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"Failed to open the original sequence file!"});
 
     messages.texts.clear();
     profile.SetInt(keys::kDecoderStatistics, 0);

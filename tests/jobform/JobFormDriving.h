@@ -64,12 +64,11 @@ inline void ChooseFirstCodec(const CMM_MainView& view, int codecList,
         ASSERT_NE(selection, nullptr) << modal->metaObject()->className();
         selection->Control<CHScrollListBox>(codecList)->setCurrentRow(0);
         if (configure) {
-            WhenModalAppears([configure](QWidget* dialog) {
-                configure(qobject_cast<QDialog*>(dialog));
-            });
-            QTest::mouseClick(selection->Control<QAbstractButton>(
-                                  CCodecSelectionDlg::kConfigButton),
-                              Qt::LeftButton);
+            WhenModalAppears(
+                [configure](QWidget* dialog) { configure(qobject_cast<QDialog*>(dialog)); });
+            QTest::mouseClick(
+                selection->Control<QAbstractButton>(CCodecSelectionDlg::kConfigButton),
+                Qt::LeftButton);
         }
         QTest::mouseClick(selection->Control<QAbstractButton>(1), Qt::LeftButton);
     });
@@ -90,4 +89,3 @@ inline QTimer* DuringTheRun(std::function<bool()> action) {
     timer->start();
     return timer;
 }
-

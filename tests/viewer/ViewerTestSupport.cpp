@@ -62,7 +62,6 @@ int ShownFrame(const CSequenceDoc& document) {
     return -1;
 }
 
-
 void AnswerDimensionsDialog(const QString& preset, int times) {
     WhenModalAppears(
         [preset](QWidget* modal) {

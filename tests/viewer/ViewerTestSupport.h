@@ -14,7 +14,6 @@ class QComboBox;
 class QTimer;
 class QWidget;
 
-
 // The luma value of every sample of frame k in the files WriteSequence makes; chroma is
 // neutral, so each frame shows one grey that tells it apart from the others.
 uint8_t FrameLuma(int frame);
@@ -29,7 +28,6 @@ uint16_t ReferencePixel(int luma, int cb, int cr);
 
 // Which frame of a WriteSequence file the document shows, or -1 for anything else.
 int ShownFrame(const CSequenceDoc& document);
-
 
 // Answers the next dimensions dialogs with a preset ("176 x 144 - QCIF", ...) and OK.
 void AnswerDimensionsDialog(const QString& preset, int times = 1);

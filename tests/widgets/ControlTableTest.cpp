@@ -42,9 +42,9 @@ TEST(DialogUnits, FollowTheFontAndRoundToPixels) {
     EXPECT_EQ(a.X(0), 0);
     EXPECT_EQ(a.Rect(4, 8, 40, 16), QRect(a.X(4), a.Y(8), a.X(40), a.Y(16)));
     // Four units across make one average character: the alphabet's advance over 52.
-    const double perCharacter =
-        QFontMetricsF(small).horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
-        52.0;
+    const double perCharacter = QFontMetricsF(small).horizontalAdvance(
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+                                52.0;
     EXPECT_NEAR(a.X(400), perCharacter * 100, 1.0);
 }
 

@@ -174,7 +174,8 @@ TEST_F(DecodeRunTest, ADestinationThatIsAnInputIsRefusedAndTheInputKept) {
     const std::string stream = Stream(kQcif, 3, "three");
     const std::string reference = Path("three.yuv");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("sub"))));
-    ASSERT_TRUE(QFile::link(QString::fromStdString(stream), QString::fromStdString(Path("link.mp4"))));
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(stream), QString::fromStdString(Path("link.mp4"))));
     const QByteArray streamBytes = FileContent(stream);
     const QByteArray referenceBytes = FileContent(reference);
     profile_.SetInt(keys::kDecoderStatistics, 1);
@@ -192,9 +193,9 @@ TEST_F(DecodeRunTest, ADestinationThatIsAnInputIsRefusedAndTheInputKept) {
     for (const Case& c : cases) {
         JobHarness& h = Decoder(stream, c.destination);
         h.job->OnStart();
-        EXPECT_EQ(h.Messages(), std::vector<std::string>{"The destination " + c.destination +
-                                                         " is " + c.input +
-                                                         "! Choose another destination."});
+        EXPECT_EQ(h.Messages(),
+                  std::vector<std::string>{"The destination " + c.destination + " is " + c.input +
+                                           "! Choose another destination."});
         EXPECT_FALSE(h.job->LastStartSucceeded());
         EXPECT_EQ(FileContent(stream), streamBytes) << c.destination;
         EXPECT_EQ(FileContent(reference), referenceBytes) << c.destination;

@@ -208,9 +208,9 @@ TEST_F(EncodeRunTest, TheSourceAsDestinationIsRefusedBeforeAnythingIsWritten) {
     const QByteArray before = FileContent(source);
     JobHarness& h = Encoder(source, source);
     h.job->OnStart();
-    EXPECT_EQ(h.Messages(), std::vector<std::string>{"The destination " + source +
-                                                     " is the source " + source +
-                                                     "! Choose another destination."});
+    EXPECT_EQ(h.Messages(),
+              std::vector<std::string>{"The destination " + source + " is the source " + source +
+                                       "! Choose another destination."});
     EXPECT_FALSE(h.job->LastStartSucceeded());
     EXPECT_EQ(FileContent(source), before);
 }

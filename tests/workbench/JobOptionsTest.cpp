@@ -45,11 +45,8 @@ TEST_F(JobOptionsTest, SettingOffersTheSelectionThatFitsTheSource) {
     const std::string source = Source();
     using Dialog = ProcessingJob::SettingDialog;
     const std::pair<const char*, Dialog> cases[] = {
-        {kYuv, Dialog::Encoders},
-        {kMp4, Dialog::Decoders},
-        {"", Dialog::None},
-        {"VIDEO_RAW_FILE", Dialog::None},
-        {"video_yuv_file", Dialog::None},
+        {kYuv, Dialog::Encoders},         {kMp4, Dialog::Decoders},         {"", Dialog::None},
+        {"VIDEO_RAW_FILE", Dialog::None}, {"video_yuv_file", Dialog::None},
     };
     for (const auto& [tag, dialog] : cases) {
         JobHarness h(profile_, source, tag);
@@ -85,8 +82,8 @@ TEST_F(JobOptionsTest, EncoderDefaultsOfAnEmptyProfile) {
 
 TEST_F(JobOptionsTest, CampaignCountsStayWithinOneToTen) {
     // Entry -1 is what the dialogs store for a typed amount that matches no entry.
-    const std::pair<int32_t, int32_t> cases[] = {
-        {-5, 1}, {-1, 1}, {0, 1}, {4, 5}, {9, 10}, {15, 10}, {2147483647, 10}};
+    const std::pair<int32_t, int32_t> cases[] = {{-5, 1}, {-1, 1},  {0, 1},          {4, 5},
+                                                 {9, 10}, {15, 10}, {2147483647, 10}};
     profile_.SetInt(keys::kSinglePassMode, 2);
     profile_.SetInt(keys::kGopStructMode, 1);
     for (const auto& [stored, runs] : cases) {
