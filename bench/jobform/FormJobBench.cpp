@@ -12,6 +12,7 @@
 
 #include "jobform/CMM_MainView.h"
 #include "settings/ProfileStore.h"
+#include "support/ThreadClock.h"
 #include "workbench/AlgorithmSelection.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
@@ -72,13 +73,6 @@ Workspace& Files() {
         std::exit(1);
     }
     return workspace;
-}
-
-// Every call runs on this thread, the window's painting and event handling included.
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 SourceHandover Handover(bool encode, const std::string& source) {

@@ -18,6 +18,7 @@
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
+#include "support/ThreadClock.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/SampleSequence.h"
@@ -94,14 +95,6 @@ Workspace& Files() {
         std::exit(1);
     }
     return workspace;
-}
-
-// The calling thread's processor time, user and system: every call here runs on it, and
-// unlike the wall clock it does not grow while other work on a shared machine runs.
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // One job run as Start does it; answers its seconds and the allocations it made.

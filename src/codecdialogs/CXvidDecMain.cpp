@@ -24,8 +24,6 @@ using D = CXvidDecMain;
 constexpr int kWidth = 270;
 constexpr int kHeight = 186;
 constexpr int32_t kDefaultMaxFrames = 9999;
-constexpr const char* kSequenceFilter = "YUV source files (*.yuv)|*.yuv|All files (*.*)|*.*||";
-constexpr const char* kSequenceExtension = "*.yuv";
 constexpr const char* kReferenceFailed = "Failed to open the original sequence file!";
 
 // The entries of the motion preparation list, one per value.
@@ -128,8 +126,8 @@ void CXvidDecMain::EnableOriginalSequence() {
 
 void CXvidDecMain::Browse() {
     auto* path = Control<QLineEdit>(kOriginalSequence);
-    const QString chosen =
-        services_.chooseFile(this, FileQuestion{path->text(), kSequenceFilter, kSequenceExtension});
+    const QString chosen = services_.chooseFile(
+        this, FileQuestion{path->text(), kYuvFilesFilter, kYuvDefaultExtension});
     if (chosen.isEmpty()) {
         return;
     }

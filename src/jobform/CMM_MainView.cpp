@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kDestinationFilter = "YUV source files (*.yuv)|*.yuv|All files (*.*)|*.*||";
-const char* const kDestinationExtension = "*.yuv";
 const char* const kAnotherJobRuns =
     "Another processing job is running; start this one when it has ended.";
 
@@ -130,7 +128,7 @@ void CMM_MainView::OnSetting() {
 void CMM_MainView::OnDestination() {
     const QString current = controls_.Get<QLineEdit>(form_controls::kDestinationPath)->text();
     const QString chosen =
-        chooseDestination_(this, {current, kDestinationFilter, kDestinationExtension});
+        chooseDestination_(this, {current, kYuvFilesFilter, kYuvDefaultExtension});
     if (chosen.isEmpty()) {
         return;
     }

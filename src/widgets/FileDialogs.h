@@ -15,6 +15,11 @@ struct FileQuestion {
     QString defaultExtension;
 };
 
+// The question for raw YUV sequences, the files most dialogs ask for.
+inline constexpr const char* kYuvFilesFilter =
+    "YUV source files (*.yuv)|*.yuv|All files (*.*)|*.*||";
+inline constexpr const char* kYuvDefaultExtension = "*.yuv";
+
 // Asks for a file; answers its full path, or an empty text when the user cancelled. The
 // windows that ask take one of these, so tests answer in place of the user.
 using FileChooser = std::function<QString(QWidget* parent, const FileQuestion& question)>;

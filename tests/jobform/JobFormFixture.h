@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jobform/JobFormDriving.h"
+#include "workbench/HandoverOf.h"
 #include "workbench/SampleSequence.h"
 #include "workbench/TempProfile.h"
 
@@ -27,14 +28,8 @@ protected:
     // The job a raw sequence or an MPEG-4 window opens on its file.
     std::unique_ptr<CMM_MainView> OpenJob(const std::string& path, const char* tag,
                                           FrameGeometry geometry = kQcif) {
-        SourceHandover handover;
-        handover.format.width = geometry.width;
-        handover.format.height = geometry.height;
-        handover.path = path;
-        handover.typeTag = tag;
-        handover.file = std::make_shared<SourceFile>();
-        handover.file->Open(path);
-        auto view = std::make_unique<CMM_MainView>(nullptr, handover, profile.store, messages);
+        auto view = std::make_unique<CMM_MainView>(nullptr, HandoverOf(path, tag, geometry),
+                                                   profile.store, messages);
         view->SetDestinationChooser([this](QWidget*, const FileQuestion& question) {
             destinationQuestions.push_back(question);
             return chosenDestination;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "workbench/HandoverOf.h"
 #include "workbench/JobRecorders.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/SampleSequence.h"
@@ -25,13 +26,8 @@ class JobHarness {
 public:
     // A job opened from a window that shows `sourcePath` with the given tag and size.
     JobHarness(TempProfile& profile, const std::string& sourcePath, const std::string& tag,
-               FrameGeometry geometry = {}) {
-        handover_.format.width = geometry.width;
-        handover_.format.height = geometry.height;
-        handover_.path = sourcePath;
-        handover_.typeTag = tag;
-        handover_.file = std::make_shared<SourceFile>();
-        handover_.file->Open(sourcePath);
+               FrameGeometry geometry = {})
+        : handover_(HandoverOf(sourcePath, tag, geometry)) {
         job = std::make_unique<ProcessingJob>(frontEnd.Ports(), profile.overlay, handover_);
         job->OnInitialUpdate();
     }
