@@ -57,6 +57,7 @@ public:
     void Begin() override {}
     void End() override {}
     void BetweenPictures() override {}
+    void BetweenRuns() override {}
 };
 
 struct Workspace {

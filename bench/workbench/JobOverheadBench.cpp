@@ -75,6 +75,7 @@ public:
     void Begin() override {}
     void End() override {}
     void BetweenPictures() override {}
+    void BetweenRuns() override {}
     std::string lastMessage;
 };
 

@@ -123,9 +123,12 @@ void FormJobPorts::Flush() {
 }
 
 void FormJobPorts::BetweenPictures() {
-    if (!RefreshDue()) {
-        return;
+    if (RefreshDue()) {
+        BetweenRuns();
     }
+}
+
+void FormJobPorts::BetweenRuns() {
     Flush();
     QCoreApplication::processEvents();
 }

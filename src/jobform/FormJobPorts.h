@@ -47,6 +47,7 @@ public:
     void End() override;
 
     void BetweenPictures() override;
+    void BetweenRuns() override;
 
 private:
     bool RefreshDue() const;

@@ -66,8 +66,8 @@ public:
     virtual void End() = 0;
 };
 
-// Called at the head of every loop iteration of a run, before the stop flag is tested,
-// so that a front end may hand over pending input and a Stop can arrive during a run.
+// Where a front end may hand over pending input, so that a Stop or a cancel can arrive
+// while a job runs.
 class IRunHook {
 public:
     IRunHook() = default;
@@ -75,7 +75,12 @@ public:
     IRunHook& operator=(const IRunHook&) = delete;
     virtual ~IRunHook() = default;
 
+    // At the head of every loop iteration of a run, before the stop flag is tested; a front
+    // end may hand over input only now and then.
     virtual void BetweenPictures() = 0;
+    // Before each run of a campaign starts: whatever is pending is handed over now, so a
+    // cancel that came with the end of a run starts no further one.
+    virtual void BetweenRuns() = 0;
 };
 
 // Where a job meets its front end. Every member must outlive the job.

@@ -168,6 +168,7 @@ void ProcessingJob::RunEncoderCampaign() {
     }
     for (gopIndex_ = 0; gopIndex_ < gopRunCount_ && !cancelRequested_; ++gopIndex_) {
         for (bitRateIndex_ = 0; bitRateIndex_ < bitRateRunCount_; ++bitRateIndex_) {
+            ports_.runHook.BetweenRuns();
             if (cancelRequested_) {
                 break;
             }

@@ -215,6 +215,28 @@ TEST_F(EncodeRunTest, TheSourceAsDestinationIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(FileContent(source), before);
 }
 
+TEST_F(EncodeRunTest, ACancelThatComesWithTheEndOfARunStartsNoFurtherRun) {
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 2);
+    profile_.SetInt(keys::kShowToFile, 1);
+    JobHarness& h = Encoder(Source(4), Path("out.mp4"));
+    int runsStarted = 0;
+    h.frontEnd.hook.betweenRuns = [&h, &runsStarted] {
+        if (++runsStarted == 2) {
+            h.job->OnCancel();
+        }
+    };
+    h.job->OnStart();
+    EXPECT_FALSE(h.Logged("Frame index: 1 / 2 "));
+    EXPECT_TRUE(h.Messages().empty());
+    // The first run's stream is not replaced by an empty one, and the report has no line of
+    // a run that never coded a picture.
+    EXPECT_GT(FileBytes(Path("out.mp4")), 0);
+    const QByteArray report = FileContent(Path("Stat.txt"));
+    EXPECT_EQ(report.count("Frs: "), 1) << report.toStdString();
+    EXPECT_EQ(report.count("Frs: 004"), 1) << report.toStdString();
+}
+
 TEST_F(EncodeRunTest, AnEmptyDestinationRunsWithoutWritingAFile) {
     const std::string source = Source(3);
     JobHarness& h = Encoder(source, "");

@@ -84,7 +84,13 @@ public:
             action();
         }
     }
+    void BetweenRuns() override {
+        if (betweenRuns) {
+            betweenRuns();
+        }
+    }
     std::function<void()> action;
+    std::function<void()> betweenRuns;
     int calls = 0;
 };
 

@@ -54,6 +54,7 @@ public:
     void End() override {}
 
     void BetweenPictures() override;
+    void BetweenRuns() override { BetweenPictures(); }
 
 private:
     void EraseProgressLine();
