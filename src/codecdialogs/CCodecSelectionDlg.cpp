@@ -11,13 +11,13 @@ constexpr int kWidth = 252;
 constexpr int kHeight = 148;
 
 // The layout, with the numbers of the two lists left to the dialog.
-std::array<ControlSpec, 8> Layout(const CodecSelectionTexts& texts) {
+std::array<ControlItem, 8> Layout(const CodecSelectionTexts& texts) {
     return {{
-        ControlSpec{ControlKind::Label, 0, "Video Encoder Available:", 7, 7, 110, 8}.Naming(
+        ControlItem{ControlKind::Label, 0, "Video Encoder Available:", 7, 7, 110, 8}.Naming(
             texts.availableList),
         {ControlKind::ListBox, texts.availableList, "", 7, 18, 110, 100},
         {ControlKind::GroupBox, 0, "Video codec information", 124, 7, 121, 111},
-        ControlSpec{ControlKind::Label, 0, "Detail spec:", 131, 20, 107, 8}.Naming(
+        ControlItem{ControlKind::Label, 0, "Detail spec:", 131, 20, 107, 8}.Naming(
             texts.detailList),
         {ControlKind::ListBox, texts.detailList, "", 131, 31, 107, 80},
         {ControlKind::Button, CCodecSelectionDlg::kConfigButton, "Config ...", 7, 126, 60, 14},

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr ControlSpec kLayout[] = {
+constexpr ControlItem kLayout[] = {
     {ControlKind::Label, 0, "To be define....", 15, 10, 200, 8},
 };
 

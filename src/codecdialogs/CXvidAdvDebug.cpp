@@ -32,20 +32,20 @@ constexpr ColumnEntry kCbrFields[] = {
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "Optimization", 7, 6, 186, 84})
-        .Column(ControlSpec{ControlKind::RadioButton, 0, "", 15, 22, 160, 10}.InGroup(
+        .Column(ControlItem{ControlKind::RadioButton, 0, "", 15, 22, 160, 10}.InGroup(
                     kOptimizationGroup),
                 kOptimizations)
         .Add({ControlKind::CheckBox, Page::kVisionProcessorCheck, "Vision Processor 8", 27, 50, 150,
               10})
-        .Add(ControlSpec{ControlKind::Edit, Page::kRomCodeEdit, "", 27, 66, 130, 12}.Named(
+        .Add(ControlItem{ControlKind::Edit, Page::kRomCodeEdit, "", 27, 66, 130, 12}.Named(
             "ROM code file"))
-        .Add(ControlSpec{ControlKind::Button, Page::kBrowseButton, "...", 161, 65, 24, 14}.Named(
+        .Add(ControlItem{ControlKind::Button, Page::kBrowseButton, "...", 161, 65, 24, 14}.Named(
             "Choose the ROM code file"))
         .Add({ControlKind::GroupBox, 0, "Processor features", 7, 96, 186, 60})
-        .Column(ControlSpec{ControlKind::CheckBox, 0, "", 15, 112, 76, 10}.Disabled(), kFeatures,
+        .Column(ControlItem{ControlKind::CheckBox, 0, "", 15, 112, 76, 10}.Disabled(), kFeatures,
                 {3, 84})
         .Add({ControlKind::GroupBox, 0, "Encoding", 199, 6, 178, 52})
-        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 299, 22, 70, 12}.Disabled(), 207,
+        .LabelledColumn(ControlItem{ControlKind::Edit, 0, "", 299, 22, 70, 12}.Disabled(), 207,
                         kEncodingFields)
         .Add({ControlKind::GroupBox, 0, "CBR Options", 199, 64, 178, 68})
         .LabelledColumn({ControlKind::Edit, 0, "", 299, 80, 70, 12}, 207, kCbrFields);

@@ -19,54 +19,54 @@ using A = CXvidAdvDec;
 constexpr int kWidth = 361;
 constexpr int kHeight = 205;
 
-constexpr ControlSpec kLayout[] = {
-    ControlSpec{K::GroupBox, 0, "", 7, 7, 180, 42}.Named("Decoder mode"),
-    ControlSpec{K::RadioButton, A::kOriginalDecoder, "Original Decoder", 14, 18, 166, 10}.InGroup(
+constexpr ControlItem kLayout[] = {
+    ControlItem{K::GroupBox, 0, "", 7, 7, 180, 42}.Named("Decoder mode"),
+    ControlItem{K::RadioButton, A::kOriginalDecoder, "Original Decoder", 14, 18, 166, 10}.InGroup(
         A::kModeGroup),
-    ControlSpec{K::RadioButton, A::kFuturePrediction, "Future Frame Prediction Mode", 14, 31, 166,
+    ControlItem{K::RadioButton, A::kFuturePrediction, "Future Frame Prediction Mode", 14, 31, 166,
                 10}
         .InGroup(A::kModeGroup),
 
     {K::GroupBox, 0, "Options for frame prediction", 7, 54, 180, 46},
-    ControlSpec{K::Label, A::kFramesAheadLabel, "The frames to predict in advance:", 14, 69, 124, 8}
+    ControlItem{K::Label, A::kFramesAheadLabel, "The frames to predict in advance:", 14, 69, 124, 8}
         .Naming(A::kFramesAhead),
-    ControlSpec{K::DropDownList, A::kFramesAhead, "", 142, 67, 38, 13}.WithEntries(
+    ControlItem{K::DropDownList, A::kFramesAhead, "", 142, 67, 38, 13}.WithEntries(
         "0\n1\n2\n3\n4\n5\n6"),
-    ControlSpec{K::Label, 0, "The frame number of MV tracing:", 14, 85, 124, 8}.Naming(
+    ControlItem{K::Label, 0, "The frame number of MV tracing:", 14, 85, 124, 8}.Naming(
         A::kMvTracing),
-    ControlSpec{K::DropDownList, A::kMvTracing, "", 142, 83, 38, 13}
+    ControlItem{K::DropDownList, A::kMvTracing, "", 142, 83, 38, 13}
         .WithEntries("1\n2\n3\n4\n5")
         .Disabled(),
 
     {K::GroupBox, 0, "Motion Vector Prediction", 7, 105, 180, 72},
-    ControlSpec{K::RadioButton, 1030, " VMF on the entire space", 14, 118, 166, 10}.InGroup(
+    ControlItem{K::RadioButton, 1030, " VMF on the entire space", 14, 118, 166, 10}.InGroup(
         A::kMvPredictionGroup),
-    ControlSpec{K::RadioButton, 1029, " Pyramidal Segmentation", 14, 130, 166, 10}.InGroup(
+    ControlItem{K::RadioButton, 1029, " Pyramidal Segmentation", 14, 130, 166, 10}.InGroup(
         A::kMvPredictionGroup),
-    ControlSpec{K::RadioButton, 1007, " VMF + Centroid MV", 14, 142, 166, 10}.InGroup(
+    ControlItem{K::RadioButton, 1007, " VMF + Centroid MV", 14, 142, 166, 10}.InGroup(
         A::kMvPredictionGroup),
-    ControlSpec{K::RadioButton, 1031, " Variable Size MV Pred", 14, 154, 166, 10}.InGroup(
+    ControlItem{K::RadioButton, 1031, " Variable Size MV Pred", 14, 154, 166, 10}.InGroup(
         A::kMvPredictionGroup),
-    ControlSpec{K::RadioButton, 1032, " Pure MV reversal", 14, 166, 166, 10}.InGroup(
+    ControlItem{K::RadioButton, 1032, " Pure MV reversal", 14, 166, 166, 10}.InGroup(
         A::kMvPredictionGroup),
 
     {K::GroupBox, 0, "Overlapped Algo in temporal prediction", 194, 7, 160, 42},
-    ControlSpec{K::RadioButton, 1004, "Linear Interpolation", 201, 20, 146, 10}.InGroup(
+    ControlItem{K::RadioButton, 1004, "Linear Interpolation", 201, 20, 146, 10}.InGroup(
         A::kTemporalGroup),
-    ControlSpec{K::RadioButton, 1005, "Revised Boundary Matching Algorithms", 201, 33, 146, 10}
+    ControlItem{K::RadioButton, 1005, "Revised Boundary Matching Algorithms", 201, 33, 146, 10}
         .InGroup(A::kTemporalGroup),
 
     {K::GroupBox, 0, "Spatial Prediction", 194, 54, 160, 42},
-    ControlSpec{K::RadioButton, 1006, "Bi-Linear Interpolation", 201, 67, 146, 10}.InGroup(
+    ControlItem{K::RadioButton, 1006, "Bi-Linear Interpolation", 201, 67, 146, 10}.InGroup(
         A::kSpatialGroup),
-    ControlSpec{K::RadioButton, 1027, "Temporal Replacement", 201, 80, 146, 10}.InGroup(
+    ControlItem{K::RadioButton, 1027, "Temporal Replacement", 201, 80, 146, 10}.InGroup(
         A::kSpatialGroup),
 
     {K::GroupBox, 0, "Texture Prediction", 194, 101, 160, 35},
-    ControlSpec{K::RadioButton, 1008, "None", 201, 117, 146, 10}.InGroup(A::kTextureGroup),
+    ControlItem{K::RadioButton, 1008, "None", 201, 117, 146, 10}.InGroup(A::kTextureGroup),
 
     {K::GroupBox, 0, "Coding Mode Prediction Mode", 194, 141, 160, 36},
-    ControlSpec{K::RadioButton, 1009, "Duplicate from previous frame", 201, 157, 146, 10}.InGroup(
+    ControlItem{K::RadioButton, 1009, "Duplicate from previous frame", 201, 157, 146, 10}.InGroup(
         A::kCodingModeGroup),
 
     {K::Button, 1, "OK", 242, 184, 54, 14},

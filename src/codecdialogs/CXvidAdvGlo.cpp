@@ -17,26 +17,26 @@ constexpr ColumnEntry kBFrameFields[] = {
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "Motion estimation", 7, 6, 186, 76})
-        .Labelled(ControlSpec{ControlKind::DropDownList, 0, "", 103, 22, 82, 13}
+        .Labelled(ControlItem{ControlKind::DropDownList, 0, "", 103, 22, 82, 13}
                       .WithEntries(kPrecisions)
                       .Disabled(),
                   15, "Motion search precision:")
-        .Labelled(ControlSpec{ControlKind::DropDownList, 0, "", 103, 39, 82, 13}
+        .Labelled(ControlItem{ControlKind::DropDownList, 0, "", 103, 39, 82, 13}
                       .WithEntries(kVhqModes)
                       .Disabled(),
                   15, "VHQ mode:")
-        .Add(ControlSpec{ControlKind::CheckBox, 0, "Chroma motion", 15, 60, 80, 10}.Disabled())
-        .Add(ControlSpec{ControlKind::CheckBox, 0, "Turbo", 99, 60, 80, 10}.Disabled())
+        .Add(ControlItem{ControlKind::CheckBox, 0, "Chroma motion", 15, 60, 80, 10}.Disabled())
+        .Add(ControlItem{ControlKind::CheckBox, 0, "Turbo", 99, 60, 80, 10}.Disabled())
         .Add({ControlKind::GroupBox, 0, "Coding tools", 199, 6, 178, 76})
-        .Column(ControlSpec{ControlKind::CheckBox, 0, "", 207, 22, 160, 10}.Disabled(),
+        .Column(ControlItem{ControlKind::CheckBox, 0, "", 207, 22, 160, 10}.Disabled(),
                 kCodingTools)
         .Add({ControlKind::GroupBox, 0, "B-VOPs", 7, 88, 186, 66})
-        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 123, 104, 40, 12}.Disabled(), 15,
+        .LabelledColumn(ControlItem{ControlKind::Edit, 0, "", 123, 104, 40, 12}.Disabled(), 15,
                         kBFrameFields)
         .Add({ControlKind::GroupBox, 0, "Stream", 199, 88, 178, 52})
-        .Labelled(ControlSpec{ControlKind::Edit, 0, "", 299, 104, 60, 12}.Disabled(), 207,
+        .Labelled(ControlItem{ControlKind::Edit, 0, "", 299, 104, 60, 12}.Disabled(), 207,
                   "Max key frame interval:")
-        .Add(ControlSpec{ControlKind::CheckBox, 0, "Packed bitstream", 207, 122, 150, 10}
+        .Add(ControlItem{ControlKind::CheckBox, 0, "Packed bitstream", 207, 122, 150, 10}
                  .Disabled());
     return layout;
 }

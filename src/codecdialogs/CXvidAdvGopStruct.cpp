@@ -50,11 +50,11 @@ void AddPatternRows(PageLayout& layout) {
         const int y = kFirstRowY + static_cast<int>(i % kRowsPerColumn) * kRowPitch;
         const int pattern = Page::kPatternEdits[i];
         layout
-            .Add(ControlSpec{ControlKind::Label, 0, layout.Keep(std::to_string(number) + ":"), x,
+            .Add(ControlItem{ControlKind::Label, 0, layout.Keep(std::to_string(number) + ":"), x,
                              y + 2, 12, 8}
                      .Naming(pattern))
             .Add({ControlKind::Edit, pattern, "", x + 14, y, 80, 12})
-            .Add(ControlSpec{ControlKind::DropDownList, Page::kLengthLists[i],
+            .Add(ControlItem{ControlKind::DropDownList, Page::kLengthLists[i],
                              layout.Keep("GoP Length " + std::to_string(number)), x + 98, y, 70, 13}
                      .WithEntries(kLengths)
                      .Disabled());
@@ -64,17 +64,17 @@ void AddPatternRows(PageLayout& layout) {
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "GOP structure mode", 7, 6, 176, 78})
-        .Column(ControlSpec{ControlKind::RadioButton, 0, "", 15, 22, 160, 10}.InGroup(kModeGroup),
+        .Column(ControlItem{ControlKind::RadioButton, 0, "", 15, 22, 160, 10}.InGroup(kModeGroup),
                 kModes)
         .Labelled(
-            ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 103, 58, 40, 13}.WithEntries(
+            ControlItem{ControlKind::DropDown, Page::kAmountList, "", 103, 58, 40, 13}.WithEntries(
                 kCampaignSizes),
             15, "Amount of GOP Testing:")
         .Add({ControlKind::GroupBox, 0, "Options", 189, 6, 188, 78})
-        .Column(ControlSpec{ControlKind::CheckBox, 0, "", 197, 22, 172, 10}.Disabled(),
+        .Column(ControlItem{ControlKind::CheckBox, 0, "", 197, 22, 172, 10}.Disabled(),
                 kDisabledOptions)
         .Labelled(
-            ControlSpec{ControlKind::DropDownList, Page::kHeaderIntervalList, "", 319, 64, 50, 13}
+            ControlItem{ControlKind::DropDownList, Page::kHeaderIntervalList, "", 319, 64, 50, 13}
                 .WithEntries(kHeaderIntervals)
                 .Disabled(),
             197, "Output interval of sequence header:")

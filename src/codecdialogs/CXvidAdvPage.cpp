@@ -15,20 +15,20 @@ constexpr int kLabelGap = 2;
 
 }  // namespace
 
-PageLayout& PageLayout::Add(const ControlSpec& spec) {
-    rows_.push_back(spec);
+PageLayout& PageLayout::Add(const ControlItem& item) {
+    rows_.push_back(item);
     return *this;
 }
 
-PageLayout& PageLayout::Labelled(const ControlSpec& control, int labelX, std::string_view label) {
-    ControlSpec caption{ControlKind::Label,
+PageLayout& PageLayout::Labelled(const ControlItem& control, int labelX, std::string_view label) {
+    ControlItem caption{ControlKind::Label,
                         0,
                         label,
                         labelX,
                         control.y + kLabelDrop,
                         control.x - kLabelGap - labelX,
                         kLabelHeight};
-    ControlSpec named = control;
+    ControlItem named = control;
     if (control.number != 0) {
         caption = caption.Naming(control.number);
     } else {
@@ -41,20 +41,20 @@ PageLayout& PageLayout::Labelled(const ControlSpec& control, int labelX, std::st
     return *this;
 }
 
-PageLayout& PageLayout::LabelledColumn(const ControlSpec& first, int labelX,
+PageLayout& PageLayout::LabelledColumn(const ControlItem& first, int labelX,
                                        std::span<const ColumnEntry> entries, ColumnWrap wrap) {
     for (size_t row = 0; row < entries.size(); ++row) {
-        ControlSpec control = RowOf(first, row, wrap);
+        ControlItem control = RowOf(first, row, wrap);
         control.number = entries[row].number;
         Labelled(control, labelX + control.x - first.x, entries[row].text);
     }
     return *this;
 }
 
-PageLayout& PageLayout::Column(const ControlSpec& first, std::span<const ColumnEntry> entries,
+PageLayout& PageLayout::Column(const ControlItem& first, std::span<const ColumnEntry> entries,
                                ColumnWrap wrap) {
     for (size_t row = 0; row < entries.size(); ++row) {
-        ControlSpec control = RowOf(first, row, wrap);
+        ControlItem control = RowOf(first, row, wrap);
         control.number = entries[row].number;
         control.text = entries[row].text;
         rows_.push_back(control);
@@ -66,9 +66,9 @@ PageLayout& PageLayout::ApplyButton(int number) {
     return Add({ControlKind::Button, number, "Apply", 327, 202, 50, 14});
 }
 
-ControlSpec PageLayout::RowOf(const ControlSpec& first, size_t row, ColumnWrap wrap) {
+ControlItem PageLayout::RowOf(const ControlItem& first, size_t row, ColumnWrap wrap) {
     const size_t rows = wrap.rows > 0 ? static_cast<size_t>(wrap.rows) : row + 1;
-    ControlSpec control = first;
+    ControlItem control = first;
     control.x += static_cast<int>(row / rows) * wrap.step;
     control.y += static_cast<int>(row % rows) * (first.height + kRowGap);
     return control;
@@ -85,7 +85,7 @@ int ShownEntry(const QComboBox& list) {
     return list.findText(list.currentText(), Qt::MatchExactly);
 }
 
-CXvidAdvPage::CXvidAdvPage(QWidget* parent, std::span<const ControlSpec> table) : QWidget(parent) {
+CXvidAdvPage::CXvidAdvPage(QWidget* parent, std::span<const ControlItem> table) : QWidget(parent) {
     setFont(DialogUnits::DialogFont());
     controls_ = BuildControls(this, table, DialogUnits(font()));
 }

@@ -37,16 +37,16 @@ public:
     PageLayout(PageLayout&&) = default;
     PageLayout& operator=(PageLayout&&) = default;
 
-    PageLayout& Add(const ControlSpec& spec);
+    PageLayout& Add(const ControlItem& item);
     // A control named by a label on its left, which starts at labelX and ends just short of
     // the control.
-    PageLayout& Labelled(const ControlSpec& control, int labelX, std::string_view label);
+    PageLayout& Labelled(const ControlItem& control, int labelX, std::string_view label);
     // Labelled controls under one another. The first stands where `first` says and has the
     // first entry's number; each next one is a copy a row lower.
-    PageLayout& LabelledColumn(const ControlSpec& first, int labelX,
+    PageLayout& LabelledColumn(const ControlItem& first, int labelX,
                                std::span<const ColumnEntry> entries, ColumnWrap wrap = {});
     // Controls under one another with their own texts, such as check boxes.
-    PageLayout& Column(const ControlSpec& first, std::span<const ColumnEntry> entries,
+    PageLayout& Column(const ControlItem& first, std::span<const ColumnEntry> entries,
                        ColumnWrap wrap = {});
     // The "Apply" button of a page that stores its values on request, in the bottom right
     // corner where every such page has it.
@@ -54,13 +54,13 @@ public:
     // Keeps a text made up at run time as long as the layout, for the rows that show it.
     std::string_view Keep(std::string text);
 
-    std::span<const ControlSpec> Table() const { return rows_; }
+    std::span<const ControlItem> Table() const { return rows_; }
 
 private:
     // The control of a column's row: a copy of the first, moved down and across.
-    static ControlSpec RowOf(const ControlSpec& first, size_t row, ColumnWrap wrap);
+    static ControlItem RowOf(const ControlItem& first, size_t row, ColumnWrap wrap);
 
-    std::vector<ControlSpec> rows_;
+    std::vector<ControlItem> rows_;
     // A deque, so earlier texts stay where their rows point when more are kept.
     std::deque<std::string> texts_;
 };
@@ -91,7 +91,7 @@ public:
     void FocusFirstControl();
 
 protected:
-    CXvidAdvPage(QWidget* parent, std::span<const ControlSpec> table);
+    CXvidAdvPage(QWidget* parent, std::span<const ControlItem> table);
 
 private:
     ControlMap controls_;

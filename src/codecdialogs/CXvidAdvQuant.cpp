@@ -10,14 +10,14 @@ constexpr ColumnEntry kLimits[] = {{0, "Min I-frame quantizer:"}, {0, "Min P-fra
 PageLayout Layout() {
     PageLayout layout;
     layout
-        .Labelled(ControlSpec{ControlKind::DropDownList, 0, "", 89, 8, 80, 13}
+        .Labelled(ControlItem{ControlKind::DropDownList, 0, "", 89, 8, 80, 13}
                       .WithEntries("H.263\nMPEG\nMPEG-Custom")
                       .Disabled(),
                   15, "Quantization type:")
         .Add({ControlKind::GroupBox, 0, "Quantizer restrictions", 7, 30, 370, 66})
-        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 111, 46, 40, 12}.Disabled(), 15,
+        .LabelledColumn(ControlItem{ControlKind::Edit, 0, "", 111, 46, 40, 12}.Disabled(), 15,
                         kLimits, {3, 182})
-        .Add(ControlSpec{ControlKind::CheckBox, 0, "Adaptive quantization", 15, 104, 150, 10}
+        .Add(ControlItem{ControlKind::CheckBox, 0, "Adaptive quantization", 15, 104, 150, 10}
                  .Disabled());
     return layout;
 }

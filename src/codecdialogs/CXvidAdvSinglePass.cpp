@@ -27,17 +27,17 @@ constexpr ColumnEntry kNarrowModes[] = {
 PageLayout Layout() {
     PageLayout layout;
     layout.Add({ControlKind::GroupBox, 0, "Rate control mode", 7, 6, 370, 62})
-        .Column(ControlSpec{ControlKind::RadioButton, 0, "", 15, 22, 150, 10}.InGroup(kModeGroup),
+        .Column(ControlItem{ControlKind::RadioButton, 0, "", 15, 22, 150, 10}.InGroup(kModeGroup),
                 kNarrowModes)
-        .Add(ControlSpec{ControlKind::RadioButton, Page::kMultiRateButton,
+        .Add(ControlItem{ControlKind::RadioButton, Page::kMultiRateButton,
                          "Multi Bit-Rate Testing(Format: x1, x2, ...,xn,n < 10)", 15, 50, 260, 10}
                  .InGroup(kModeGroup))
         .Labelled(
-            ControlSpec{ControlKind::Edit, Page::kTargetRateEdit, "", 234, 35, 80, 12}.Disabled(),
+            ControlItem{ControlKind::Edit, Page::kTargetRateEdit, "", 234, 35, 80, 12}.Disabled(),
             170, "Target bit rate:")
         .Add({ControlKind::Label, 0, "bps", 318, 37, 20, 8})
         .Add({ControlKind::GroupBox, 0, "Bit rates to test", 7, 74, 370, 120})
-        .Labelled(ControlSpec{ControlKind::DropDown, Page::kAmountList, "", 97, 90, 40, 13}
+        .Labelled(ControlItem{ControlKind::DropDown, Page::kAmountList, "", 97, 90, 40, 13}
                       .WithEntries(kCampaignSizes)
                       .Disabled(),
                   15, "Amount of BR testing:");
@@ -48,7 +48,7 @@ PageLayout Layout() {
     }
     // Two columns of five.
     layout
-        .LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 87, 110, 80, 12}.Disabled(), 15,
+        .LabelledColumn(ControlItem{ControlKind::Edit, 0, "", 87, 110, 80, 12}.Disabled(), 15,
                         rates, {5, 184})
         .ApplyButton(Page::kApplyButton);
     return layout;

@@ -8,7 +8,7 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 276;
 
-constexpr ControlSpec kLayout[] = {
+constexpr ControlItem kLayout[] = {
     {ControlKind::Button, 1, "OK", 285, 255, 50, 14},
     {ControlKind::Button, 2, "Cancel", 343, 255, 50, 14},
 };

@@ -38,31 +38,31 @@ const std::string& MotionPreparationEntries() {
     return entries;
 }
 
-std::array<ControlSpec, 18> Layout() {
+std::array<ControlItem, 18> Layout() {
     return {{
         {K::GroupBox, 0, "General Decoder Information Space", 7, 7, 256, 30},
-        ControlSpec{K::Label, 0, "Max Frames To Process:", 14, 20, 90, 8}.Naming(D::kMaxFrames),
+        ControlItem{K::Label, 0, "Max Frames To Process:", 14, 20, 90, 8}.Naming(D::kMaxFrames),
         {K::Edit, D::kMaxFrames, "", 108, 18, 60, 12},
 
         {K::GroupBox, 0, "Options for frame prediction", 7, 42, 256, 50},
-        ControlSpec{K::Label, D::kFramesAheadLabel, "The frames to predict in advance:", 14, 57,
+        ControlItem{K::Label, D::kFramesAheadLabel, "The frames to predict in advance:", 14, 57,
                     120, 8}
             .Naming(D::kFramesAhead),
-        ControlSpec{K::DropDownList, D::kFramesAhead, "", 138, 54, 118, 13}.WithEntries(
+        ControlItem{K::DropDownList, D::kFramesAhead, "", 138, 54, 118, 13}.WithEntries(
             "0\n1\n2\n3\n4\n5\n6"),
-        ControlSpec{K::Label, D::kMvAlgorithmLabel, "The frames to predict in advance:", 14, 74,
+        ControlItem{K::Label, D::kMvAlgorithmLabel, "The frames to predict in advance:", 14, 74,
                     120, 8}
             .Naming(D::kMvAlgorithm),
-        ControlSpec{K::DropDownList, D::kMvAlgorithm, "", 138, 71, 118, 13}.WithEntries(
+        ControlItem{K::DropDownList, D::kMvAlgorithm, "", 138, 71, 118, 13}.WithEntries(
             MotionPreparationEntries()),
 
         {K::GroupBox, 0, "Final Output Space", 7, 97, 256, 63},
         {K::CheckBox, D::kAveragePsnr, "Average PSNR Info.", 14, 110, 110, 10},
         {K::CheckBox, D::kComplexity, "Complexity Analysis", 138, 110, 110, 10},
-        ControlSpec{K::Label, D::kOriginalSequenceLabel, "Original sequence:", 14, 126, 110, 8}
+        ControlItem{K::Label, D::kOriginalSequenceLabel, "Original sequence:", 14, 126, 110, 8}
             .Naming(D::kOriginalSequence),
         {K::Edit, D::kOriginalSequence, "", 14, 137, 220, 12},
-        ControlSpec{K::Button, D::kBrowse, "...", 238, 136, 18, 14}.Named(
+        ControlItem{K::Button, D::kBrowse, "...", 238, 136, 18, 14}.Named(
             "Choose the original sequence"),
 
         {K::Button, D::kAdvanced, "Advanced...", 7, 166, 60, 14},

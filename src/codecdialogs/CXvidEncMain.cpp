@@ -20,18 +20,18 @@ constexpr int kHeight = 187;
 
 // The preset list sorts its entries, so they are listed here in that order; the profile
 // keeps the place of the chosen one.
-constexpr ControlSpec kLayout[] = {
-    ControlSpec{ControlKind::Label, 0, "Resolution Preset:", 7, 9, 68, 8}.Naming(
+constexpr ControlItem kLayout[] = {
+    ControlItem{ControlKind::Label, 0, "Resolution Preset:", 7, 9, 68, 8}.Naming(
         Dialog::kPresetList),
-    ControlSpec{ControlKind::DropDownList, Dialog::kPresetList, "", 77, 7, 96, 13}.WithEntries(
+    ControlItem{ControlKind::DropDownList, Dialog::kPresetList, "", 77, 7, 96, 13}.WithEntries(
         "CIF(352x288)\nOthers\nQCIF(176x144)"),
-    ControlSpec{ControlKind::Label, 0, "Image format:", 7, 27, 68, 8}.Naming(Dialog::kFormatList),
-    ControlSpec{ControlKind::DropDownList, Dialog::kFormatList, "", 77, 25, 96, 13}.WithEntries(
+    ControlItem{ControlKind::Label, 0, "Image format:", 7, 27, 68, 8}.Naming(Dialog::kFormatList),
+    ControlItem{ControlKind::DropDownList, Dialog::kFormatList, "", 77, 25, 96, 13}.WithEntries(
         "YUV 4:2:0 (.YUV)"),
-    ControlSpec{ControlKind::Label, 0, "&Width:", 183, 9, 32, 8}.Naming(Dialog::kWidthEdit),
-    ControlSpec{ControlKind::Edit, Dialog::kWidthEdit, "", 217, 7, 56, 12}.Disabled(),
-    ControlSpec{ControlKind::Label, 0, "&Height:", 183, 27, 32, 8}.Naming(Dialog::kHeightEdit),
-    ControlSpec{ControlKind::Edit, Dialog::kHeightEdit, "", 217, 25, 56, 12}.Disabled(),
+    ControlItem{ControlKind::Label, 0, "&Width:", 183, 9, 32, 8}.Naming(Dialog::kWidthEdit),
+    ControlItem{ControlKind::Edit, Dialog::kWidthEdit, "", 217, 7, 56, 12}.Disabled(),
+    ControlItem{ControlKind::Label, 0, "&Height:", 183, 27, 32, 8}.Naming(Dialog::kHeightEdit),
+    ControlItem{ControlKind::Edit, Dialog::kHeightEdit, "", 217, 25, 56, 12}.Disabled(),
     {ControlKind::GroupBox, 0, "Original Setting Space", 7, 46, 130, 90},
     {ControlKind::CheckBox, Dialog::kSwitchChecks[0], "Input source Info.", 15, 62, 116, 10},
     {ControlKind::CheckBox, Dialog::kSwitchChecks[1], "Output Options", 15, 76, 116, 10},
@@ -44,7 +44,7 @@ constexpr ControlSpec kLayout[] = {
     {ControlKind::CheckBox, Dialog::kSwitchChecks[7], "GoP Info", 151, 90, 116, 10},
     {ControlKind::CheckBox, Dialog::kSwitchChecks[8], "Output information to file", 151, 104, 116,
      10},
-    ControlSpec{ControlKind::Label, 0, "Max Frames To Process:", 7, 146, 84, 8}.Naming(
+    ControlItem{ControlKind::Label, 0, "Max Frames To Process:", 7, 146, 84, 8}.Naming(
         Dialog::kMaxFramesEdit),
     {ControlKind::Edit, Dialog::kMaxFramesEdit, "", 93, 144, 50, 12},
     {ControlKind::Button, Dialog::kAdvanceButton, "Advance options...", 7, 166, 76, 14},

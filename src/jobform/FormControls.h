@@ -26,6 +26,6 @@ inline constexpr int kDestinationTypeTag = 1044;
 inline constexpr int kWidthUnits = 275;
 inline constexpr int kHeightUnits = 385;
 
-std::span<const ControlSpec> Layout();
+std::span<const ControlItem> Layout();
 
 }  // namespace form_controls

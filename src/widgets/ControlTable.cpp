@@ -26,16 +26,16 @@ QStringList Entries(std::string_view entries) {
     return Text(entries).split('\n');
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = Text(spec.text);
-    switch (spec.kind) {
+QWidget* MakeControl(const ControlItem& item, QWidget* parent) {
+    const QString text = Text(item.text);
+    switch (item.kind) {
         case ControlKind::Label:
             return new QLabel(text, parent);
         case ControlKind::Button: {
             auto* button = new QPushButton(text, parent);
             // Enter presses the OK button (number 1) only, as in a dialog of the platform.
             button->setAutoDefault(false);
-            button->setDefault(spec.number == 1);
+            button->setDefault(item.number == 1);
             return button;
         }
         case ControlKind::Edit:
@@ -52,8 +52,8 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
         case ControlKind::DropDownList:
         case ControlKind::DropDown: {
             auto* list = new QComboBox(parent);
-            list->addItems(Entries(spec.entries));
-            list->setEditable(spec.kind == ControlKind::DropDown);
+            list->addItems(Entries(item.entries));
+            list->setEditable(item.kind == ControlKind::DropDown);
             if (list->isEditable()) {
                 // A typed text stays a text: it never becomes an entry of the list.
                 list->setInsertPolicy(QComboBox::NoInsert);
@@ -104,26 +104,26 @@ void ControlMap::SetEnabled(std::initializer_list<int> numbers, bool enabled) co
     }
 }
 
-ControlMap BuildControls(QWidget* parent, std::span<const ControlSpec> table,
+ControlMap BuildControls(QWidget* parent, std::span<const ControlItem> table,
                          const DialogUnits& units) {
     ControlMap map;
     std::map<int, QLabel*> labels;
     QWidget* previous = nullptr;
-    for (const ControlSpec& spec : table) {
-        QWidget* control = MakeControl(spec, parent);
-        control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
-        control->setEnabled(!spec.disabled);
-        if (spec.kind == ControlKind::GroupBox) {
+    for (const ControlItem& item : table) {
+        QWidget* control = MakeControl(item, parent);
+        control->setGeometry(units.Rect(item.x, item.y, item.width, item.height));
+        control->setEnabled(!item.disabled);
+        if (item.kind == ControlKind::GroupBox) {
             // A frame around other controls: it must not cover them.
             control->lower();
         }
-        if (!spec.accessibleName.empty()) {
-            control->setAccessibleName(Text(spec.accessibleName));
-        } else if (!spec.text.empty()) {
-            control->setAccessibleName(SpokenName(spec.text));
+        if (!item.accessibleName.empty()) {
+            control->setAccessibleName(Text(item.accessibleName));
+        } else if (!item.text.empty()) {
+            control->setAccessibleName(SpokenName(item.text));
         }
-        if (spec.kind == ControlKind::RadioButton && spec.radioGroup != 0) {
-            QButtonGroup*& group = map.groups_[spec.radioGroup];
+        if (item.kind == ControlKind::RadioButton && item.radioGroup != 0) {
+            QButtonGroup*& group = map.groups_[item.radioGroup];
             if (group == nullptr) {
                 group = new QButtonGroup(parent);
                 group->setExclusive(true);
@@ -131,13 +131,13 @@ ControlMap BuildControls(QWidget* parent, std::span<const ControlSpec> table,
             group->addButton(qobject_cast<QRadioButton*>(control),
                              static_cast<int>(group->buttons().size()));
         }
-        if (spec.kind == ControlKind::Label && spec.buddy != 0) {
-            labels[spec.buddy] = qobject_cast<QLabel*>(control);
+        if (item.kind == ControlKind::Label && item.buddy != 0) {
+            labels[item.buddy] = qobject_cast<QLabel*>(control);
         }
-        if (spec.number != 0) {
-            map.controls_[spec.number] = control;
+        if (item.number != 0) {
+            map.controls_[item.number] = control;
         }
-        if (spec.kind != ControlKind::Label && spec.kind != ControlKind::GroupBox) {
+        if (item.kind != ControlKind::Label && item.kind != ControlKind::GroupBox) {
             if (previous != nullptr) {
                 QWidget::setTabOrder(previous, control);
             }

@@ -28,7 +28,7 @@ enum class ControlKind {
 // One control of a layout table: what it is, its number (0 for a static text or group box
 // that nothing refers to), its text and its place in dialog units. A layout is a table of
 // these in keyboard order; the With... calls add what only some controls have.
-struct ControlSpec {
+struct ControlItem {
     ControlKind kind;
     int number;
     std::string_view text;
@@ -46,30 +46,30 @@ struct ControlSpec {
     // The name a screen reader announces for a control that has neither text nor label.
     std::string_view accessibleName = {};
 
-    constexpr ControlSpec WithEntries(std::string_view list) const {
-        ControlSpec spec = *this;
-        spec.entries = list;
-        return spec;
+    constexpr ControlItem WithEntries(std::string_view list) const {
+        ControlItem item = *this;
+        item.entries = list;
+        return item;
     }
-    constexpr ControlSpec Naming(int control) const {
-        ControlSpec spec = *this;
-        spec.buddy = control;
-        return spec;
+    constexpr ControlItem Naming(int control) const {
+        ControlItem item = *this;
+        item.buddy = control;
+        return item;
     }
-    constexpr ControlSpec InGroup(int group) const {
-        ControlSpec spec = *this;
-        spec.radioGroup = group;
-        return spec;
+    constexpr ControlItem InGroup(int group) const {
+        ControlItem item = *this;
+        item.radioGroup = group;
+        return item;
     }
-    constexpr ControlSpec Disabled() const {
-        ControlSpec spec = *this;
-        spec.disabled = true;
-        return spec;
+    constexpr ControlItem Disabled() const {
+        ControlItem item = *this;
+        item.disabled = true;
+        return item;
     }
-    constexpr ControlSpec Named(std::string_view name) const {
-        ControlSpec spec = *this;
-        spec.accessibleName = name;
-        return spec;
+    constexpr ControlItem Named(std::string_view name) const {
+        ControlItem item = *this;
+        item.accessibleName = name;
+        return item;
     }
 };
 
@@ -92,14 +92,14 @@ public:
     void SetEnabled(std::initializer_list<int> numbers, bool enabled) const;
 
 private:
-    friend ControlMap BuildControls(QWidget*, std::span<const ControlSpec>, const DialogUnits&);
+    friend ControlMap BuildControls(QWidget*, std::span<const ControlItem>, const DialogUnits&);
     std::map<int, QWidget*> controls_;
     std::map<int, QButtonGroup*> groups_;
 };
 
 // Creates the controls of a table inside parent at their places, chains their keyboard
 // order in table order, and answers them by number.
-ControlMap BuildControls(QWidget* parent, std::span<const ControlSpec> table,
+ControlMap BuildControls(QWidget* parent, std::span<const ControlItem> table,
                          const DialogUnits& units);
 
 // A label text as a screen reader says it: without the mnemonic marker and trailing colon.

@@ -12,7 +12,7 @@ constexpr int kCancelButton = 2;
 }  // namespace
 
 TableDialog::TableDialog(QWidget* parent, const QString& title, int widthUnits, int heightUnits,
-                         std::span<const ControlSpec> table)
+                         std::span<const ControlItem> table)
     : QDialog(parent) {
     setWindowTitle(title);
     setFont(DialogUnits::DialogFont());

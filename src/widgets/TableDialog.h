@@ -20,7 +20,7 @@ public:
 
 protected:
     TableDialog(QWidget* parent, const QString& title, int widthUnits, int heightUnits,
-                std::span<const ControlSpec> table);
+                std::span<const ControlItem> table);
 
     // "OK": the default closes the dialog as confirmed.
     virtual void OnOK();

@@ -16,7 +16,7 @@ namespace {
 // A page made of nothing but a table, as the pages are.
 class TablePage : public CXvidAdvPage {
 public:
-    explicit TablePage(std::span<const ControlSpec> table) : CXvidAdvPage(nullptr, table) {}
+    explicit TablePage(std::span<const ControlItem> table) : CXvidAdvPage(nullptr, table) {}
 };
 
 QLabel* LabelNaming(const QWidget& page, const QWidget* control) {
@@ -31,7 +31,7 @@ QLabel* LabelNaming(const QWidget& page, const QWidget* control) {
 TEST(PageLayout, ALabelledColumnStacksItsControlsEachNamedByItsLabel) {
     constexpr ColumnEntry kFields[] = {{41, "&First rate:"}, {0, "Second rate:"}, {43, "Third:"}};
     PageLayout layout;
-    layout.LabelledColumn(ControlSpec{ControlKind::Edit, 0, "", 80, 10, 40, 12}.Disabled(), 10,
+    layout.LabelledColumn(ControlItem{ControlKind::Edit, 0, "", 80, 10, 40, 12}.Disabled(), 10,
                           kFields);
     const TablePage page(layout.Table());
     const QList<QLineEdit*> fields = page.findChildren<QLineEdit*>();
@@ -105,10 +105,10 @@ TEST(ShownEntry, IsTheEntryWhoseTextIsShown) {
 }
 
 TEST(CXvidAdvPage, TheFirstControlThatCanTakeTheFocusGetsIt) {
-    constexpr ControlSpec kTable[] = {
+    constexpr ControlItem kTable[] = {
         {ControlKind::Label, 0, "Nothing to focus", 10, 10, 80, 8},
-        ControlSpec{ControlKind::Edit, 61, "", 10, 20, 40, 12}.Named("disabled").Disabled(),
-        ControlSpec{ControlKind::Edit, 62, "", 10, 40, 40, 12}.Named("open"),
+        ControlItem{ControlKind::Edit, 61, "", 10, 20, 40, 12}.Named("disabled").Disabled(),
+        ControlItem{ControlKind::Edit, 62, "", 10, 40, 40, 12}.Named("open"),
     };
     TablePage page(kTable);
     ASSERT_TRUE(ShowActive(page));

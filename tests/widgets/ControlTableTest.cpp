@@ -17,14 +17,14 @@
 namespace {
 
 using K = ControlKind;
-constexpr ControlSpec kTable[] = {
-    ControlSpec{K::Label, 0, "&Width:", 4, 4, 30, 8}.Naming(11),
-    ControlSpec{K::Edit, 11, "", 40, 4, 50, 14}.Disabled(),
-    ControlSpec{K::RadioButton, 21, "First", 4, 20, 40, 10}.InGroup(1),
-    ControlSpec{K::RadioButton, 22, "Second", 4, 32, 40, 10}.InGroup(1),
-    ControlSpec{K::RadioButton, 23, "Other group", 4, 44, 40, 10}.InGroup(2),
-    ControlSpec{K::DropDownList, 31, "", 50, 20, 40, 60}.WithEntries("0\n1\n2"),
-    ControlSpec{K::DropDown, 32, "", 50, 34, 40, 60}.WithEntries("a\nb").Named("Typed amount"),
+constexpr ControlItem kTable[] = {
+    ControlItem{K::Label, 0, "&Width:", 4, 4, 30, 8}.Naming(11),
+    ControlItem{K::Edit, 11, "", 40, 4, 50, 14}.Disabled(),
+    ControlItem{K::RadioButton, 21, "First", 4, 20, 40, 10}.InGroup(1),
+    ControlItem{K::RadioButton, 22, "Second", 4, 32, 40, 10}.InGroup(1),
+    ControlItem{K::RadioButton, 23, "Other group", 4, 44, 40, 10}.InGroup(2),
+    ControlItem{K::DropDownList, 31, "", 50, 20, 40, 60}.WithEntries("0\n1\n2"),
+    ControlItem{K::DropDown, 32, "", 50, 34, 40, 60}.WithEntries("a\nb").Named("Typed amount"),
     {K::CheckBox, 41, "Tick &me", 4, 60, 60, 10},
     {K::ListBox, 51, "", 4, 74, 90, 40},
     {K::Button, 1, "OK", 4, 120, 40, 14},
