@@ -289,7 +289,7 @@ TEST_F(JobFormTest, StopEndsTheRunAfterThePictureWithItsStatistics) {
 }
 
 TEST_F(JobFormTest, StartAndSettingDuringItsRunStartNothingMore) {
-    const auto view = OpenJob(WriteSource("clip.yuv", 200), kYuv);
+    const auto view = OpenJob(WriteSource("clip.yuv", 300), kYuv);
     ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
     // A dialog that came up would be a selection inside the run.
     int dialogs = 0;
@@ -313,7 +313,7 @@ TEST_F(JobFormTest, StartAndSettingDuringItsRunStartNothingMore) {
     EXPECT_EQ(presses, 3);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(CountLines(*view, "Frame index: "), 1);
-    EXPECT_TRUE(Logged(*view, "Overall frames: 200"));
+    EXPECT_TRUE(Logged(*view, "Overall frames: 300"));
     EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
 }
 
