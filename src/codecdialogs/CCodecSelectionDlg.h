@@ -9,13 +9,13 @@ struct AlgorithmSelection;
 
 // What tells the encoder and the decoder selection dialogs apart.
 struct CodecSelectionTexts {
-    int availableList;  // the list of codecs
-    int detailList;     // the details of the chosen codec
+    int availableList = 0;  // the list of codecs
+    int detailList = 0;     // the details of the chosen codec
     std::array<std::string_view, 4> codecs;
     // The details of the first codec, the only one that exists.
     std::array<std::string_view, 3> firstCodecDetails;
     // What OK with the first codec chosen sets in the job's selection.
-    void (*selectFirstCodec)(AlgorithmSelection& selection);
+    void (*selectFirstCodec)(AlgorithmSelection& selection) = nullptr;
 };
 
 // "Select video compression": a list of codecs, the details of the chosen one, "Config ..."

@@ -1,5 +1,7 @@
 #include "codecdialogs/CVideoDecoderMain.h"
 
+#include <utility>
+
 #include "codecdialogs/CXvidDecMain.h"
 #include "workbench/AlgorithmSelection.h"
 
@@ -17,7 +19,7 @@ constexpr CodecSelectionTexts kTexts{
 
 CVideoDecoderMain::CVideoDecoderMain(AlgorithmSelection& selection, DialogServices services,
                                      QWidget* parent)
-    : CCodecSelectionDlg(kTexts, selection, parent), services_(services) {}
+    : CCodecSelectionDlg(kTexts, selection, parent), services_(std::move(services)) {}
 
 void CVideoDecoderMain::Configure() {
     CXvidDecMain dialog(services_, this);

@@ -1,5 +1,7 @@
 #include "codecdialogs/CVideoEncoderMain.h"
 
+#include <utility>
+
 #include "codecdialogs/CXvidEncMain.h"
 #include "workbench/AlgorithmSelection.h"
 
@@ -17,7 +19,7 @@ constexpr CodecSelectionTexts kTexts{
 
 CVideoEncoderMain::CVideoEncoderMain(AlgorithmSelection& selection, DialogServices services,
                                      QWidget* parent)
-    : CCodecSelectionDlg(kTexts, selection, parent), services_(services) {}
+    : CCodecSelectionDlg(kTexts, selection, parent), services_(std::move(services)) {}
 
 void CVideoEncoderMain::Configure() {
     CXvidEncMain dialog(services_, this);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <utility>
 
 #include "media/SourceFile.h"
 #include "settings/ProfileStore.h"
@@ -55,7 +56,7 @@ PageLayout Layout() {
 }  // namespace
 
 CXvidAdvDebug::CXvidAdvDebug(DialogServices services, QWidget* parent)
-    : CXvidAdvPage(parent, Layout().Table()), services_(services) {
+    : CXvidAdvPage(parent, Layout().Table()), services_(std::move(services)) {
     connect(controls().RadioGroup(kOptimizationGroup), &QButtonGroup::idClicked, this,
             [this] { EnableVisionProcessor(); });
     controls().OnClicked(kVisionProcessorCheck, [this] { EnableRomCode(); });

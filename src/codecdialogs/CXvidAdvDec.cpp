@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "settings/ProfileStore.h"
 #include "workbench/ProfileKeys.h"
@@ -106,7 +107,7 @@ void CheckStored(QButtonGroup* group, const ProfileStore& profile, std::string_v
 
 CXvidAdvDec::CXvidAdvDec(DialogServices services, QWidget* parent)
     : TableDialog(parent, "Advanced Option for Decoder", kWidth, kHeight, kLayout),
-      services_(services) {
+      services_(std::move(services)) {
     controls().OnClicked(kOriginalDecoder, [this] { EnableFramesAhead(false); });
     controls().OnClicked(kFuturePrediction, [this] { EnableFramesAhead(true); });
     Opening();

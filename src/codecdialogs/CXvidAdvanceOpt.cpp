@@ -1,5 +1,7 @@
 #include "codecdialogs/CXvidAdvanceOpt.h"
 
+#include <utility>
+
 #include "codecdialogs/CXvidFeatureGroup.h"
 #include "widgets/DialogUnits.h"
 
@@ -22,7 +24,7 @@ CXvidAdvanceOpt::CXvidAdvanceOpt(DialogServices services, QWidget* parent)
     : TableDialog(parent, "XVID Advance setting", kWidth, kHeight, kLayout) {
     const DialogUnits units(font());
     features_ =
-        new CXvidFeatureGroup(services,
+        new CXvidFeatureGroup(std::move(services),
                               units.Rect(kTabControlPlace.x(), kTabControlPlace.y(),
                                          kTabControlPlace.width(), kTabControlPlace.height()),
                               this);

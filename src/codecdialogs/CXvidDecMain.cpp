@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "codecdialogs/CXvidAdvDec.h"
 #include "media/SourceFile.h"
@@ -93,7 +94,7 @@ void SelectStored(QComboBox* list, const ProfileStore& profile, std::string_view
 
 CXvidDecMain::CXvidDecMain(DialogServices services, QWidget* parent)
     : TableDialog(parent, "XVID Decoder Configuration", kWidth, kHeight, Layout()),
-      services_(services) {
+      services_(std::move(services)) {
     controls().OnClicked(kAveragePsnr, [this] { EnableOriginalSequence(); });
     controls().OnClicked(kBrowse, [this] { Browse(); });
     controls().OnClicked(kAdvanced, [this] { Advanced(); });

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <utility>
 
 #include "codecdialogs/CXvidAdvanceOpt.h"
 #include "settings/ParseIntegerText.h"
@@ -86,7 +87,7 @@ int32_t NumberIn(const QLineEdit& edit) {
 
 CXvidEncMain::CXvidEncMain(DialogServices services, QWidget* parent)
     : TableDialog(parent, "XVID Encoder Configuration", kWidth, kHeight, kLayout),
-      services_(services) {
+      services_(std::move(services)) {
     Open();
     connect(Control<QComboBox>(kPresetList), &QComboBox::currentIndexChanged, this,
             [this] { ApplyPreset(); });
