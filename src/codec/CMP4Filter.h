@@ -23,6 +23,10 @@ struct EncodedPictureInfo {
     uint64_t sseV = 0;
 };
 
+// What EncodeFrame answers when the library reports a coded picture longer than the output
+// buffer it was given; no library error has this value.
+inline constexpr int32_t kEncodedBeyondCapacity = -1000;
+
 // How a pull of one picture out of a byte stream ended.
 struct PullOutcome {
     // Type of the last decode call: 0 nothing output, 1 to 4 an I, P, B or S picture.
@@ -57,13 +61,18 @@ public:
     const XvidSettings& Settings() const { return decoder_; }
 
     // 0 on success, else the library's negative error (XVID_ERR_FAIL for a frame rate no
-    // time base can express).
+    // time base can express, or a picture size the stream's header cannot hold).
     int32_t OpenEncoder();
-    // Encodes picture (width x height planar 4:2:0) into output; a null picture asks the
-    // library for pictures it still holds back. Returns the bytes written (0 when the picture
-    // is held back), negative on error (XVID_ERR_FAIL without an open instance or for a
-    // quality outside 0..6, XVID_ERR_END when a null picture finds nothing left).
-    int32_t EncodeFrame(const uint8_t* picture, uint8_t* output, EncodedPictureInfo* info);
+    // Encodes picture (width x height planar 4:2:0) into the capacity bytes at output; a null
+    // picture asks the library for pictures it still holds back. Returns the bytes written (0
+    // when the picture is held back), negative on error (XVID_ERR_FAIL without an open
+    // instance or for a quality outside 0..6, XVID_ERR_END when a null picture finds nothing
+    // left, kEncodedBeyondCapacity when the library answers more bytes than capacity: then
+    // info->length holds that answer). A forced picture type the instance cannot code is
+    // replaced: P, S or B before the instance has coded a reference picture becomes I, and B
+    // in an instance that codes no B-pictures is left to the library.
+    int32_t EncodeFrame(const uint8_t* picture, uint8_t* output, int32_t capacity,
+                        EncodedPictureInfo* info);
     int32_t CloseEncoder();
     void AddEncoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
     PlanePsnr GetEncoderPsnr() const;
@@ -87,6 +96,13 @@ public:
     PullOutcome PullPicture(MediaSample& input, MediaSample& output, int64_t outputCapacity);
 
 private:
+    // The forced type to hand the library for the next picture of the open instance.
+    int32_t CodableForcedType(int32_t forced) const;
+
     XvidEncoderParams encoder_;
     XvidSettings decoder_;
+    // Whether the open encoder instance has been handed a picture it codes as a reference.
+    bool referenceCoded_ = false;
+    // The B-pictures the open encoder instance was created to hold back at most.
+    int32_t instanceBFrames_ = 0;
 };

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int32_t kAdvancedSimpleL4 = 0xF4;
+// The stream's header holds each side of the picture in 13 bits; the library writes a larger
+// side cut to those bits, which names another size (8192 becomes 0).
+constexpr int32_t kLargestSide = (1 << 13) - 1;
 
 uint64_t SseOf(int value) {
     return static_cast<uint64_t>(std::max(value, 0));
@@ -19,10 +22,12 @@ uint64_t SseOf(int value) {
 }  // namespace
 
 int32_t CMP4Filter::OpenEncoder() {
+    referenceCoded_ = false;
+    instanceBFrames_ = 0;
     InitialiseXvid(encoder_.useAssembly, encoder_.debugLevel);
     const std::optional<FrameTiming> timing =
         ComputeFrameTiming(encoder_.frameRate, encoder_.maxKeyInterval);
-    if (!timing) {
+    if (!timing || encoder_.width > kLargestSide || encoder_.height > kLargestSide) {
         return XVID_ERR_FAIL;
     }
 
@@ -78,20 +83,39 @@ int32_t CMP4Filter::OpenEncoder() {
 
     const int result = xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr);
     encoder_.encoderHandle = result < 0 ? nullptr : create.handle;
+    instanceBFrames_ = create.max_bframes;
     return result;
 }
 
-int32_t CMP4Filter::EncodeFrame(const uint8_t* picture, uint8_t* output, EncodedPictureInfo* info) {
+int32_t CMP4Filter::CodableForcedType(int32_t forced) const {
+    // The library writes the stream's headers only with an I-VOP, and predicts a P-, S- or
+    // B-VOP from the reference before it: without one it codes a stream no decoder can
+    // start, and a B-VOP reads a reference that does not exist.
+    if (!referenceCoded_ && forced != kPictureAuto && forced != kPictureI) {
+        return kPictureI;
+    }
+    // An instance without room for B-pictures turns a forced one into a P-VOP itself; its
+    // own choice also keeps its key-picture spacing.
+    if (forced == kPictureB && instanceBFrames_ <= 0) {
+        return kPictureAuto;
+    }
+    return forced;
+}
+
+int32_t CMP4Filter::EncodeFrame(const uint8_t* picture, uint8_t* output, int32_t capacity,
+                                EncodedPictureInfo* info) {
     *info = EncodedPictureInfo{};
     if (encoder_.encoderHandle == nullptr || encoder_.quality < 0 ||
-        encoder_.quality >= kQualityLevels) {
+        encoder_.quality >= kQualityLevels || capacity <= 0) {
         return XVID_ERR_FAIL;
     }
 
     xvid_enc_frame_t frame{};
     frame.version = kXvidRecordVersion;
     frame.bitstream = output;
-    frame.length = -1;
+    // The library does not limit its writes to this length: the caller's buffer must hold
+    // the largest picture it can code (see EncoderOutputBytes).
+    frame.length = capacity;
     if (picture != nullptr) {
         // The library only reads the input picture.
         frame.input.plane[0] = const_cast<uint8_t*>(picture);
@@ -109,14 +133,28 @@ int32_t CMP4Filter::EncodeFrame(const uint8_t* picture, uint8_t* output, Encoded
         frame.quant_intra_matrix = encoder_.intraMatrix.data();
         frame.quant_inter_matrix = encoder_.interMatrix.data();
     }
-    frame.type =
-        encoder_.gopMode != 0
-            ? NextForcedPictureType(encoder_.gopPattern, encoder_.gopLength, encoder_.gopPosition)
-            : kPictureAuto;
+    if (picture != nullptr) {
+        const int32_t forced = encoder_.gopMode != 0
+                                   ? NextForcedPictureType(encoder_.gopPattern, encoder_.gopLength,
+                                                           encoder_.gopPosition)
+                                   : kPictureAuto;
+        frame.type = CodableForcedType(forced);
+    } else {
+        frame.type = kPictureAuto;
+    }
 
     xvid_enc_stats_t stats{};
     stats.version = kXvidRecordVersion;
     const int result = xvid_encore(encoder_.encoderHandle, XVID_ENC_ENCODE, &frame, &stats);
+    // The first picture the library takes is coded I unless it is forced otherwise, so any
+    // accepted picture other than a B-VOP leaves a reference behind.
+    if (picture != nullptr && result >= 0 && frame.type != kPictureB) {
+        referenceCoded_ = true;
+    }
+    if (result > capacity) {
+        info->length = result;
+        return kEncodedBeyondCapacity;
+    }
     info->keyFlag = frame.out_flags & XVID_KEYFRAME;
     info->type = stats.type;
     info->quant = stats.quant;

@@ -97,6 +97,20 @@ bool ProcessingJob::ReportWriteFailure() {
     return true;
 }
 
+void ProcessingJob::NoteEncoderFailure(const std::string& what) {
+    if (encoderFailure_.empty() && xvidEncoder_ != nullptr) {
+        encoderFailure_ = "Encoding " + what + " failed: " + xvidEncoder_->FailureText();
+    }
+}
+
+bool ProcessingJob::ReportEncoderFailure() {
+    if (encoderFailure_.empty()) {
+        return false;
+    }
+    ports_.messages.ShowMessage(encoderFailure_ + "! The output is incomplete.");
+    return true;
+}
+
 bool ProcessingJob::OpenReport() {
     if (!SwitchOn(keys::kShowToFile)) {
         return true;
@@ -156,6 +170,7 @@ void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
 }
 
 void ProcessingJob::RunEncoderCampaign() {
+    encoderFailure_.clear();
     if (!OpenReport()) {
         ReportWriteFailure();
         return;
@@ -178,7 +193,8 @@ void ProcessingJob::RunEncoderCampaign() {
             }
             EncodeRun();
             ReleaseRun();
-            if (ReportWriteFailure()) {
+            const bool encoderFailed = ReportEncoderFailure();
+            if (ReportWriteFailure() || encoderFailed) {
                 return;
             }
         }
@@ -301,12 +317,21 @@ void ProcessingJob::EncodeRun() {
     BeginRun(pictures);
 
     const int32_t inputBytes = videoRun ? codecBlock_.inputBufferBytes : audioInputBytes();
-    const int32_t outputBytes = videoRun ? codecBlock_.outputBufferBytes : audioOutputBytes();
+    // The library writes a whole coded picture whatever room it is told of, so a video run's
+    // buffer holds the longest one it can write; the codec block keeps the size it reports.
+    const int32_t outputBytes =
+        videoRun
+            ? std::max(codecBlock_.outputBufferBytes,
+                       EncoderOutputBytes({codecBlock_.encoder.width, codecBlock_.encoder.height}))
+            : audioOutputBytes();
     std::vector<uint8_t> inputBuffer(static_cast<size_t>(std::max(0, inputBytes)));
     std::vector<uint8_t> outputBuffer(static_cast<size_t>(std::max(0, outputBytes)));
     MediaSample input{0, inputBuffer.data(), inputBytes};
     MediaSample output{0, outputBuffer.data(), outputBytes};
     MediaSample auxiliary{0, nullptr, 0};
+    if (videoRun && xvidEncoder_ != nullptr) {
+        xvidEncoder_->SetOutputCapacity(static_cast<int32_t>(outputBuffer.size()));
+    }
 
     if (videoRun) {
         AddEncoderRunHeader(ports_.log, gopIndex_ * bitRateRunCount_ + bitRateIndex_,
@@ -343,6 +368,11 @@ void ProcessingJob::EncodeRun() {
         output.length = outputBytes;
         const ProcessStatus status = processor->Process(&input, &output, &auxiliary);
         lastFrameType_ = processor->LastFrameType();
+        // A failed call leaves nothing of the picture to use, whatever the buffer holds.
+        if (videoRun && status == Ok && output.length < 0) {
+            NoteEncoderFailure("picture " + std::to_string(i));
+            break;
+        }
         const int32_t produced = status == Ok ? output.length : 0;
         if (produced > 0) {
             writable = WriteOutput(render, output);
@@ -364,7 +394,7 @@ void ProcessingJob::EncodeRun() {
     }
     // Only an encoder that was given pictures can hold some back. Asking the library to
     // flush an instance that never saw one has crashed it.
-    if (videoRun && writable && xvidEncoder_ != nullptr && i > 0) {
+    if (videoRun && writable && encoderFailure_.empty() && xvidEncoder_ != nullptr && i > 0) {
         DrainEncoder(render, output, outputBytes, pictures, bytesOut);
     }
     if (videoRun) {
@@ -386,6 +416,9 @@ void ProcessingJob::DrainEncoder(CMediaRender* render, MediaSample& output, int3
     for (int32_t held = 0; held <= pictures; ++held) {
         output.length = outputBytes;
         if (xvidEncoder_->Drain(&output) != Ok || output.length <= 0) {
+            if (output.length < 0) {
+                NoteEncoderFailure("the pictures held back");
+            }
             return;
         }
         bytesOut += output.length;

@@ -137,6 +137,10 @@ private:
     // A failed write of a file ends the run; Start then names the file.
     void NoteWriteFailure(const std::string& path);
     bool ReportWriteFailure();
+    // A failed encoder call ends the run and the campaign; Start then says why.
+    // what: the picture or pictures the failed call was coding.
+    void NoteEncoderFailure(const std::string& what);
+    bool ReportEncoderFailure();
 
     void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
     void ClosePictureCsv();
@@ -200,6 +204,8 @@ private:
     std::optional<std::string> failedWrite_;
     // Why the decoder refused the stream in the latest run, if it did.
     std::string refusal_;
+    // Why the encoder failed during the current Start, if it did.
+    std::string encoderFailure_;
     PictureCsv pictureCsv_;
     // Encoder statistics before the latest picture, for its own PSNR in the CSV.
     CodecStats csvEncoderStats_;

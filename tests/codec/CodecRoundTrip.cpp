@@ -27,11 +27,15 @@ XvidEncoderParams ParamsFor(FrameGeometry geometry) {
     return params;
 }
 
-EncodedStream EncodeSequence(const XvidEncoderParams& params,
-                             const std::vector<uint8_t>& sequence) {
+EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<uint8_t>& sequence,
+                             int32_t outputBytes) {
     EncodedStream stream;
     CXvidEncoder encoder;
     encoder.SetParams(params);
+    const int32_t bufferBytes = outputBytes > 0 ? outputBytes : kOutputBytes;
+    if (outputBytes > 0) {
+        encoder.SetOutputCapacity(outputBytes);
+    }
     encoder.PrepareCampaignStep(0, 0);
     stream.started = encoder.Start(0);
     if (!stream.started) {
@@ -40,9 +44,9 @@ EncodedStream EncodeSequence(const XvidEncoderParams& params,
     const FrameGeometry geometry{params.width, params.height};
     const auto frameBytes = static_cast<size_t>(geometry.frameSize());
     std::vector<uint8_t> picture(frameBytes);
-    std::vector<uint8_t> output(kOutputBytes);
+    std::vector<uint8_t> output(static_cast<size_t>(bufferBytes));
     MediaSample input{0, picture.data(), geometry.frameSize()};
-    MediaSample coded{0, output.data(), kOutputBytes};
+    MediaSample coded{0, output.data(), bufferBytes};
     MediaSample none;
     for (size_t offset = 0; offset + frameBytes <= sequence.size(); offset += frameBytes) {
         std::copy_n(sequence.begin() + static_cast<ptrdiff_t>(offset), frameBytes, picture.begin());
@@ -51,11 +55,13 @@ EncodedStream EncodeSequence(const XvidEncoderParams& params,
         if (coded.length > 0) {
             Append(stream, output, coded.length, *encoder.LastFrameType());
         }
+        stream.failedCalls += coded.length < 0 ? 1 : 0;
     }
     for (encoder.Drain(&coded); coded.length > 0; encoder.Drain(&coded)) {
         Append(stream, output, coded.length, *encoder.LastFrameType());
         ++stream.drainedPictures;
     }
+    stream.failedCalls += coded.length < 0 ? 1 : 0;
     stream.psnr = encoder.GetPsnr();
     return stream;
 }

@@ -13,6 +13,8 @@ struct EncodedStream {
     std::vector<int32_t> writtenTypes;
     int32_t processCalls = 0;
     int32_t drainedPictures = 0;
+    // Calls that answered a negative length.
+    int32_t failedCalls = 0;
     PlanePsnr psnr;
     bool started = false;
 };
@@ -24,8 +26,10 @@ struct DecodedStream {
     int32_t drainedPictures = 0;
 };
 
-// Encodes every picture of sequence with CXvidEncoder and drains it.
-EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<uint8_t>& sequence);
+// Encodes every picture of sequence with CXvidEncoder and drains it. With outputBytes, the
+// output buffer holds exactly that many bytes and the encoder is told so; else it holds 1 MiB.
+EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<uint8_t>& sequence,
+                             int32_t outputBytes = 0);
 
 // Decodes a whole stream with CXvidDecoder: Process until no input is left, then Drain.
 DecodedStream DecodeStream(const std::vector<uint8_t>& stream);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "codec/CXvidEncoder.h"
@@ -117,6 +118,61 @@ TEST(EncoderProcessorTest, UnusableSettingsFailInsteadOfEncoding) {
     closed.Process(&input, &coded, nullptr);
     EXPECT_LT(coded.length, 0);
     EXPECT_EQ(closed.Process(nullptr, &coded, nullptr), InvalidSample);
+}
+
+TEST(EncoderProcessorTest, AnAnswerLongerThanTheCapacityFailsAndIsNotUsed) {
+    const std::vector<uint8_t> source = MakeNoiseSequence(kQcif, 2);
+    XvidEncoderParams params = ParamsFor(kQcif);
+    params.maxBFrames = 0;
+    params.extraStats = 1;
+    CXvidEncoder encoder;
+    encoder.SetParams(params);
+    ASSERT_TRUE(encoder.Start(0));
+    EXPECT_EQ(encoder.FailureText(), "");
+    // The buffer itself has room: only the capacity the encoder was told is short.
+    std::vector<uint8_t> picture(source.begin(), source.begin() + kQcif.frameSize());
+    std::vector<uint8_t> output(1 << 20, 0xA5);
+    MediaSample input{0, picture.data(), kQcif.frameSize()};
+    MediaSample coded{0, output.data(), static_cast<int32_t>(output.size())};
+    encoder.SetOutputCapacity(100);
+    EXPECT_EQ(encoder.Process(&input, &coded, nullptr), Ok);
+    EXPECT_EQ(coded.length, kEncodedBeyondCapacity);
+    EXPECT_EQ(*encoder.LastFrameType(), 0);
+    EXPECT_EQ(encoder.GetParams().psnr.frames, 0);
+    const std::string text = encoder.FailureText();
+    const std::string tail = " bytes, more than its output buffer of 100 bytes";
+    ASSERT_EQ(text.rfind("the codec answered ", 0), 0U) << text;
+    ASSERT_GT(text.size(), tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_GT(std::stoi(text.substr(19)), 100) << text;
+
+    // With room for it the next picture is coded and counted, and the failure is gone.
+    encoder.SetOutputCapacity(static_cast<int32_t>(output.size()));
+    std::copy(source.begin() + kQcif.frameSize(), source.end(), picture.begin());
+    coded.length = static_cast<int32_t>(output.size());
+    encoder.Process(&input, &coded, nullptr);
+    EXPECT_GT(coded.length, 100);
+    EXPECT_EQ(encoder.FailureText(), "");
+    EXPECT_EQ(encoder.GetParams().psnr.frames, 1);
+
+    // A library error is named too.
+    params.quality = 7;
+    encoder.SetParams(params);
+    encoder.Process(&input, &coded, nullptr);
+    EXPECT_EQ(coded.length, XVID_ERR_FAIL);
+    EXPECT_EQ(encoder.FailureText(), "the codec reported error -1");
+}
+
+TEST(EncoderProcessorTest, SidesTheStreamHeaderCannotHoldAreRefused) {
+    const struct {
+        FrameGeometry geometry;
+        bool opens;
+    } cases[] = {{{8192, 2}, false}, {{2, 8192}, false}, {{8190, 2}, true}, {{2, 8190}, true}};
+    for (const auto& c : cases) {
+        CXvidEncoder encoder;
+        encoder.SetParams(ParamsFor(c.geometry));
+        EXPECT_EQ(encoder.Start(0), c.opens) << c.geometry.width << "x" << c.geometry.height;
+    }
 }
 
 TEST(EncoderProcessorTest, ParamsCopiedBeforeStartKeepTheOpenInstance) {

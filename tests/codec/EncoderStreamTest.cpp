@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/CXvidEncoder.h"
 #include "codec/CodecRoundTrip.h"
+#include "codec/FfmpegOracle.h"
 #include "codec/StreamInspection.h"
 #include "codec/SyntheticSequence.h"
 #include "codec/VolHeader.h"
@@ -34,6 +37,28 @@ std::vector<int32_t> CodingOrder(const std::string& displayLetters) {
     return order;
 }
 
+// Checks that a stream holds `pictures` whole pictures of geometry for our decoder and, when
+// it is installed, for ffmpeg too, and that both decode the first `agreeing` alike.
+void ExpectDecodesWhole(const std::vector<uint8_t>& stream, FrameGeometry geometry,
+                        int32_t pictures, int32_t agreeing, const std::string& what) {
+    const auto frameBytes = static_cast<size_t>(geometry.frameSize());
+    const DecodedStream ours = DecodeStream(stream);
+    EXPECT_EQ(ours.count, pictures) << what;
+    EXPECT_EQ(ours.pictures.size(), frameBytes * static_cast<size_t>(pictures)) << what;
+    EXPECT_EQ(ours.geometry.width, geometry.width) << what;
+    EXPECT_EQ(ours.geometry.height, geometry.height) << what;
+    if (!FfmpegAvailable()) {
+        return;
+    }
+    const std::optional<std::vector<uint8_t>> theirs = DecodeWithFfmpeg(stream);
+    ASSERT_TRUE(theirs.has_value()) << what;
+    ASSERT_EQ(theirs->size(), ours.pictures.size()) << what;
+    const auto compared = static_cast<ptrdiff_t>(frameBytes * static_cast<size_t>(agreeing));
+    const std::vector<uint8_t> a(ours.pictures.begin(), ours.pictures.begin() + compared);
+    const std::vector<uint8_t> b(theirs->begin(), theirs->begin() + compared);
+    EXPECT_GT(SequencePsnr(a, b, geometry), 50.0) << what;
+}
+
 struct GopCase {
     const char* name;
     const char* pattern;
@@ -58,6 +83,76 @@ TEST(EncoderStreamTest, ForcedGopPatternsShowInTheStream) {
         const EncodedStream stream = EncodeSequence(params, MakeMovingSequence(kQcif, pictures));
         ASSERT_TRUE(stream.started) << c.name;
         EXPECT_EQ(VopCodingTypes(stream.bytes), CodingOrder(c.display)) << c.name;
+    }
+}
+
+TEST(EncoderStreamTest, APatternThatNeedsAReferenceFirstStartsWithAnIPicture) {
+    constexpr int32_t kPictures = 8;
+    const struct {
+        const char* pattern;
+        int32_t length;
+        // Whether entries after the first force B-pictures.
+        bool laterB;
+    } patterns[] = {{"B", 0, false},   {"BBB", 0, true}, {"B", 1, true},
+                    {"BPP", 0, false}, {"PBP", 3, true}, {"S", 1, false}};
+    const std::vector<uint8_t> source = MakeMovingSequence(kQcif, kPictures);
+    for (const int32_t maxBFrames : {10, 0}) {
+        for (const auto& c : patterns) {
+            const std::string what = std::string(c.pattern) + ":" + std::to_string(c.length) +
+                                     " with up to " + std::to_string(maxBFrames) + " B";
+            XvidEncoderParams params = ParamsFor(kQcif);
+            params.maxBFrames = maxBFrames;
+            params.gopMode = 1;
+            params.gopPatterns[0] = ParseGopPattern(c.pattern, c.length);
+            params.gopLengths[0] = c.length;
+            const EncodedStream stream = EncodeSequence(params, source);
+            ASSERT_TRUE(stream.started) << what;
+            EXPECT_EQ(stream.failedCalls, 0) << what;
+            const std::vector<int32_t> types = VopCodingTypes(stream.bytes);
+            ASSERT_EQ(static_cast<int32_t>(types.size()), kPictures) << what;
+            EXPECT_EQ(types[0], 1) << what;
+            EXPECT_TRUE(
+                FindVolHeader(stream.bytes.data(), static_cast<int32_t>(stream.bytes.size()))
+                    .has_value())
+                << what;
+            // What each written picture reports is the type it was coded with.
+            EXPECT_EQ(stream.writtenTypes, types) << what;
+            // After the first picture the forced B-pictures stay, where the instance codes any.
+            const bool anyB = std::find(types.begin(), types.end(), 3) != types.end();
+            if (maxBFrames == 0) {
+                EXPECT_FALSE(anyB) << what;
+            } else if (c.laterB) {
+                EXPECT_TRUE(anyB) << what;
+            }
+            ExpectDecodesWhole(stream.bytes, kQcif, kPictures, kPictures, what);
+        }
+    }
+}
+
+TEST(EncoderStreamTest, EveryEvenSizeCodesNoiseIntoItsLeastOutputBuffer) {
+    constexpr int32_t kPictures = 6;
+    const FrameGeometry sizes[] = {{2, 2},   {4, 4},   {8, 8},    {16, 2},  {2, 16},
+                                   {16, 16}, {18, 18}, {176, 2},  {2, 288}, {1920, 2},
+                                   {34, 34}, {64, 48}, {176, 144}};
+    for (const FrameGeometry geometry : sizes) {
+        for (const char* pattern : {"", "IBBP"}) {
+            const std::string what = std::to_string(geometry.width) + "x" +
+                                     std::to_string(geometry.height) + " [" + pattern + "]";
+            XvidEncoderParams params = ParamsFor(geometry);
+            params.gopMode = 1;
+            params.gopPatterns[0] = ParseGopPattern(pattern, 0);
+            const std::vector<uint8_t> source = MakeNoiseSequence(geometry, kPictures);
+            // The buffer is no larger than the least the encoder may be given, so a picture
+            // that does not fit is written past its end.
+            const EncodedStream stream =
+                EncodeSequence(params, source, EncoderOutputBytes(geometry));
+            ASSERT_TRUE(stream.started) << what;
+            EXPECT_EQ(stream.failedCalls, 0) << what;
+            EXPECT_EQ(static_cast<int32_t>(VopCodingTypes(stream.bytes).size()), kPictures) << what;
+            // Predicted pictures two samples wide are decoded differently by the two
+            // decoders, which pad the reference picture differently; the first is intra.
+            ExpectDecodesWhole(stream.bytes, geometry, kPictures, 1, what);
+        }
     }
 }
 

@@ -80,3 +80,13 @@ std::vector<uint8_t> MakeMovingSequence(FrameGeometry geometry, int32_t pictures
     }
     return sequence;
 }
+
+std::vector<uint8_t> MakeNoiseSequence(FrameGeometry geometry, int32_t pictures, uint32_t seed) {
+    std::vector<uint8_t> sequence(static_cast<size_t>(geometry.frameSize()) *
+                                  static_cast<size_t>(std::max(pictures, 0)));
+    for (size_t at = 0; at < sequence.size(); ++at) {
+        const uint32_t hash = Hash(static_cast<uint32_t>(at), seed, 0);
+        sequence[at] = (hash & 0x100U) != 0 ? 255 : 0;
+    }
+    return sequence;
+}

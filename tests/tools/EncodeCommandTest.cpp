@@ -74,6 +74,48 @@ TEST_F(EncodeCommandTest, ACampaignRunsEveryRateForEveryGopStructure) {
     EXPECT_EQ(text.count("GoP: 03 Frs: 010 "), 2) << text.toStdString();
 }
 
+TEST_F(EncodeCommandTest, GopPatternsThatStartWithBCodeAnIPictureFirstAndDecode) {
+    for (const char* gop : {"B", "BBB", "B:1"}) {
+        const BatchResult encoded =
+            RunBatch(Encode({"--dst", Path("b.mp4"), "--gop", gop, "--show", "goprt"}));
+        ASSERT_EQ(encoded.exitCode, 0) << gop << encoded.err.toStdString();
+        EXPECT_TRUE(encoded.out.contains("\nGOP: I")) << encoded.out.toStdString();
+        const BatchResult decoded = RunBatch(
+            {"decode", Path("b.mp4"), "--dst", Path("b.yuv"), "--profile", Path("profile.json")});
+        ASSERT_EQ(decoded.exitCode, 0) << gop << decoded.err.toStdString();
+        EXPECT_EQ(QFileInfo(Path("b.yuv")).size(), int64_t{10} * kQcif.frameSize()) << gop;
+    }
+}
+
+TEST_F(EncodeCommandTest, EveryEvenSizeUpTo8190EncodesAndDecodesAndOthersAreRefused) {
+    const struct {
+        const char* size;
+        FrameGeometry geometry;
+        bool works;
+    } cases[] = {{"2x2", {2, 2}, true},       {"16x2", {16, 2}, true}, {"2x16", {2, 16}, true},
+                 {"8190x2", {8190, 2}, true}, {"3x3", {3, 3}, false},  {"8192x2", {8192, 2}, false},
+                 {"2x8192", {2, 8192}, false}};
+    for (const auto& c : cases) {
+        const QString source = Path("tiny.yuv");
+        ASSERT_TRUE(SampleSequence(c.geometry).WriteFile(source.toStdString(), 3));
+        QFile::remove(Path("tiny.mp4"));
+        const BatchResult encoded = RunBatch({"encode", source, "--size", c.size, "--dst",
+                                              Path("tiny.mp4"), "--profile", Path("profile.json")});
+        if (!c.works) {
+            EXPECT_EQ(encoded.exitCode, 1) << c.size;
+            EXPECT_FALSE(encoded.err.contains("done")) << c.size << encoded.err.toStdString();
+            EXPECT_FALSE(encoded.err.isEmpty()) << c.size;
+            continue;
+        }
+        ASSERT_EQ(encoded.exitCode, 0) << c.size << encoded.err.toStdString();
+        const BatchResult decoded = RunBatch({"decode", Path("tiny.mp4"), "--dst", Path("tiny.out"),
+                                              "--profile", Path("profile.json")});
+        ASSERT_EQ(decoded.exitCode, 0) << c.size << decoded.err.toStdString();
+        EXPECT_EQ(QFileInfo(Path("tiny.out")).size(), int64_t{3} * c.geometry.frameSize())
+            << c.size;
+    }
+}
+
 TEST_F(EncodeCommandTest, BadOptionsAreRefusedBeforeAnythingRuns) {
     const struct {
         QStringList more;

@@ -83,6 +83,54 @@ TEST_F(CampaignTest, SixRunsInOrderWithTheirHeadersAndReportLines) {
     EXPECT_EQ(report[16], "");
 }
 
+TEST_F(CampaignTest, EveryRunOfAGopStructureThatStartsWithBStartsWithAnIPicture) {
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 1);
+    profile_.SetInt(keys::kGopStructMode, 1);
+    profile_.SetInt(keys::kGopTestingAmount, 1);
+    profile_.SetText("GOP STRUCT FORMAT1", "BPP");
+    profile_.SetText("GOP STRUCT FORMAT2", "BBB");
+    profile_.SetInt("MAX FRAMES IN GOP 2", 3);
+    profile_.SetInt(keys::kShowGopTrace, 1);
+    profile_.SetInt(keys::kPictureCsv, 1);
+    JobHarness& h = Encoder(8);
+    ASSERT_EQ(h.job->gopRunCount() * h.job->bitRateRunCount(), 4);
+    h.job->OnStart();
+    ASSERT_EQ(h.Messages(), std::vector<std::string>{kDone});
+
+    // Each run is a new codec instance: its first picture is the I-picture the others need,
+    // in the trace and the CSV, which show the types as coded.
+    std::vector<std::string> traces;
+    for (const std::string& line : h.frontEnd.log.lines) {
+        if (line.rfind("GOP: ", 0) == 0) {
+            traces.push_back(line);
+        }
+    }
+    ASSERT_EQ(traces.size(), 4U);
+    for (const std::string& trace : traces) {
+        EXPECT_EQ(trace.substr(0, 6), "GOP: I") << trace;
+        EXPECT_EQ(trace.size(), 5U + 8U) << trace;
+    }
+    // Past the first picture the forced B-pictures stay.
+    EXPECT_NE(traces[3].find('B'), std::string::npos) << traces[3];
+    const QList<QByteArray> rows = FileContent(Path("Frames.csv")).trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 1 + 4 * 8);
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QList<QByteArray> fields = rows[r].split(',');
+        if (fields.value(1) == "0") {
+            EXPECT_EQ(fields.value(2), "I") << rows[r].toStdString();
+        }
+    }
+
+    // The last run's stream has its headers and every picture.
+    JobHarness decoder(profile_, Path("out.mp4"), kMp4);
+    decoder.ChooseDecoder();
+    decoder.job->OnDestination(Path("back.yuv"));
+    decoder.job->OnStart();
+    EXPECT_EQ(decoder.Messages(), std::vector<std::string>{kDone});
+    EXPECT_EQ(FileBytes(Path("back.yuv")), int64_t{8} * kQcif.frameSize());
+}
+
 TEST_F(CampaignTest, SinglePassAtTheStoredRateIsOneRun) {
     profile_.SetInt(keys::kSinglePassMode, 1);
     profile_.SetText("SINGLE PASS BR0", "50000");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "codec/CXvidEncoder.h"
 #include "workbench/JobHarness.h"
 
 namespace {
@@ -20,6 +21,26 @@ protected:
     }
     std::string Path(const char* name) const { return profile_.Folder() + "/" + name; }
 
+    // A source of `pictures` pictures of geometry: the sample sequence, or samples that are
+    // each 0 or 255, the content that costs the encoder the most bytes.
+    std::string SourceOf(FrameGeometry geometry, int32_t pictures, bool noise) {
+        const std::string path = Path("source.yuv");
+        if (!noise) {
+            EXPECT_TRUE(SampleSequence(geometry).WriteFile(path, pictures));
+            return path;
+        }
+        QByteArray samples(static_cast<qsizetype>(geometry.frameSize()) * pictures, '\0');
+        uint32_t state = 12345;
+        for (char& sample : samples) {
+            state = state * 1664525U + 1013904223U;
+            sample = (state & 0x10000U) != 0 ? '\xff' : '\0';
+        }
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(samples), samples.size());
+        return path;
+    }
+
     // Decodes a stream with a job of its own; answers the pictures the summary reports.
     int32_t DecodedPictures(const std::string& stream, const std::string& output) {
         profile_.SetInt(keys::kMaxFramesDecode, 1000);
@@ -36,8 +57,9 @@ protected:
         return -1;
     }
 
-    JobHarness& Encoder(const std::string& source, const std::string& destination) {
-        harness_ = std::make_unique<JobHarness>(profile_, source, kYuv, kQcif);
+    JobHarness& Encoder(const std::string& source, const std::string& destination,
+                        FrameGeometry geometry = kQcif) {
+        harness_ = std::make_unique<JobHarness>(profile_, source, kYuv, geometry);
         harness_->ChooseEncoder();
         harness_->job->OnDestination(destination);
         return *harness_;
@@ -75,6 +97,58 @@ TEST_F(EncodeRunTest, EveryWholePictureIsEncodedOnceAndAPartialTailNever) {
         EXPECT_EQ(DecodedPictures(stream, Path("back.yuv")), c.pictures) << what;
         EXPECT_EQ(FileBytes(Path("back.yuv")), int64_t{c.pictures} * kQcif.frameSize()) << what;
     }
+}
+
+TEST_F(EncodeRunTest, TinyAndThinPicturesAreEncodedWholeAndDecodeBack) {
+    constexpr int32_t kPictures = 6;
+    const struct {
+        FrameGeometry geometry;
+        bool noise;
+    } cases[] = {{{2, 2}, false},  {{4, 4}, false},   {{8, 8}, false},  {{16, 2}, false},
+                 {{2, 16}, false}, {{16, 16}, false}, {{2, 2}, true},   {{16, 2}, true},
+                 {{2, 16}, true},  {{16, 16}, true},  {{18, 18}, true}, {{176, 2}, true}};
+    profile_.SetInt(keys::kPictureCsv, 1);
+    for (const auto& c : cases) {
+        const FrameGeometry g = c.geometry;
+        const std::string what = std::to_string(g.width) + "x" + std::to_string(g.height) +
+                                 (c.noise ? " noise" : " sample");
+        const std::string stream = Path("out.mp4");
+        JobHarness& h = Encoder(SourceOf(g, kPictures, c.noise), stream, g);
+        h.job->OnStart();
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone}) << what;
+        // The stream is exactly the pictures the codec produced, the first with the headers.
+        const QList<QByteArray> rows = FileContent(Path("Frames.csv")).trimmed().split('\n');
+        ASSERT_EQ(rows.size(), 1 + kPictures) << what;
+        int64_t csvBytes = 0;
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            csvBytes += rows[r].split(',').value(3).toLongLong();
+        }
+        EXPECT_EQ(rows[1].split(',').value(2), "I") << what;
+        EXPECT_EQ(csvBytes, FileBytes(stream)) << what;
+        EXPECT_EQ(DecodedPictures(stream, Path("back.yuv")), kPictures) << what;
+        EXPECT_EQ(FileBytes(Path("back.yuv")), int64_t{kPictures} * g.frameSize()) << what;
+    }
+}
+
+TEST_F(EncodeRunTest, AFailingCodecCallFailsTheRunAndTheCampaignWithAMessage) {
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 1);
+    JobHarness& h = Encoder(Source(3), Path("out.mp4"));
+    ASSERT_EQ(h.job->bitRateRunCount(), 2);
+    auto* encoder = dynamic_cast<CXvidEncoder*>(h.job->videoProcessor());
+    ASSERT_NE(encoder, nullptr);
+    XvidEncoderParams params = encoder->GetParams();
+    params.quality = 7;  // a preset the codec does not have, so every call fails
+    encoder->SetParams(params);
+    h.job->OnStart();
+    EXPECT_EQ(h.Messages(),
+              std::vector<std::string>{"Encoding picture 0 failed: the codec reported "
+                                       "error -1! The output is incomplete."});
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    // The failed run ends with its statistics; the next one never starts.
+    EXPECT_TRUE(h.Logged("Overall frames: 0"));
+    EXPECT_FALSE(h.Logged("Frame index: 1 / 1 "));
+    EXPECT_EQ(FileBytes(Path("out.mp4")), 0);
 }
 
 TEST_F(EncodeRunTest, SummaryCountsTheDrainedPicturesInBytesPsnrAndTrace) {
