@@ -1,6 +1,9 @@
 #include "codec/StreamProbe.h"
 
+#include <algorithm>
+
 #include "codec/VolHeader.h"
+#include "codec/motion/StartCode.h"
 
 std::optional<FrameGeometry> ProbeStreamGeometry(const uint8_t* bytes, int32_t length) {
     const std::optional<VideoObjectLayer> header = FindVolHeader(bytes, length);
@@ -8,4 +11,49 @@ std::optional<FrameGeometry> ProbeStreamGeometry(const uint8_t* bytes, int32_t l
         return std::nullopt;
     }
     return FrameGeometry{header->width, header->height};
+}
+
+size_t StartCodeStretch::Take(const uint8_t* bytes, size_t count) {
+    if (tooLong_) {
+        return 0;
+    }
+    // A prefix that begins in the tail ends in the first two bytes of this piece.
+    uint8_t seam[4] = {};
+    std::copy_n(tail_, tailLength_, seam);
+    const size_t front = std::min<size_t>(count, 2);
+    std::copy_n(bytes, front, seam + tailLength_);
+    const size_t inSeam = FindStartCode(seam, tailLength_ + front, 0);
+    if (inSeam < tailLength_) {
+        latest_ = taken_ - static_cast<int64_t>(tailLength_) + static_cast<int64_t>(inSeam);
+    }
+    // Prefixes never overlap: the byte after 00 00 01 cannot start another.
+    for (size_t at = FindStartCode(bytes, count, 0); at < count;
+         at = FindStartCode(bytes, count, at + 3)) {
+        latest_ = taken_ + static_cast<int64_t>(at);
+    }
+    if (count >= 2) {
+        std::copy_n(bytes + count - 2, 2, tail_);
+        tailLength_ = 2;
+    } else if (count == 1) {
+        if (tailLength_ == 2) {
+            tail_[0] = tail_[1];
+        }
+        tail_[tailLength_ == 0 ? 0 : 1] = bytes[0];
+        tailLength_ = std::min<size_t>(tailLength_ + 1, 2);
+    }
+    const int64_t end = taken_ + static_cast<int64_t>(count);
+    taken_ = end;
+    // Only once two bytes beyond the stretch are known can no prefix begin inside it.
+    const int64_t cut = StretchStart() + kLongestStretchWithoutStartCode;
+    if (end < cut + 2) {
+        return count;
+    }
+    tooLong_ = true;
+    return static_cast<size_t>(std::max<int64_t>(0, cut - (end - static_cast<int64_t>(count))));
+}
+
+std::string StretchWithoutStartCodeText(const std::string& path, int64_t stretchStart) {
+    return path + " holds no MPEG-4 start code (00 00 01) in the " +
+           std::to_string(kLongestStretchWithoutStartCode >> 20) + " MiB from offset " +
+           std::to_string(stretchStart) + ", so it is read no further";
 }

@@ -6,6 +6,14 @@
 
 #include <cerrno>
 
+namespace {
+
+bool SameIdentity(const struct stat& first, const struct stat& second) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
 SourceFile::~SourceFile() {
     Close();
 }
@@ -81,5 +89,12 @@ bool SourceFile::IsSameFile(const std::string& path) const {
     if (!IsOpen() || ::fstat(handle_, &open) != 0 || ::stat(path.c_str(), &named) != 0) {
         return false;
     }
-    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return SameIdentity(open, named);
+}
+
+bool PathsNameTheSameFile(const std::string& first, const std::string& second) {
+    struct stat one {};
+    struct stat other {};
+    return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+           SameIdentity(one, other);
 }

@@ -33,3 +33,7 @@ public:
 private:
     int handle_ = -1;
 };
+
+// Whether two paths name one file, by any names or links: the same device and inode. False
+// when either cannot be looked up, as for a file not yet created.
+bool PathsNameTheSameFile(const std::string& first, const std::string& second);

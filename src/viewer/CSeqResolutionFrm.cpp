@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string>
 
 #include "settings/ParseIntegerText.h"
 #include "settings/ProfileStore.h"
@@ -59,9 +60,12 @@ QString SelectedEntry(const QComboBox* box) {
 }  // namespace
 
 CSeqResolutionFrm::CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profile,
-                                     IUserMessages& messages, QWidget* parent)
+                                     IUserMessages& messages, const QString& fileName,
+                                     QWidget* parent)
     : QDialog(parent), target_(target), profile_(profile), messages_(messages) {
-    setWindowTitle("Enter Sequence Dimensions and Format");
+    // The name goes first: a title bar as narrow as this dialog cuts off the end.
+    const QString title = "Enter Sequence Dimensions and Format";
+    setWindowTitle(fileName.isEmpty() ? title : fileName + " - " + title);
     preset_ = SortedEditableCombo({kQcifText, kCifText, kOtherText}, this);
     width_ = new QLineEdit(this);
     height_ = new QLineEdit(this);
@@ -101,14 +105,48 @@ void CSeqResolutionFrm::ApplyPreset() {
     height_->setEnabled(typed);
 }
 
+bool CSeqResolutionFrm::TakeTypedPreset() {
+    const QString typed = preset_->currentText();
+    const int named = preset_->findText(typed.trimmed(), Qt::MatchFixedString);
+    if (named < 0) {
+        QStringList entries;
+        for (int i = 0; i < preset_->count(); ++i) {
+            entries << "\"" + preset_->itemText(i) + "\"";
+        }
+        const QString last = entries.takeLast();
+        messages_.ShowMessage(
+            QString("\"%1\" is none of the presets; choose %2 or %3 from the list.")
+                .arg(typed, entries.join(", "), last)
+                .toStdString());
+        preset_->setFocus();
+        preset_->lineEdit()->selectAll();
+        return false;
+    }
+    preset_->setCurrentIndex(named);
+    // The entry's own text replaces a typed variant of it.
+    preset_->setEditText(preset_->itemText(named));
+    return true;
+}
+
 void CSeqResolutionFrm::accept() {
+    if (!TakeTypedPreset()) {
+        return;
+    }
     const Preset* preset = FindPreset(SelectedEntry(preset_));
     const int32_t width = preset != nullptr ? preset->width : ParseField(width_);
     const int32_t height = preset != nullptr ? preset->height : ParseField(height_);
     if (!CSequenceDoc::AcceptsDimensions(width, height)) {
-        messages_.ShowMessage(
-            "Width and height must be even numbers greater than 0, and a frame may hold at most "
-            "4096 x 2304 pixels.");
+        std::string text =
+            "Width and height must be even numbers greater than 0, and width times height may "
+            "be at most " +
+            std::to_string(CSequenceDoc::kMaxLumaSamples) +
+            " luma samples (4096 x 2304, for example)";
+        if (const int64_t samples = int64_t{width} * height;
+            width > 0 && height > 0 && samples > CSequenceDoc::kMaxLumaSamples) {
+            text += "; " + std::to_string(width) + " x " + std::to_string(height) + " makes " +
+                    std::to_string(samples);
+        }
+        messages_.ShowMessage(text + ".");
         width_->setFocus();
         return;
     }

@@ -11,7 +11,9 @@ class IUserMessages;
 
 // "Enter Sequence Dimensions and Format": picks a preset or typed width and height and
 // the colour format, remembers the choice in the profile, and fills the target format on
-// OK. Dimensions the sequence document cannot hold are refused and the dialog stays open.
+// OK. Dimensions the sequence document cannot hold, and a typed preset that names none of
+// the list, are refused and the dialog stays open. With a file name the title is
+// "NAME - ...", so that dialogs for several files opened together tell which is which.
 class CSeqResolutionFrm : public QDialog {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ public:
     static constexpr const char* kYuv420Text = "YUV 4:2:0 (.YUV)";
 
     CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profile, IUserMessages& messages,
-                      QWidget* parent = nullptr);
+                      const QString& fileName = {}, QWidget* parent = nullptr);
 
     QComboBox* presetBox() const { return preset_; }
     QComboBox* formatBox() const { return format_; }
@@ -35,6 +37,9 @@ public:
 
 private:
     void ApplyPreset();
+    // Takes the list entry that the preset text names, typed or chosen; false, with the
+    // user told, when it names none.
+    bool TakeTypedPreset();
 
     SequenceFormat& target_;
     ProfileStore& profile_;

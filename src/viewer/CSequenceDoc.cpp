@@ -22,8 +22,13 @@ CSequenceDoc::CSequenceDoc(ProfileStore& profile, IUserMessages& messages, QObje
 }
 
 bool CSequenceDoc::OnOpenDocument(const QString& path) {
+    // A file that cannot be read is reported before its dimensions are asked for.
+    if (!RecordPath(path, messages_)) {
+        return false;
+    }
     SequenceFormat chosen = format_;
-    CSeqResolutionFrm dialog(chosen, profile_, messages_, QApplication::activeWindow());
+    CSeqResolutionFrm dialog(chosen, profile_, messages_, title(), QApplication::activeWindow());
+    // The file is looked at again: it may have gone while the dialog was open.
     if (dialog.exec() != QDialog::Accepted || !SetFormat(chosen) || !AttachFile(path)) {
         return false;
     }

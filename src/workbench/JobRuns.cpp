@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "codec/CXvidDecoder.h"
@@ -522,6 +523,22 @@ void ProcessingJob::DecodeRun() {
     const int32_t firstRead = ReadCount(reader->Read(buffers.input.data(), inputBytes));
     bool streamEnded = firstRead < inputBytes;
     MediaSample input{0, buffers.input.data(), firstRead};
+    // An MPEG-4 stream ends, for the run, where a stretch without start code begins to be too
+    // long: input that is no stream would otherwise be decoded without end.
+    std::optional<StartCodeStretch> stretch;
+    if (videoRun && xvidDecoder_ != nullptr) {
+        stretch.emplace();
+    }
+    const auto watchStretch = [&stretch, &input, &streamEnded](int32_t got) {
+        if (!stretch) {
+            return;
+        }
+        const uint8_t* fresh = input.data + input.length - got;
+        const auto taken = static_cast<int32_t>(stretch->Take(fresh, static_cast<size_t>(got)));
+        input.length -= got - taken;
+        streamEnded = streamEnded || stretch->TooLong();
+    };
+    watchStretch(firstRead);
     ClearDecoderPadding(input);
     MediaSample output{0, buffers.output.data(), static_cast<int32_t>(buffers.output.size())};
     MediaSample reference{0, nullptr, 0};
@@ -541,7 +558,9 @@ void ProcessingJob::DecodeRun() {
     while (!StopBetweenPictures() && i < limit) {
         ShowFrame(i);
         if (!streamEnded && Consumed(buffers.input, input) > half) {
-            streamEnded = Refill(*reader, buffers.input, inputBytes, input) == 0;
+            const int32_t got = Refill(*reader, buffers.input, inputBytes, input);
+            streamEnded = got == 0;
+            watchStretch(got);
             ClearDecoderPadding(input);
         }
         if (reference.data != nullptr && !referenceEnded &&
@@ -582,11 +601,16 @@ void ProcessingJob::DecodeRun() {
             break;
         }
     }
+    // Only a run that went on until the cut lost pictures to it.
+    const bool cutShort = stretch && stretch->TooLong() && writable && i < limit &&
+                          stopRequested_ == 0 && !cancelRequested_;
     if (videoRun && writable && !failed && stopRequested_ == 0 && xvidDecoder_ != nullptr) {
         i = DrainDecoder(render, output, reference, i, limit);
     }
     if (xvidDecoder_ != nullptr && xvidDecoder_->Refusal() != DecoderRefusal::kNone) {
         refusal_ = xvidDecoder_->RefusalText();
+    } else if (cutShort) {
+        refusal_ = StretchWithoutStartCodeText(texts_.sourcePath, stretch->StretchStart());
     }
     CloseDestinationChecked();
     if (videoRun) {

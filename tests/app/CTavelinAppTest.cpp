@@ -239,6 +239,49 @@ TEST_F(AppTest, OpenSequenceOpensEveryChosenFileInOrder) {
     EXPECT_EQ(app->documents().size(), 4u);
 }
 
+TEST_F(AppTest, EachDimensionsDialogNamesItsFile) {
+    Start();
+    for (const char* name : {"first.yuv", "second.yuv"}) {
+        chosenFiles << WriteSequence(folder, name, 176, 144, 1);
+    }
+    QStringList titles;
+    WhenModalAppears(
+        [&titles](QWidget* modal) {
+            titles << modal->windowTitle();
+            SelectEntry(qobject_cast<CSeqResolutionFrm*>(modal)->presetBox(), "176 x 144 - QCIF");
+            qobject_cast<QDialog*>(modal)->accept();
+        },
+        2);
+    Run(Command::kOpenSequence);
+    EXPECT_EQ(titles, (QStringList{"first.yuv - Enter Sequence Dimensions and Format",
+                                   "second.yuv - Enter Sequence Dimensions and Format"}));
+    EXPECT_EQ(app->documents().size(), 2u);
+}
+
+TEST_F(AppTest, ARecentSequenceThatIsGoneIsReportedBeforeItsDimensionsAreAsked) {
+    Start();
+    const QString path = WriteSequence(folder, "gone.yuv", 176, 144, 1);
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    CDocument* document = app->OpenDocumentFile(path);
+    ASSERT_NE(document, nullptr);
+    app->CloseDocument(document);
+    SettleClosedWindows();
+    ASSERT_TRUE(app->documents().empty());
+    ASSERT_TRUE(QFile::remove(path));
+    bool asked = false;
+    const QPointer<QTimer> watch = WhenModalAppears([&asked](QWidget* modal) {
+        asked = true;
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    app->OnOpenRecentFile(static_cast<int>(app->recentFiles().entries().indexOf(path)));
+    delete watch.data();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("Cannot find this file."), std::string::npos);
+    EXPECT_FALSE(app->recentFiles().entries().contains(path));
+    EXPECT_TRUE(app->documents().empty());
+}
+
 TEST_F(AppTest, OpenSequenceUsesAMultipleChoiceDialogOfExistingFiles) {
     Start({"tavelin"}, true);
     const QString stream = WriteStream("picked.mp4", 10);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "codec/CodecRoundTrip.h"
@@ -42,6 +43,61 @@ TEST(StreamProbeTest, IncompleteOrForeignBytesGiveNoSize) {
 
     const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'r', 'e', 'a', 'm'};
     EXPECT_FALSE(ProbeStreamGeometry(text.data(), static_cast<int32_t>(text.size())).has_value());
+}
+
+// Hands bytes over in pieces of every given size in turn; answers the bytes taken.
+size_t TakeInPieces(StartCodeStretch& stretch, const std::vector<uint8_t>& bytes,
+                    const std::vector<size_t>& sizes) {
+    size_t at = 0;
+    size_t taken = 0;
+    for (size_t i = 0; at < bytes.size(); ++i) {
+        const size_t size = std::min(sizes[i % sizes.size()], bytes.size() - at);
+        taken += stretch.Take(bytes.data() + at, size);
+        at += size;
+    }
+    return taken;
+}
+
+TEST(StartCodeStretchTest, FindsAPrefixWhereverThePiecesSplitIt) {
+    std::vector<uint8_t> bytes(40, 'x');
+    const uint8_t code[] = {0, 0, 1, 0xB6};
+    bytes.insert(bytes.begin() + 20, std::begin(code), std::end(code));
+    const std::vector<std::vector<size_t>> splits = {
+        {1}, {2}, {3}, {19, 1, 1, 1, 100}, {20, 1, 100}, {21, 100}, {22, 100}, {1000}};
+    for (const auto& sizes : splits) {
+        SCOPED_TRACE(sizes.front());
+        StartCodeStretch stretch;
+        EXPECT_EQ(TakeInPieces(stretch, bytes, sizes), bytes.size());
+        EXPECT_EQ(stretch.LatestStartCode(), 20);
+        EXPECT_EQ(stretch.StretchStart(), 23);
+        EXPECT_FALSE(stretch.TooLong());
+    }
+    StartCodeStretch none;
+    EXPECT_EQ(none.Take(bytes.data(), 20), 20u);
+    EXPECT_EQ(none.LatestStartCode(), -1);
+    EXPECT_EQ(none.StretchStart(), 0);
+}
+
+TEST(StartCodeStretchTest, EndsTheStreamWhereAStretchWithoutPrefixGrowsTooLong) {
+    const auto limit = static_cast<size_t>(kLongestStretchWithoutStartCode);
+    const std::vector<size_t> pieces = {size_t{1} << 20, 12345};
+    {
+        StartCodeStretch stretch;
+        const std::vector<uint8_t> zeros(limit + 100, 0);
+        EXPECT_EQ(TakeInPieces(stretch, zeros, pieces), limit);
+        EXPECT_TRUE(stretch.TooLong());
+        EXPECT_EQ(stretch.StretchStart(), 0);
+        EXPECT_EQ(stretch.Take(zeros.data(), 10), 0u);
+    }
+    {
+        // A prefix shortly before the limit starts the stretch anew behind it.
+        std::vector<uint8_t> bytes(limit + 100, 0);
+        bytes[limit - 8] = 1;
+        StartCodeStretch stretch;
+        EXPECT_EQ(TakeInPieces(stretch, bytes, pieces), bytes.size());
+        EXPECT_FALSE(stretch.TooLong());
+        EXPECT_EQ(stretch.LatestStartCode(), static_cast<int64_t>(limit) - 10);
+    }
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 #include <QProcess>
 
-BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory) {
+BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory, int timeoutMs) {
     QProcess process;
     if (!workingDirectory.isEmpty()) {
         process.setWorkingDirectory(workingDirectory);
     }
     process.start(TAVELIN_BATCH_PATH, arguments);
     BatchResult result;
-    if (!process.waitForFinished(600000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return result;

@@ -9,5 +9,7 @@ struct BatchResult {
     QString err;
 };
 
-// Runs the built tavelin-batch with the arguments and waits for it.
-BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory = {});
+// Runs the built tavelin-batch with the arguments and waits for it, at most timeoutMs; a
+// run that takes longer is killed and answers exit code -1.
+BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory = {},
+                     int timeoutMs = 600000);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,6 +22,12 @@ protected:
         }
         file.write(content);
         return path;
+    }
+
+    QByteArray Content(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
     }
 
     QTemporaryDir dir_;
@@ -78,6 +85,87 @@ TEST_F(CopyCommandTest, BadCommandLinesAreRefusedWithTheReason) {
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(result.err.contains(c.says))
             << c.arguments.join(' ').toStdString() << ": " << result.err.toStdString();
+    }
+}
+
+TEST_F(CopyCommandTest, ADestinationThatIsTheSourceIsRefusedAndTheSourceKept) {
+    const QString source = MakeSource(2 * kQcifFrame);
+    const QByteArray before = Content(source);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(source, dir_.filePath("link.yuv")));
+    const QString destinations[] = {source, dir_.filePath("link.yuv"),
+                                    dir_.filePath("sub/../source.yuv")};
+    for (const QString& destination : destinations) {
+        const BatchResult result =
+            RunBatch({"copy", source, "--size", "176x144", "--dst", destination});
+        EXPECT_EQ(result.exitCode, 1) << destination.toStdString();
+        EXPECT_TRUE(
+            result.err.contains("the destination " + destination + " is the source " + source))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Copied")) << destination.toStdString();
+        EXPECT_EQ(Content(source), before) << destination.toStdString();
+    }
+}
+
+TEST_F(CopyCommandTest, FileProblemsSayWhatIsWrong) {
+    const QString source = MakeSource(kQcifFrame);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    const QString folder = dir_.filePath("folder");
+    const QString out = dir_.filePath("out.yuv");
+    const struct {
+        QString source;
+        QString destination;
+        QString says;
+    } cases[] = {
+        {folder, out, "cannot open " + folder + ": it is a folder"},
+        {source, folder, "cannot create " + folder + ": it is a folder"},
+        {source, dir_.filePath("no/dir/x.yuv"),
+         "cannot create " + dir_.filePath("no/dir/x.yuv") + ": the folder " +
+             dir_.filePath("no/dir") + " does not exist"},
+        {dir_.filePath("no/s.yuv"), out,
+         "cannot open " + dir_.filePath("no/s.yuv") + ": the folder " + dir_.filePath("no") +
+             " does not exist"},
+        {source, source + "/x.yuv",
+         "cannot create " + source + "/x.yuv: " + source + " is not a folder"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result =
+            RunBatch({"copy", c.source, "--size", "176x144", "--dst", c.destination});
+        EXPECT_EQ(result.exitCode, 1) << c.says.toStdString();
+        EXPECT_TRUE(result.err.contains(c.says))
+            << c.says.toStdString() << ": " << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.says.toStdString();
+    }
+}
+
+// The subcommands as the program lists them.
+QStringList ListedCommands() {
+    const BatchResult help = RunBatch({"--help"});
+    QStringList names;
+    bool listing = false;
+    for (const QString& line : help.out.split('\n')) {
+        if (line == "Commands:") {
+            listing = true;
+        } else if (listing && line.startsWith("  ")) {
+            names << line.simplified().section(' ', 0, 0);
+        } else if (listing) {
+            break;
+        }
+    }
+    return names;
+}
+
+TEST(BatchCommand, EveryUsageLineNamesItsSubcommand) {
+    const QStringList names = ListedCommands();
+    ASSERT_TRUE(names.contains("copy")) << names.join(' ').toStdString();
+    for (const QString& name : names) {
+        const QString usage = "Usage: tavelin-batch " + name + " [options]";
+        const BatchResult help = RunBatch({name, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << name.toStdString();
+        EXPECT_TRUE(help.out.startsWith(usage)) << help.out.section('\n', 0, 0).toStdString();
+        const BatchResult wrong = RunBatch({name, "--no-such-flag"});
+        EXPECT_EQ(wrong.exitCode, 2) << name.toStdString();
+        EXPECT_TRUE(wrong.err.contains("\n" + usage)) << wrong.err.toStdString();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "BatchProcess.h"
+#include "codec/StreamProbe.h"
 #include "prediction/MotionPreparationNames.h"
 #include "workbench/SampleSequence.h"
 
@@ -145,6 +146,21 @@ TEST(DecodeCommand, HelpNamesTheMotionPreparationsAsTheDecoderDialogDoes) {
             QString::number(value) + ' ' + QString::fromUtf8(kMotionPreparationNames[value]);
         EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
     }
+}
+
+TEST(DecodeCommand, AnEndlessDeviceOfZerosEnds) {
+    if (!QFile::exists("/dev/zero")) {
+        GTEST_SKIP() << "no /dev/zero";
+    }
+    QTemporaryDir dir;
+    const BatchResult result = RunBatch({"decode", "/dev/zero", "--dst", dir.filePath("out.yuv"),
+                                         "--profile", dir.filePath("profile.json")},
+                                        {}, 20000);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(
+        result.err.contains(QString::fromStdString(StretchWithoutStartCodeText("/dev/zero", 0))))
+        << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("Multi-Media Conversion is done!"));
 }
 
 }  // namespace

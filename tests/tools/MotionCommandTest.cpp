@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BatchProcess.h"
+#include "codec/StreamProbe.h"
 
 namespace {
 
@@ -169,11 +170,14 @@ QByteArray MakeInterlacedStream() {
 
 class MotionCommandTest : public testing::Test {
 protected:
-    QString Write(const QByteArray& bytes) {
+    // zeros: bytes of zeros after the given ones, left as a hole in the file so that it
+    // takes no room on the disk.
+    QString Write(const QByteArray& bytes, int64_t zeros = 0) {
         const QString path = dir_.filePath("stream.m4v");
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+        EXPECT_TRUE(file.resize(bytes.size() + zeros));
         return path;
     }
 
@@ -213,6 +217,42 @@ TEST_F(MotionCommandTest, AStreamWithoutVopsPrintsNothing) {
     const BatchResult result = RunBatch({"motion", Write(QByteArray("no start code here"))});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+}
+
+TEST_F(MotionCommandTest, AStretchWithoutStartCodeEndsTheReadingNamingTheFileAndOffset) {
+    // User data before the stream puts its VOPs across the first mebibyte boundary, where a
+    // reader that takes the stream in pieces has to join them.
+    QByteArray bytes("\0\0\1\xB2", 4);
+    bytes += QByteArray((1 << 20) - 20, 'x') + MakeStream();
+    const int64_t stretch = bytes.lastIndexOf(QByteArray("\0\0\1", 3)) + 3;
+    const QString path = Write(bytes, kLongestStretchWithoutStartCode + (1 << 20));
+    const BatchResult result = RunBatch({"motion", path});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.toStdString(),
+              "vop 0 I 2 1\n"
+              "vop 1 P 2 1\n"
+              "mb 0 0 0 3 -2 3 -2 3 -2 3 -2 1 -1\n"
+              "mb 0 1 16 0 0 0 0 0 0 0 0 0 0\n"
+              "vop 2 N 2 1\n"
+              "vop 3 P 2 1\n"
+              "skip invalid MCBPC code at macroblock 0\n"
+              "vop 4 B 2 1\n"
+              "vop 5 S 2 1\n");
+    EXPECT_TRUE(result.err.contains(
+        QString::fromStdString(StretchWithoutStartCodeText(path.toStdString(), stretch))))
+        << result.err.toStdString();
+}
+
+TEST(MotionCommand, AnEndlessDeviceOfZerosEnds) {
+    if (!QFile::exists("/dev/zero")) {
+        GTEST_SKIP() << "no /dev/zero";
+    }
+    const BatchResult result = RunBatch({"motion", "/dev/zero"}, {}, 20000);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(
+        result.err.contains(QString::fromStdString(StretchWithoutStartCodeText("/dev/zero", 0))))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
 }
 
 TEST_F(MotionCommandTest, WrongCommandLinesAndMissingFilesFail) {

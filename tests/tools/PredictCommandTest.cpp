@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -66,9 +67,11 @@ protected:
                 dir_.filePath("out.yuv")};
     }
 
-    QByteArray Output() {
-        QFile file(dir_.filePath("out.yuv"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray Output() { return Content(dir_.filePath("out.yuv")); }
+
+    static QByteArray Content(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         return file.readAll();
     }
 
@@ -176,6 +179,64 @@ TEST_F(PredictCommandTest, FileProblemsAreFailuresWithAClearMessage) {
         const BatchResult result = RunBatch(full);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.err.contains("writing /dev/full failed")) << result.err.toStdString();
+    }
+}
+
+TEST_F(PredictCommandTest, ADestinationThatIsAnInputIsRefusedAndTheInputKept) {
+    const QString motion = Write("motion.txt", MotionText(0, 0));
+    const QString picture = dir_.filePath("picture.yuv");
+    const QByteArray pictureBytes = Content(picture);
+    const QByteArray motionBytes = Content(motion);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(picture, dir_.filePath("link.yuv")));
+    const struct {
+        QString out;
+        QString input;
+    } cases[] = {
+        {picture, "the picture " + picture},
+        {dir_.filePath("link.yuv"), "the picture " + picture},
+        {dir_.filePath("sub/../picture.yuv"), "the picture " + picture},
+        {dir_.filePath("sub/../motion.txt"), "the motion file " + motion},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments = Arguments(motion);
+        arguments.last() = c.out;
+        const BatchResult result = RunBatch(arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.out.toStdString();
+        EXPECT_TRUE(result.err.contains("the destination " + c.out + " is " + c.input))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Predicted")) << c.out.toStdString();
+        EXPECT_EQ(Content(picture), pictureBytes) << c.out.toStdString();
+        EXPECT_EQ(Content(motion), motionBytes) << c.out.toStdString();
+    }
+}
+
+TEST_F(PredictCommandTest, FileProblemsSayWhatIsWrong) {
+    const QString motion = Write("motion.txt", MotionText(0, 0));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    const QString folder = dir_.filePath("folder");
+    const QString missing = dir_.filePath("no/dir/out.yuv");
+    QStringList pictureFolder = Arguments(motion);
+    pictureFolder[2] = folder;
+    QStringList outFolder = Arguments(motion);
+    outFolder.last() = folder;
+    QStringList outMissingFolder = Arguments(motion);
+    outMissingFolder.last() = missing;
+    const struct {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        {Arguments(folder), "cannot open " + folder + ": it is a folder"},
+        {pictureFolder, "cannot open " + folder + ": it is a folder"},
+        {outFolder, "cannot create " + folder + ": it is a folder"},
+        {outMissingFolder, "cannot create " + missing + ": the folder " + dir_.filePath("no/dir") +
+                               " does not exist"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.says.toStdString();
+        EXPECT_TRUE(result.err.contains(c.says))
+            << c.says.toStdString() << ": " << result.err.toStdString();
     }
 }
 

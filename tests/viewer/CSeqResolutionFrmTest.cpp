@@ -6,6 +6,7 @@
 #include "ViewerTestSupport.h"
 #include "settings/ProfileStore.h"
 #include "viewer/CSeqResolutionFrm.h"
+#include "viewer/CSequenceDoc.h"
 
 namespace {
 
@@ -106,6 +107,77 @@ TEST_F(SeqResolutionFrmTest, LargestAcceptedPictureIsTakenAsTyped) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(target.width, 4096);
     EXPECT_EQ(target.height, 2304);
+}
+
+TEST_F(SeqResolutionFrmTest, TheTitleNamesTheFileBeforeTheQuestion) {
+    CSeqResolutionFrm dialog(target, profile, messages, "clip.yuv");
+    EXPECT_EQ(dialog.windowTitle(), "clip.yuv - Enter Sequence Dimensions and Format");
+}
+
+TEST_F(SeqResolutionFrmTest, TheRefusalSaysTheLimitIsOnWidthTimesHeight) {
+    const std::string limit = "width times height may be at most " +
+                              std::to_string(CSequenceDoc::kMaxLumaSamples) + " luma samples";
+    const struct {
+        const char* width;
+        const char* height;
+        bool accepted;
+    } cases[] = {
+        {"4098", "2304", false}, {"4096", "2306", false}, {"8194", "1152", false},
+        {"2304", "4096", true},  {"8192", "1152", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        messages.texts.clear();
+        CSeqResolutionFrm dialog(target, profile, messages);
+        SelectEntry(dialog.presetBox(), "other");
+        dialog.widthEdit()->setText(c.width);
+        dialog.heightEdit()->setText(c.height);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_EQ(int64_t{target.width} * target.height, CSequenceDoc::kMaxLumaSamples);
+            continue;
+        }
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find(limit), std::string::npos) << messages.texts[0];
+        const int64_t samples = std::stoll(c.width) * std::stoll(c.height);
+        const QString typed = QString("%1 x %2 makes %3").arg(c.width, c.height).arg(samples);
+        EXPECT_TRUE(QString::fromStdString(messages.texts[0]).contains(typed)) << messages.texts[0];
+    }
+}
+
+TEST_F(SeqResolutionFrmTest, ATypedPresetMustNameOneOfTheList) {
+    const struct {
+        const char* typed;
+        int32_t width;  // 0: refused
+        int32_t index;
+    } cases[] = {
+        {"foo", 0, -1},
+        {"", 0, -1},
+        {" 352 x 288 - cif ", 352, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.texts.clear();
+        CSeqResolutionFrm dialog(target, profile, messages);
+        dialog.show();
+        dialog.presetBox()->setEditText(c.typed);
+        dialog.accept();
+        EXPECT_EQ(profile.GetProfileInt(kSection, "Sequence Resolution", -1), c.index);
+        if (c.width != 0) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(messages.texts.empty());
+            EXPECT_EQ(target.width, c.width);
+            continue;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        const QString says = QString("\"%1\" is none of the presets").arg(c.typed);
+        EXPECT_TRUE(QString::fromStdString(messages.texts[0]).contains(says)) << messages.texts[0];
+        EXPECT_EQ(target.width, 11);
+    }
 }
 
 }  // namespace

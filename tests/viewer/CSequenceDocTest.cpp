@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 
 #include "ViewerTestSupport.h"
@@ -111,11 +113,30 @@ TEST_F(SequenceDocTest, CancelOpensNothingAndWritesNothing) {
     EXPECT_FALSE(QFile::exists(folder.filePath("profile.json")));
 }
 
-TEST_F(SequenceDocTest, MissingFileFailsWithTheFrameworkMessage) {
-    auto document = OpenQcif(folder.filePath("missing.yuv"));
-    EXPECT_FALSE(opened);
+TEST_F(SequenceDocTest, MissingFileFailsWithTheFrameworkMessageBeforeTheDimensionsAreAsked) {
+    CSequenceDoc document(profile, messages);
+    bool asked = false;
+    const QPointer<QTimer> watch = WhenModalAppears([&asked](QWidget* modal) {
+        asked = true;
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(document.OnOpenDocument(folder.filePath("missing.yuv")));
+    delete watch.data();
+    EXPECT_FALSE(asked);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_NE(messages.texts[0].find("Cannot find this file."), std::string::npos);
+}
+
+TEST_F(SequenceDocTest, TheDimensionsDialogNamesTheFile) {
+    const QString path = WriteSequence(folder, "clip.yuv", 176, 144, 1);
+    CSequenceDoc document(profile, messages);
+    QString title;
+    WhenModalAppears([&title](QWidget* modal) {
+        title = modal->windowTitle();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(document.OnOpenDocument(path));
+    EXPECT_EQ(title, "clip.yuv - Enter Sequence Dimensions and Format");
 }
 
 TEST_F(SequenceDocTest, ReadsFromItsOwnPositionWhenAJobMovedTheSharedFile) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "codec/StreamProbe.h"
 #include "workbench/JobHarness.h"
 #include "workbench/PsnrOracle.h"
 
@@ -212,6 +213,35 @@ TEST_F(DecodeRunTest, AFullDeviceEndsTheRunNamingTheFile) {
     EXPECT_FALSE(h.job->LastStartSucceeded());
     ASSERT_EQ(h.Messages().size(), 1U);
     EXPECT_NE(h.Messages()[0].find("/dev/full"), std::string::npos) << h.Messages()[0];
+}
+
+TEST_F(DecodeRunTest, AStretchWithoutStartCodeEndsTheRunNamingTheFileAndOffset) {
+    const QByteArray stream = FileContent(Stream(kQcif, 3, "three"));
+    const struct {
+        QByteArray head;
+        int32_t written;
+        int64_t stretch;
+    } cases[] = {
+        {{}, 0, 0},
+        {stream, 3, stream.lastIndexOf(QByteArray("\0\0\1", 3)) + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        // The zeros are a hole in the file, which takes no room on the disk.
+        const std::string path = Path("zeros.mp4");
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.head);
+        ASSERT_TRUE(file.resize(c.head.size() + kLongestStretchWithoutStartCode + (1 << 20)));
+        file.close();
+        JobHarness& h = Decoder(path, Path("out.yuv"));
+        h.job->OnStart();
+        EXPECT_FALSE(h.job->LastStartSucceeded());
+        EXPECT_EQ(h.Messages(),
+                  std::vector<std::string>{StretchWithoutStartCodeText(path, c.stretch) + "!"});
+        EXPECT_TRUE(h.Logged("Overall frames: " + std::to_string(c.written)));
+        EXPECT_EQ(FileBytes(Path("out.yuv")), int64_t{c.written} * kQcif.frameSize());
+    }
 }
 
 }  // namespace

@@ -10,3 +10,12 @@ bool ParseSubcommand(QCommandLineParser& parser, const QString& name, const QStr
 
 // Prints "tavelin-batch NAME: MESSAGE" to standard error.
 void PrintError(const QString& name, const QString& message);
+
+// What keeps path from being opened, for the person who named it: a folder, or a file in a
+// folder that does not exist, is told as such; otherwise error, the host's error number
+// from the failed open, is put in words.
+QString OpenFailureReason(const QString& path, int error);
+
+// The refusal of a destination that names an input: "the destination D is INPUT; ...",
+// where input says which one, as "the source S".
+QString InputAsDestinationText(const QString& destination, const QString& input);

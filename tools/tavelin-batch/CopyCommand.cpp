@@ -1,4 +1,5 @@
 #include <QCommandLineParser>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -53,19 +54,29 @@ int RunCopyCommand(const QStringList& arguments) {
     if (!geometry) {
         return kExitUsage;
     }
-    const std::string sourcePath = parser.positionalArguments().front().toStdString();
-    const std::string destinationPath = parser.value(dstOption).toStdString();
+    const QString sourceName = parser.positionalArguments().front();
+    const QString destinationName = parser.value(dstOption);
+    const std::string sourcePath = sourceName.toStdString();
+    const std::string destinationPath = destinationName.toStdString();
 
     SourceFile source;
-    if (const FileStatus status = source.Open(sourcePath); status != FileOk) {
-        PrintError(name, QString("cannot open %1: %2")
-                             .arg(QString::fromStdString(sourcePath), DescribeStatus(status)));
+    if (source.Open(sourcePath) != FileOk) {
+        const int error = errno;
+        PrintError(
+            name,
+            QString("cannot open %1: %2").arg(sourceName, OpenFailureReason(sourceName, error)));
+        return kExitFailure;
+    }
+    // Creating the destination would truncate the source when both name one file.
+    if (source.IsSameFile(destinationPath)) {
+        PrintError(name, InputAsDestinationText(destinationName, "the source " + sourceName));
         return kExitFailure;
     }
     CEFileSys destination(false);
-    if (const FileStatus status = destination.Open(destinationPath, true); status != FileOk) {
+    if (destination.Open(destinationPath, true) != FileOk) {
+        const int error = errno;
         PrintError(name, QString("cannot create %1: %2")
-                             .arg(QString::fromStdString(destinationPath), DescribeStatus(status)));
+                             .arg(destinationName, OpenFailureReason(destinationName, error)));
         return kExitFailure;
     }
 

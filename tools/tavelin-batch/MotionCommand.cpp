@@ -1,32 +1,16 @@
 #include <QCommandLineParser>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
+#include "codec/StreamProbe.h"
 #include "codec/motion/CCodedMotionReader.h"
 #include "media/SourceFile.h"
 
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    SourceFile file;
-    if (file.Open(path) != FileOk) {
-        return false;
-    }
-    std::vector<uint8_t> buffer(1 << 16);
-    for (;;) {
-        const int32_t read = file.Read(buffer.data(), static_cast<int32_t>(buffer.size()));
-        if (read < 0) {
-            return false;
-        }
-        if (read == 0) {
-            return true;
-        }
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + read);
-    }
-}
 
 void PrintMacroblocks(const CodedMotionResult& result) {
     for (size_t index = 0; index < result.motion.size(); ++index) {
@@ -38,6 +22,74 @@ void PrintMacroblocks(const CodedMotionResult& result) {
                     mb.blockMv[3].y, mb.chromaMv.x, mb.chromaMv.y);
     }
 }
+
+void PrintVop(const CodedMotionResult& result, long long index) {
+    std::printf("vop %lld %c %d %d\n", index, VopTypeLetter(result.vopType), result.mbWidth,
+                result.mbHeight);
+    if (!result.skipReason.empty()) {
+        std::printf("skip %s\n", result.skipReason.c_str());
+    }
+    PrintMacroblocks(result);
+}
+
+// Bytes read from the stream at a time.
+constexpr int32_t kReadBytes = 1 << 20;
+
+// Reads the stream in pieces of kReadBytes and hands the motion reader what lies before the
+// latest start code read, where every header and VOP is whole; only the rest of the file
+// may end a VOP. Memory stays bounded: a stretch without start code ends the reading.
+class ChunkedMotionReading {
+public:
+    explicit ChunkedMotionReading(SourceFile& file) : file_(file) {}
+
+    // Prints every VOP; false when reading the file failed.
+    bool Run() {
+        std::vector<uint8_t> chunk(static_cast<size_t>(kReadBytes));
+        for (;;) {
+            const int32_t got = file_.Read(chunk.data(), kReadBytes);
+            if (got < 0) {
+                return false;
+            }
+            const size_t taken = stretch_.Take(chunk.data(), static_cast<size_t>(got));
+            buffer_.insert(buffer_.end(), chunk.begin(),
+                           chunk.begin() + static_cast<ptrdiff_t>(taken));
+            const bool ended = got == 0 || stretch_.TooLong();
+            const int64_t latest = stretch_.LatestStartCode() - base_;
+            ReadUpTo(ended ? buffer_.size()
+                           : static_cast<size_t>(std::clamp<int64_t>(
+                                 latest, 0, static_cast<int64_t>(buffer_.size()))));
+            if (ended) {
+                return true;
+            }
+        }
+    }
+
+    const StartCodeStretch& stretch() const { return stretch_; }
+
+private:
+    // Reads the buffer up to end and lets go of what it read.
+    void ReadUpTo(size_t end) {
+        size_t position = 0;
+        while (position < end) {
+            const CodedMotionResult result =
+                reader_.Read(buffer_.data() + position, end - position);
+            position += result.consumed;
+            if (result.hasVop) {
+                PrintVop(result, index_++);
+            }
+        }
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(position));
+        base_ += static_cast<int64_t>(position);
+    }
+
+    SourceFile& file_;
+    CCodedMotionReader reader_;
+    StartCodeStretch stretch_;
+    std::vector<uint8_t> buffer_;
+    // Offset in the file of the buffer's first byte.
+    int64_t base_ = 0;
+    long long index_ = 0;
+};
 
 int RunMotionCommand(const QStringList& arguments) {
     const QString name = "motion";
@@ -55,29 +107,22 @@ int RunMotionCommand(const QStringList& arguments) {
         PrintError(name, "expected exactly one STREAM");
         return kExitUsage;
     }
-    const std::string path = parser.positionalArguments().front().toStdString();
-    std::vector<uint8_t> stream;
-    if (!ReadWholeFile(path, stream)) {
-        PrintError(name, QString("cannot read %1").arg(QString::fromStdString(path)));
+    const QString path = parser.positionalArguments().front();
+    SourceFile file;
+    if (file.Open(path.toStdString()) != FileOk) {
+        const int error = errno;
+        PrintError(name, QString("cannot read %1: %2").arg(path, OpenFailureReason(path, error)));
         return kExitFailure;
     }
-
-    CCodedMotionReader reader;
-    size_t position = 0;
-    long long index = 0;
-    while (position < stream.size()) {
-        const CodedMotionResult result =
-            reader.Read(stream.data() + position, stream.size() - position);
-        position += result.consumed;
-        if (!result.hasVop) {
-            break;
-        }
-        std::printf("vop %lld %c %d %d\n", index++, VopTypeLetter(result.vopType), result.mbWidth,
-                    result.mbHeight);
-        if (!result.skipReason.empty()) {
-            std::printf("skip %s\n", result.skipReason.c_str());
-        }
-        PrintMacroblocks(result);
+    ChunkedMotionReading reading(file);
+    if (!reading.Run()) {
+        PrintError(name, QString("cannot read %1").arg(path));
+        return kExitFailure;
+    }
+    if (reading.stretch().TooLong()) {
+        PrintError(name, QString::fromStdString(StretchWithoutStartCodeText(
+                             path.toStdString(), reading.stretch().StretchStart())));
+        return kExitFailure;
     }
     return kExitSuccess;
 }

@@ -1,14 +1,17 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
 #include "SizeArgument.h"
+#include "media/SourceFile.h"
 #include "prediction/PredictionEngine.h"
 
 namespace {
@@ -36,7 +39,8 @@ std::optional<std::vector<MacroblockMotion>> ReadMotion(const QString& path, int
                                                         int32_t mbh, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = QString("cannot open %1: %2").arg(path, file.errorString());
+        const int openError = errno;
+        error = QString("cannot open %1: %2").arg(path, OpenFailureReason(path, openError));
         return std::nullopt;
     }
     std::vector<MacroblockMotion> motion(static_cast<size_t>(mbw) * static_cast<size_t>(mbh));
@@ -190,6 +194,17 @@ int RunPredictCommand(const QStringList& arguments) {
         return kExitUsage;
     }
 
+    const QString outPath = parser.value(outOption);
+    // Writing the prediction would truncate an input that the destination names.
+    for (const auto& [option, what] : {std::pair{&pictureOption, "the picture "},
+                                       std::pair{&motionOption, "the motion file "}}) {
+        const QString input = parser.value(*option);
+        if (PathsNameTheSameFile(outPath.toStdString(), input.toStdString())) {
+            PrintError(name, InputAsDestinationText(outPath, what + input));
+            return kExitFailure;
+        }
+    }
+
     const int32_t width = geometry->width;
     const int32_t height = geometry->height;
     const int32_t mbw = (width + 15) / 16;
@@ -203,8 +218,10 @@ int RunPredictCommand(const QStringList& arguments) {
 
     QFile pictureFile(parser.value(pictureOption));
     if (!pictureFile.open(QIODevice::ReadOnly)) {
+        const int openError = errno;
         PrintError(name, QString("cannot open %1: %2")
-                             .arg(parser.value(pictureOption), pictureFile.errorString()));
+                             .arg(parser.value(pictureOption),
+                                  OpenFailureReason(parser.value(pictureOption), openError)));
         return kExitFailure;
     }
     const QByteArray picture = pictureFile.read(geometry->frameSize());
@@ -240,10 +257,12 @@ int RunPredictCommand(const QStringList& arguments) {
     std::vector<uint8_t> predicted(static_cast<size_t>(engine->I420Size()));
     engine->CopyPredictedI420(predicted);
 
-    const QString outPath = parser.value(outOption);
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        PrintError(name, QString("cannot create %1: %2").arg(outPath, out.errorString()));
+        const int openError = errno;
+        PrintError(
+            name,
+            QString("cannot create %1: %2").arg(outPath, OpenFailureReason(outPath, openError)));
         return kExitFailure;
     }
     const auto size = static_cast<qint64>(predicted.size());
