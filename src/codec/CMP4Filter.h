@@ -36,6 +36,10 @@ struct PullOutcome {
     // Set when the stream announced a picture that does not fit the output buffer (or no
     // picture at all); then announced holds that size and nothing was decoded into the buffer.
     bool refused = false;
+    // Set when, after a picture of the open instance, the stream's next headers announce
+    // another picture size; then announced holds that size and the headers are left unread,
+    // so the instance keeps the pictures of the former size it holds back.
+    bool sizeChanged = false;
     FrameGeometry announced;
 };
 
@@ -101,6 +105,8 @@ private:
 
     XvidEncoderParams encoder_;
     XvidSettings decoder_;
+    // Whether the open decoder instance has brought out a picture.
+    bool pictureDecoded_ = false;
     // Whether the open encoder instance has been handed a picture it codes as a reference.
     bool referenceCoded_ = false;
     // The B-pictures the open encoder instance was created to hold back at most.

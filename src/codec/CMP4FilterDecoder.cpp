@@ -1,10 +1,32 @@
 #include <algorithm>
+#include <optional>
 
 #include "codec/CMP4Filter.h"
 #include "codec/DecoderEntry.h"
 #include "codec/MillisecondClock.h"
 #include "codec/Psnr.h"
+#include "codec/StreamProbe.h"
 #include "codec/XvidGlobal.h"
+#include "codec/motion/StartCode.h"
+#include "codec/motion/StreamHeaders.h"
+
+namespace {
+
+// The picture size the headers at the start of bytes announce, up to the next picture;
+// none when a picture comes first or the headers hold no whole layer header.
+std::optional<FrameGeometry> HeadersAhead(const uint8_t* bytes, int32_t length) {
+    const auto size = static_cast<size_t>(length);
+    size_t end = FindStartCode(bytes, size, 0);
+    if (end + 4 > size || bytes[end + 3] == kVopStart) {
+        return std::nullopt;
+    }
+    do {
+        end = FindStartCode(bytes, size, end + 3);
+    } while (end + 4 <= size && bytes[end + 3] != kVopStart);
+    return ProbeStreamGeometry(bytes, static_cast<int32_t>(std::min(end, size)));
+}
+
+}  // namespace
 
 int64_t DecodedPictureBytes(FrameGeometry geometry, int64_t stride) {
     const int64_t rows = geometry.height;
@@ -28,6 +50,7 @@ int32_t CMP4Filter::OpenDecoder() {
     const int result = DecoderEntry(0, XVID_DEC_CREATE, &create, nullptr);
     decoder_.decoderHandle = result < 0 ? 0 : create.handle;
     decoder_.times = PredictionTimes{};
+    pictureDecoded_ = false;
     return result;
 }
 
@@ -90,9 +113,20 @@ PullOutcome CMP4Filter::PullPicture(MediaSample& input, MediaSample& output,
         return outcome;
     }
     do {
+        // The library would resize at once and lose the pictures it holds back, or write
+        // pictures of two sizes into one output.
+        if (pictureDecoded_) {
+            const std::optional<FrameGeometry> ahead = HeadersAhead(position, left);
+            if (ahead && (ahead->width != decoder_.width || ahead->height != decoder_.height)) {
+                outcome.sizeChanged = true;
+                outcome.announced = *ahead;
+                break;
+            }
+        }
         const int32_t result = DecodeFrame(position, output.data, left, &stats);
         outcome.libraryResult = result;
         outcome.pictureType = std::max(stats.type, 0);
+        pictureDecoded_ = pictureDecoded_ || stats.type > 0;
         if (stats.type == XVID_TYPE_VOL) {
             const FrameGeometry announced{stats.data.vol.width, stats.data.vol.height};
             const int64_t stride = int64_t{decoder_.bytesPerPixel} * announced.width;

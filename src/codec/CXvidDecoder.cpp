@@ -21,7 +21,10 @@ ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
         return InvalidSample;
     }
     const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output->length;
-    if (Pull(*input, *output)) {
+    // A call that only consumed bytes (an end code, padding) leaves the previous picture in
+    // the buffer; measuring it would move the reference past the next picture's own.
+    if (Pull(*input, *output) && lastPictureType_ > 0) {
+        ++picturesOut_;
         Measure(*output, auxiliary, room);
     }
     return Ok;
@@ -32,7 +35,9 @@ ProcessStatus CXvidDecoder::Decode(MediaSample* input, MediaSample* output, int3
     if (input == nullptr || output == nullptr || output->data == nullptr) {
         return InvalidSample;
     }
-    Pull(*input, *output);
+    if (Pull(*input, *output) && lastPictureType_ > 0) {
+        ++picturesOut_;
+    }
     return Ok;
 }
 
@@ -42,14 +47,17 @@ ProcessStatus CXvidDecoder::Drain(MediaSample* output, MediaSample* auxiliary) {
     }
     const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output->length;
     xvid_dec_stats_t stats{};
-    const int32_t result = open_ && refusal_ == DecoderRefusal::kNone
-                               ? filter_->DecodeFrame(nullptr, output->data, -1, &stats)
-                               : XVID_ERR_END;
+    // The instance never saw the headers of the new size, so what it holds back is whole.
+    const bool drainable =
+        refusal_ == DecoderRefusal::kNone || refusal_ == DecoderRefusal::kPictureSizeChanged;
+    const int32_t result =
+        open_ && drainable ? filter_->DecodeFrame(nullptr, output->data, -1, &stats) : XVID_ERR_END;
     if (result < 0 || stats.type <= 0) {
         output->length = 0;
         return Ok;
     }
     lastPictureType_ = stats.type;
+    ++picturesOut_;
     output->length = FrameGeometry{settings_.width, settings_.height}.frameSize();
     Measure(*output, auxiliary, room);
     return Ok;
@@ -66,6 +74,12 @@ bool CXvidDecoder::Pull(MediaSample& input, MediaSample& output) {
     if (outcome.refused) {
         refusal_ = DecoderRefusal::kPictureExceedsBuffer;
         refusedGeometry_ = outcome.announced;
+        return false;
+    }
+    if (outcome.sizeChanged) {
+        refusal_ = DecoderRefusal::kPictureSizeChanged;
+        refusedGeometry_ = outcome.announced;
+        output.length = 0;
         return false;
     }
     const XvidSettings& current = filter_->Settings();
@@ -112,6 +126,7 @@ bool CXvidDecoder::Start(int32_t /*argument*/) {
     refusal_ = DecoderRefusal::kNone;
     refusedGeometry_ = FrameGeometry{};
     lastPictureType_ = 0;
+    picturesOut_ = 0;
     filter_->SetSettings(settings_);
     open_ = filter_->OpenDecoder() == 0;
     return open_;
@@ -139,6 +154,13 @@ void CXvidDecoder::PrepareRun() {
 std::string CXvidDecoder::RefusalText() const {
     if (refusal_ == DecoderRefusal::kNone) {
         return {};
+    }
+    if (refusal_ == DecoderRefusal::kPictureSizeChanged) {
+        return "The stream changes its picture size from " + std::to_string(settings_.width) +
+               " x " + std::to_string(settings_.height) + " to " +
+               std::to_string(refusedGeometry_.width) + " x " +
+               std::to_string(refusedGeometry_.height) + " at picture " +
+               std::to_string(picturesOut_) + ", where the run ends";
     }
     return "The stream announces pictures of " + std::to_string(refusedGeometry_.width) + " x " +
            std::to_string(refusedGeometry_.height) +

@@ -13,6 +13,9 @@ enum class DecoderRefusal : int32_t {
     kNone = 0,
     // The stream announced a picture larger than the output buffer (or of no size).
     kPictureExceedsBuffer = 1,
+    // After pictures of one size the stream announced another: one output holds one size.
+    // The pictures of the former size the library held back still come out of Drain.
+    kPictureSizeChanged = 2,
 };
 
 // The MPEG-4 decoder a processing job runs: pulls one picture at a time out of the stream
@@ -23,8 +26,9 @@ public:
     ~CXvidDecoder() override;
     // input: stream position and bytes left (both advance); output: picture buffer, whose
     // length becomes the frameSize once the stream announces its size; auxiliary: reference
-    // sequence position, advanced by one picture per call when measuring. A picture is
-    // measured only when its whole reference lies in the auxiliary sample's valid bytes.
+    // sequence position, advanced by one picture per picture brought out when measuring. A
+    // picture is measured only when its whole reference lies in the auxiliary sample's valid
+    // bytes; a call that brings out none measures nothing.
     ProcessStatus Process(MediaSample* input, MediaSample* output, MediaSample* auxiliary) override;
     ProcessStatus Decode(MediaSample* input, MediaSample* output, int32_t first,
                          int32_t second) override;
@@ -55,6 +59,8 @@ public:
     // Type of the picture the latest call put into the output buffer: 1 to 4 for I, P, B, S,
     // 0 when it put none there.
     int32_t LastPictureType() const { return lastPictureType_; }
+    // Size of the pictures the stream announced last, as far as the decoder took it.
+    FrameGeometry Geometry() const { return {settings_.width, settings_.height}; }
 
 private:
     // Runs the pull loop; false when nothing may be written into the output buffer.
@@ -65,6 +71,8 @@ private:
     XvidSettings settings_;
     bool open_ = false;
     int32_t lastPictureType_ = 0;
+    // Pictures brought out since the latest Start.
+    int32_t picturesOut_ = 0;
     int32_t outputCapacity_ = 0;
     DecoderRefusal refusal_ = DecoderRefusal::kNone;
     FrameGeometry refusedGeometry_;

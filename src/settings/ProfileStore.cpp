@@ -59,7 +59,9 @@ bool IsInteger(const QJsonValue& value) {
 }
 
 // A profile is an object with our format name and an object of sections, each an object
-// of integer and text values; anything else is damage.
+// of values; anything else is damage. A value of another kind than integer or text (a
+// fraction, a boolean, null...) is not: a read of it answers the caller's default, and
+// setting the whole file aside for it would lose every other value.
 bool IsWellFormed(const QJsonDocument& document) {
     if (!document.isObject()) {
         return false;
@@ -72,12 +74,6 @@ bool IsWellFormed(const QJsonDocument& document) {
     for (auto section = sections.begin(); section != sections.end(); ++section) {
         if (!section.value().isObject()) {
             return false;
-        }
-        const QJsonObject values = section.value().toObject();
-        for (auto value = values.begin(); value != values.end(); ++value) {
-            if (!value.value().isString() && !IsInteger(value.value())) {
-                return false;
-            }
         }
     }
     return true;

@@ -11,7 +11,8 @@
 // case-insensitive. Every read asks the store again, so a value written by one reader (or
 // by another running instance) is seen by the next read. Defaults belong to the callers.
 //
-// The values live in one human-readable JSON file that keeps the two kinds apart. Writes
+// The values live in one human-readable JSON file that keeps the two kinds apart; a value
+// of another kind, put there by hand, answers the caller's default and is kept. Writes
 // replace the file atomically under a lock, re-reading it first, so two instances never
 // tear it or lose each other's values.
 class ProfileStore {

@@ -10,6 +10,7 @@
 #include "codec/CXvidEncoder.h"
 #include "codec/DecoderEntry.h"
 #include "codec/StreamProbe.h"
+#include "codec/VolHeader.h"
 #include "workbench/AlgorithmNames.h"
 #include "workbench/FormatText.h"
 #include "workbench/NumberedKey.h"
@@ -57,6 +58,8 @@ struct ProcessingJob::RunBuffers {
     RunBuffer reference;
     // Bytes of reference sequence one measurement reads from the reference position.
     int32_t referenceNeed = 0;
+    // Whether the stream's own header announces data partitioning.
+    bool dataPartitioned = false;
 };
 
 bool ProcessingJob::SwitchOn(std::string_view key) const {
@@ -172,6 +175,7 @@ void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
 
 void ProcessingJob::RunEncoderCampaign() {
     encoderFailure_.clear();
+    emptyRun_.clear();
     if (!OpenReport()) {
         ReportWriteFailure();
         return;
@@ -198,8 +202,12 @@ void ProcessingJob::RunEncoderCampaign() {
             if (ReportWriteFailure() || encoderFailed) {
                 return;
             }
+            // Every later run reads the same source, so it would code nothing either.
+            if (!emptyRun_.empty()) {
+                break;
+            }
         }
-        if (cancelRequested_) {
+        if (cancelRequested_ || !emptyRun_.empty()) {
             break;  // the report keeps the lines of the runs that ran, as they stand
         }
         WriteReport("\n");
@@ -212,6 +220,10 @@ void ProcessingJob::RunEncoderCampaign() {
         NoteWriteFailure(reportFile_.path());
     }
     if (ReportWriteFailure() || cancelRequested_) {
+        return;
+    }
+    if (!emptyRun_.empty()) {
+        ports_.messages.ShowMessage(emptyRun_ + "!");
         return;
     }
     ports_.messages.ShowMessage(kConversionDone);
@@ -401,6 +413,13 @@ void ProcessingJob::EncodeRun() {
     if (videoRun) {
         WriteEncoderCsvRows();
     }
+    // A Stop before the first picture is the user's choice; other failures say their own.
+    if (videoRun && xvidEncoder_ != nullptr && i == 0 && writable && encoderFailure_.empty() &&
+        stopRequested_ == 0 && !cancelRequested_) {
+        emptyRun_ = "The source " + texts_.sourcePath + " holds no whole picture of " +
+                    std::to_string(codecBlock_.encoder.width) + " x " +
+                    std::to_string(codecBlock_.encoder.height);
+    }
     CloseDestinationChecked();
     if (videoRun) {
         EncoderStatistics(i, bytesOut);
@@ -457,6 +476,8 @@ void ProcessingJob::SizeDecodingBuffers(RunBuffers& buffers) const {
             const int64_t wanted = std::min<int64_t>(int64_t{pictureBytes} * 4, INT32_MAX / 2);
             inputBytes = std::max(inputBytes, static_cast<int32_t>(wanted));
         }
+        const std::optional<VideoObjectLayer> layer = FindVolHeader(head.data(), got);
+        buffers.dataPartitioned = layer && layer->dataPartitioned;
         sourceFile_->SeekToStart();
     }
     const XvidSettings& s = codecBlock_.decoder;
@@ -611,10 +632,22 @@ void ProcessingJob::DecodeRun() {
         refusal_ = xvidDecoder_->RefusalText();
     } else if (cutShort) {
         refusal_ = StretchWithoutStartCodeText(texts_.sourcePath, stretch->StretchStart());
+    } else if (videoRun && xvidDecoder_ != nullptr && i == 0 && limit > 0 && stopRequested_ == 0 &&
+               !cancelRequested_) {
+        // A limit of none, a Stop or a cancel is the user's choice; anything else that
+        // ends the run before its first picture is the stream's fault.
+        refusal_ = "The stream " + texts_.sourcePath + " holds no picture the decoder could decode";
     }
     CloseDestinationChecked();
     if (videoRun) {
         DecoderStatistics(i);
+        if (buffers.dataPartitioned) {
+            AddDataPartitioningWarning(ports_.log);
+        }
+        if (compareEnabled_ != 0 && referenceFile_.IsOpen() && i > 0) {
+            AddReferenceSizeWarning(ports_.log, referencePath_, referenceFile_.GetLength(),
+                                    xvidDecoder_->Geometry());
+        }
     }
     ports_.log.ScrollToEnd();
     ShowTexts();

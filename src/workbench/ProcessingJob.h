@@ -66,7 +66,8 @@ public:
     bool Cancelled() const { return cancelRequested_; }
 
     // Whether the last Start ended with "Multi-Media Conversion is done!": every run could
-    // start and every file it wrote was written whole.
+    // start, coded or decoded a picture unless stopped first or limited to none, and every
+    // file it wrote was written whole.
     bool LastStartSucceeded() const { return lastStartSucceeded_; }
 
     const JobTexts& texts() const { return texts_; }
@@ -206,6 +207,8 @@ private:
     std::string refusal_;
     // Why the encoder failed during the current Start, if it did.
     std::string encoderFailure_;
+    // Why the latest encoding run coded no picture, when nothing but its input stopped it.
+    std::string emptyRun_;
     PictureCsv pictureCsv_;
     // Encoder statistics before the latest picture, for its own PSNR in the CSV.
     CodecStats csvEncoderStats_;

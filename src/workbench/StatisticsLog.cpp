@@ -196,3 +196,23 @@ void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
     }
     log.ScrollToEnd();
 }
+
+void AddReferenceSizeWarning(IJobLog& log, const std::string& path, int64_t bytes,
+                             FrameGeometry geometry) {
+    const int64_t frame = geometry.frameSize();
+    if (geometry.width <= 0 || geometry.height <= 0 || bytes < 0 || bytes % frame == 0) {
+        return;
+    }
+    log.AddLine("Warning: the reference sequence " + path + " holds " + std::to_string(bytes) +
+                " bytes, no whole number of " + std::to_string(geometry.width) + " x " +
+                std::to_string(geometry.height) +
+                " pictures; it may be of another size, and its PSNR then means nothing.");
+    log.ScrollToEnd();
+}
+
+void AddDataPartitioningWarning(IJobLog& log) {
+    log.AddLine(
+        "Warning: the stream is data-partitioned, which the decoder library does not decode "
+        "whole; pictures may be missing or damaged.");
+    log.ScrollToEnd();
+}

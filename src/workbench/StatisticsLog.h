@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "media/FrameGeometry.h"
 #include "prediction/PredictionTimes.h"
 #include "workbench/JobPorts.h"
 #include "workbench/ProfileOverlay.h"
@@ -62,3 +63,12 @@ void AddEncoderSummary(IJobLog& log, const ProfileOverlay& profile, const std::s
                        const ReportWriter& writeReport);
 void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
                        const DecoderRunFigures& figures);
+// A reference sequence whose length is no whole number of the stream's pictures is most
+// likely of another size, and its PSNR then means nothing: one line says so. Nothing is
+// added for a reference of whole pictures or when the picture size is unknown.
+void AddReferenceSizeWarning(IJobLog& log, const std::string& path, int64_t bytes,
+                             FrameGeometry geometry);
+
+// The decoder library skips the partitions it does not read, so such a stream comes out
+// with pictures missing or damaged: one line says so.
+void AddDataPartitioningWarning(IJobLog& log);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -127,9 +129,9 @@ TEST_F(ProfileStoreTest, WrongShapesCountAsDamage) {
     const QByteArray shapes[] = {
         R"([1, 2])",
         R"({"format": "something else", "sections": {}})",
-        R"({"format": "Tavelin profile 1", "sections": {"S": {"a": 1.5}}})",
-        R"({"format": "Tavelin profile 1", "sections": {"S": {"a": [1]}}})",
         R"({"format": "Tavelin profile 1", "sections": {"S": 3}})",
+        R"({"format": "Tavelin profile 1", "sections": [{"S": {"a": 1}}]})",
+        R"({"format": "Tavelin profile 1"})",
     };
     for (const QByteArray& bytes : shapes) {
         WriteBytes(bytes);
@@ -137,6 +139,42 @@ TEST_F(ProfileStoreTest, WrongShapesCountAsDamage) {
         ProfileStore store(Path());
         EXPECT_EQ(store.GetProfileInt("S", "a", 9), 9) << bytes.constData();
         EXPECT_TRUE(store.TakeNotice().has_value()) << bytes.constData();
+    }
+}
+
+TEST_F(ProfileStoreTest, AValueOfAnotherKindAnswersTheDefaultAndIsKept) {
+    const char* oddValues[] = {"1.5", "true",        "false",      "null",
+                               "[1]", R"({"x": 1})", "3000000000", "-1e300"};
+    const QString path = QString::fromStdString(Path());
+    for (const char* odd : oddValues) {
+        const QByteArray bytes = QByteArray(R"({"format": "Tavelin profile 1", "sections": {)") +
+                                 R"("S": {"odd": )" + odd + R"(, "n": 7, "t": "text"}}})";
+        WriteBytes(bytes);
+        ProfileStore store(path.toStdString());
+        EXPECT_EQ(store.GetProfileInt("S", "odd", 9), 9) << odd;
+        EXPECT_EQ(store.GetProfileString("S", "odd", "default"), "default") << odd;
+        EXPECT_EQ(store.GetProfileInt("S", "n", 0), 7) << odd;
+        EXPECT_EQ(store.GetProfileString("S", "t", ""), "text") << odd;
+        EXPECT_FALSE(store.TakeNotice().has_value()) << odd;
+        EXPECT_FALSE(QFile::exists(path + ".damaged")) << odd;
+        EXPECT_EQ(FileBytes(), bytes) << odd;
+
+        // A write elsewhere keeps the odd value as it was, and every other one.
+        ASSERT_TRUE(store.WriteProfileInt("T", "new", 5)) << odd;
+        const QJsonObject section = QJsonDocument::fromJson(FileBytes())
+                                        .object()
+                                        .value("sections")
+                                        .toObject()
+                                        .value("S")
+                                        .toObject();
+        EXPECT_EQ(
+            section.value("odd"),
+            QJsonDocument::fromJson(QByteArray(R"({"odd": )") + odd + "}").object().value("odd"))
+            << odd;
+        ProfileStore reread(path.toStdString());
+        EXPECT_EQ(reread.GetProfileInt("T", "new", 0), 5) << odd;
+        EXPECT_EQ(reread.GetProfileInt("S", "n", 0), 7) << odd;
+        EXPECT_EQ(reread.GetProfileString("S", "t", ""), "text") << odd;
     }
 }
 

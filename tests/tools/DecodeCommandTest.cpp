@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,10 +17,19 @@ namespace {
 
 constexpr FrameGeometry kQcif{176, 144};
 constexpr int kPictures = 10;
+// A profile file must exist to be named by --profile; this one holds no value.
+constexpr char kEmptyProfile[] = R"({"format": "Tavelin profile 1", "sections": {}})";
+
+void WriteEmptyProfile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write(kEmptyProfile), 0);
+}
 
 class DecodeCommandTest : public testing::Test {
 protected:
     void SetUp() override {
+        WriteEmptyProfile(Path("profile.json"));
         ASSERT_TRUE(SampleSequence(kQcif).WriteFile(Path("clip.yuv").toStdString(), kPictures));
         const BatchResult encoded =
             RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--rate", "120000", "--dst",
@@ -122,7 +132,9 @@ TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly)
     QFile csv(Path("out.yuv.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readLine().startsWith("picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms"));
-    EXPECT_FALSE(QFile::exists(Path("profile.json")));
+    QFile profile(Path("profile.json"));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(profile.readAll(), kEmptyProfile);
 
     const BatchResult bad = RunBatch(Decode({"--predict-ahead", "7"}));
     EXPECT_EQ(bad.exitCode, 2);
@@ -134,6 +146,48 @@ TEST_F(DecodeCommandTest, AMissingReferenceIsAFailure) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("Failed to open the original sequence file!"));
     EXPECT_FALSE(result.out.contains("Overall frames"));
+}
+
+TEST_F(DecodeCommandTest, AnEmptyStreamFailsWithItsSummary) {
+    QFile empty(Path("empty.mp4"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const BatchResult result = RunBatch(
+        {"decode", Path("empty.mp4"), "--dst", Path("out.yuv"), "--profile", Path("profile.json")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.contains("\nOverall frames: 0\n")) << result.out.toStdString();
+    EXPECT_TRUE(result.err.contains("The stream " + Path("empty.mp4") +
+                                    " holds no picture the decoder could decode!"))
+        << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("Multi-Media Conversion is done!"));
+}
+
+TEST_F(DecodeCommandTest, AMissingProfileOrAFolderIsRefused) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    const struct {
+        QString profile;
+        const char* says;
+    } cases[] = {{Path("none.json"), "does not exist"}, {Path("folder"), "is a folder"}};
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(
+            {"decode", Path("clip.mp4"), "--dst", Path("out.yuv"), "--profile", c.profile});
+        EXPECT_EQ(result.exitCode, 2) << c.says;
+        EXPECT_TRUE(result.err.contains("the profile " + c.profile + " " + c.says))
+            << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("out.yuv"))) << c.says;
+    }
+    EXPECT_FALSE(QFile::exists(Path("none.json")));
+}
+
+TEST_F(DecodeCommandTest, ARunWithoutADestinationSaysSoAndWritesNothing) {
+    const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+    const BatchResult result =
+        RunBatch({"decode", Path("clip.mp4"), "--profile", Path("profile.json")}, dir_.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err.count("tavelin-batch decode: no destination"), 1)
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("\nOverall frames: 10\n")) << result.out.toStdString();
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before);
 }
 
 TEST(DecodeCommand, HelpNamesTheMotionPreparationsAsTheDecoderDialogDoes) {
@@ -153,6 +207,7 @@ TEST(DecodeCommand, AnEndlessDeviceOfZerosEnds) {
         GTEST_SKIP() << "no /dev/zero";
     }
     QTemporaryDir dir;
+    WriteEmptyProfile(dir.filePath("profile.json"));
     const BatchResult result = RunBatch({"decode", "/dev/zero", "--dst", dir.filePath("out.yuv"),
                                          "--profile", dir.filePath("profile.json")},
                                         {}, 20000);

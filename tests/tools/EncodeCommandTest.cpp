@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,13 +12,25 @@
 namespace {
 
 constexpr FrameGeometry kQcif{176, 144};
+// A profile file must exist to be named by --profile; this one holds no value.
+constexpr char kEmptyProfile[] = R"({"format": "Tavelin profile 1", "sections": {}})";
 
 class EncodeCommandTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SampleSequence(kQcif).WriteFile(Path("clip.yuv").toStdString(), 10));
+        WriteFile("profile.json", kEmptyProfile);
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
+    void WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QByteArray ReadFile(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     QStringList Encode(const QStringList& more) const {
         return QStringList{"encode",  Path("clip.yuv"), "--size",
                            "176x144", "--profile",      Path("profile.json")} +
@@ -55,7 +69,7 @@ TEST_F(EncodeCommandTest, SummaryAndReportAgreeWithTheWrittenStream) {
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(" dB \n\n")) << text.toStdString();
     // The flags were for this run only: the profile was not written.
-    EXPECT_FALSE(QFile::exists(Path("profile.json")));
+    EXPECT_EQ(ReadFile("profile.json"), kEmptyProfile);
 }
 
 TEST_F(EncodeCommandTest, ACampaignRunsEveryRateForEveryGopStructure) {
@@ -116,6 +130,21 @@ TEST_F(EncodeCommandTest, EveryEvenSizeUpTo8190EncodesAndDecodesAndOthersAreRefu
     }
 }
 
+TEST_F(EncodeCommandTest, ASourceWithoutAWholePictureFailsWithItsSummary) {
+    QFile small(Path("small.yuv"));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    ASSERT_EQ(small.write(QByteArray(100, '\x80')), 100);
+    small.close();
+    const BatchResult result = RunBatch({"encode", Path("small.yuv"), "--size", "176x144", "--dst",
+                                         Path("small.mp4"), "--profile", Path("profile.json")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.contains("\nOverall frames: 0\n")) << result.out.toStdString();
+    EXPECT_TRUE(result.err.contains("The source " + Path("small.yuv") +
+                                    " holds no whole picture of 176 x 144!"))
+        << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("Multi-Media Conversion is done!"));
+}
+
 TEST_F(EncodeCommandTest, BadOptionsAreRefusedBeforeAnythingRuns) {
     const struct {
         QStringList more;
@@ -157,6 +186,76 @@ TEST_F(EncodeCommandTest, FailedFilesGiveTheirMessageAndAFailingStatus) {
         EXPECT_TRUE(full.err.contains("/dev/full")) << full.err.toStdString();
         EXPECT_FALSE(full.err.contains("Multi-Media Conversion is done!"));
     }
+}
+
+TEST_F(EncodeCommandTest, AProfileThatCannotBeReadIsRefusedBeforeAnythingRuns) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    WriteFile("locked.json", kEmptyProfile);
+    ASSERT_TRUE(QFile::setPermissions(Path("locked.json"), QFileDevice::Permissions()));
+    // A privileged user reads the file anyway: then there is nothing to refuse.
+    const bool lockedIsReadable = QFile(Path("locked.json")).open(QIODevice::ReadOnly);
+    const struct {
+        QString profile;
+        const char* says;
+    } cases[] = {
+        {Path("none.json"), "does not exist"},   {Path("folder"), "is a folder"},
+        {Path("pipe"), "is not a regular file"}, {Path("locked.json"), "cannot be read"},
+        {"", "--profile wants a file"},
+    };
+    for (const auto& c : cases) {
+        if (c.profile == Path("locked.json") && lockedIsReadable) {
+            continue;
+        }
+        // Reading the pipe would wait for a writer forever.
+        const BatchResult result = RunBatch({"encode", Path("clip.yuv"), "--size", "176x144",
+                                             "--dst", Path("x.mp4"), "--profile", c.profile},
+                                            {}, 20000);
+        EXPECT_EQ(result.exitCode, 2) << c.says;
+        EXPECT_TRUE(result.err.contains(c.says)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.profile)) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("x.mp4"))) << c.says;
+    }
+    // Nothing was created or kept aside in place of the refused files.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).filter("json").size(), 2);
+    EXPECT_TRUE(QDir(Path("folder")).isEmpty());
+
+    // The user's own profile is created by its first write, so its absence is no mistake.
+    const QByteArray saved = qgetenv("TAVELIN_PROFILE");
+    qputenv("TAVELIN_PROFILE", Path("fresh/profile.json").toUtf8());
+    const BatchResult own =
+        RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--dst", Path("x.mp4")});
+    saved.isNull() ? qunsetenv("TAVELIN_PROFILE") : qputenv("TAVELIN_PROFILE", saved);
+    EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("x.mp4")));
+}
+
+TEST_F(EncodeCommandTest, ARunWithoutADestinationSaysSo) {
+    const QString says = "tavelin-batch encode: no destination";
+    const struct {
+        QByteArray profile;
+        QStringList more;
+        bool told;
+    } cases[] = {
+        {kEmptyProfile, {}, true},
+        {R"({"format": "Tavelin profile 1", "sections": {"Kestrova": {"Dst File": ""}}})",
+         {},
+         true},
+        {R"({"format": "Tavelin profile 1", "sections": {"Kestrova": {"Dst File": "p.mp4"}}})",
+         {},
+         false},
+        {kEmptyProfile, {"--dst", "d.mp4"}, false},
+    };
+    for (const auto& c : cases) {
+        WriteFile("profile.json", c.profile);
+        const BatchResult result = RunBatch(Encode(c.more), dir_.path());
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err.count(says), c.told ? 1 : 0)
+            << c.profile.constData() << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("Multi-Media Conversion is done!"))
+            << c.profile.constData();
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList({"*.mp4"}, QDir::Files), QStringList({"d.mp4", "p.mp4"}));
 }
 
 }  // namespace

@@ -92,6 +92,90 @@ TEST_F(DecodeRunTest, MeasuredPsnrIsTheAverageOfEveryPicturesPsnr) {
     EXPECT_TRUE(h.Logged(expected)) << expected;
 }
 
+TEST_F(DecodeRunTest, BytesAfterTheLastPictureLeaveTheMeasurementAsItIs) {
+    constexpr int kPictures = 6;
+    const QByteArray stream = FileContent(Stream(kQcif, kPictures, "six"));
+    const QByteArray endCode("\0\0\1\xb1", 4);
+    const QByteArray zeros(32, '\0');
+    profile_.SetInt(keys::kDecoderStatistics, 1);
+    profile_.SetText(keys::kOriginalSequence, Path("six.yuv"));
+    const QByteArray source = FileContent(Path("six.yuv"));
+    for (const QByteArray& tail : {QByteArray(), endCode, zeros, endCode + zeros}) {
+        SCOPED_TRACE(tail.size());
+        const std::string path = Path("tailed.mp4");
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(stream + tail), stream.size() + tail.size());
+        file.close();
+        JobHarness& h = Decoder(path, Path("out.yuv"));
+        h.job->OnStart();
+        ASSERT_TRUE(h.job->LastStartSucceeded());
+        const QByteArray decoded = FileContent(Path("out.yuv"));
+        ASSERT_EQ(decoded.size(), kPictures * kQcif.frameSize());
+        double sums[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < kPictures; ++i) {
+            for (int plane = 0; plane < 3; ++plane) {
+                sums[plane] += PlanePsnrOf(decoded, i, source, i, kQcif, plane);
+            }
+        }
+        char expected[128];
+        std::snprintf(expected, sizeof expected,
+                      "Average PSNR: Y = %2.2f dB, U = %2.2f dB, V = %2.2f dB", sums[0] / kPictures,
+                      sums[1] / kPictures, sums[2] / kPictures);
+        EXPECT_TRUE(h.Logged(expected)) << expected;
+    }
+}
+
+TEST_F(DecodeRunTest, AReferenceOfNoWholeNumberOfPicturesIsWarnedOf) {
+    const std::string stream = Stream(kQcif, 3, "three");
+    ASSERT_TRUE(SampleSequence({160, 120}).WriteFile(Path("small.yuv"), 3));
+    const QByteArray source = FileContent(Path("three.yuv"));
+    QFile longer(QString::fromStdString(Path("longer.yuv")));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(longer.write(source + QByteArray(100, '\x80')), source.size() + 100);
+    longer.close();
+    const struct {
+        const char* name;
+        int64_t bytes;
+    } cases[] = {{"three.yuv", 0}, {"small.yuv", 86400}, {"longer.yuv", 3 * 38016 + 100}};
+    profile_.SetInt(keys::kDecoderStatistics, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile_.SetText(keys::kOriginalSequence, Path(c.name));
+        JobHarness& h = Decoder(stream, Path("out.yuv"));
+        h.job->OnStart();
+        EXPECT_TRUE(h.job->LastStartSucceeded());
+        const auto lines = h.LinesFrom("Overall frames: 3");
+        ASSERT_FALSE(lines.empty());
+        const std::string warning = "Warning: the reference sequence " + Path(c.name) + " holds " +
+                                    std::to_string(c.bytes) +
+                                    " bytes, no whole number of 176 x 144 pictures; it may be of "
+                                    "another size, and its PSNR then means nothing.";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), c.bytes > 0 ? 1 : 0);
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.rfind("Warning: ", 0) == 0; }),
+            c.bytes > 0 ? 1 : 0);
+    }
+}
+
+TEST_F(DecodeRunTest, ADataPartitionedStreamIsWarnedOf) {
+    const std::string warning =
+        "Warning: the stream is data-partitioned, which the decoder library does not decode "
+        "whole; pictures may be missing or damaged.";
+    const struct {
+        std::string stream;
+        int expected;
+    } cases[] = {{PARTITIONED_STREAM, 1}, {Stream(kQcif, 2, "plain"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        JobHarness& h = Decoder(c.stream, Path("out.yuv"));
+        h.job->OnStart();
+        const auto lines = h.LinesFrom();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), c.expected);
+    }
+}
+
 TEST_F(DecodeRunTest, PredictionMeasuresAgainstPicturesAheadAndSkipsThoseWithoutOne) {
     // Four VGA pictures are more than half of the default buffers, so the reference buffer
     // must be refilled while it still holds the pictures ahead of the measuring position.
@@ -148,6 +232,76 @@ TEST_F(DecodeRunTest, PicturesLargerThanHalfTheDefaultBuffersDecode) {
     EXPECT_EQ(h.job->codecBlock().inputBufferBytes, 2097152);
     const QByteArray decoded = FileContent(Path("out.yuv"));
     EXPECT_GT(PlanePsnrOf(decoded, 2, FileContent(Path("large.yuv")), 2, kLarge, 0), 25.0);
+}
+
+TEST_F(DecodeRunTest, AStreamWithoutAPictureFailsSayingSo) {
+    const QByteArray whole = FileContent(Stream(kQcif, 2, "two"));
+    QByteArray noise(4096, '\0');
+    uint32_t state = 2024;
+    for (char& byte : noise) {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<char>(state >> 24);
+    }
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"noise", noise},
+        // Cut before the layer header, and before the first picture.
+        {"objects", whole.left(whole.indexOf(QByteArray("\0\0\1\x20", 4)))},
+        {"headers", whole.left(whole.indexOf(QByteArray("\0\0\1\xb6", 4)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path(std::string(c.what) + ".mp4");
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        file.close();
+        JobHarness& h = Decoder(path, Path("out.yuv"));
+        h.job->OnStart();
+        EXPECT_FALSE(h.job->LastStartSucceeded());
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{"The stream " + path +
+                                                         " holds no picture the decoder could "
+                                                         "decode!"});
+        EXPECT_TRUE(h.Logged("Overall frames: 0"));
+        EXPECT_EQ(FileBytes(Path("out.yuv")), 0);
+    }
+}
+
+TEST_F(DecodeRunTest, AStopBeforeTheFirstPictureIsNoFailure) {
+    JobHarness& h = Decoder(Stream(kQcif, 2, "two"), Path("out.yuv"));
+    h.frontEnd.hook.action = [&h] { h.job->OnStop(); };
+    h.job->OnStart();
+    EXPECT_TRUE(h.job->LastStartSucceeded());
+    EXPECT_TRUE(h.Logged("Overall frames: 0"));
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+}
+
+TEST_F(DecodeRunTest, APictureSizeChangeEndsTheRunKeepingThePicturesBefore) {
+    constexpr FrameGeometry kSmall{160, 120};
+    constexpr int kFirst = 5;
+    const QByteArray joined =
+        FileContent(Stream(kQcif, kFirst, "first")) + FileContent(Stream(kSmall, 4, "second"));
+    const std::string path = Path("joined.mp4");
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(joined), joined.size());
+    file.close();
+    JobHarness& h = Decoder(path, Path("out.yuv"));
+    h.job->OnStart();
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"The stream changes its picture size from "
+                                                     "176 x 144 to 160 x 120 at picture 5, where "
+                                                     "the run ends!"});
+    EXPECT_TRUE(h.Logged("Overall frames: 5"));
+    const QByteArray decoded = FileContent(Path("out.yuv"));
+    ASSERT_EQ(decoded.size(), kFirst * kQcif.frameSize());
+    const QByteArray source = FileContent(Path("first.yuv"));
+    for (int i = 0; i < kFirst; ++i) {
+        EXPECT_GT(PlanePsnrOf(decoded, i, source, i, kQcif, 0), 28.0) << i;
+    }
 }
 
 TEST_F(DecodeRunTest, FilesThatCannotBeOpenedStopTheRunWithTheirMessage) {

@@ -130,6 +130,33 @@ TEST_F(EncodeRunTest, TinyAndThinPicturesAreEncodedWholeAndDecodeBack) {
     }
 }
 
+TEST_F(EncodeRunTest, ASourceWithoutAWholePictureFailsTheCampaignAfterItsFirstRun) {
+    // Two bit rates: the later run would read the same source.
+    profile_.SetInt(keys::kSinglePassMode, 2);
+    profile_.SetInt(keys::kSinglePassAmount, 1);
+    for (const int32_t bytes : {0, 1, kQcif.frameSize() - 1}) {
+        SCOPED_TRACE(bytes);
+        const std::string source = Source(0, bytes);
+        JobHarness& h = Encoder(source, Path("out.mp4"));
+        ASSERT_EQ(h.job->bitRateRunCount(), 2);
+        h.job->OnStart();
+        EXPECT_FALSE(h.job->LastStartSucceeded());
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{"The source " + source +
+                                                         " holds no whole picture of 176 x 144!"});
+        EXPECT_TRUE(h.Logged("Overall frames: 0"));
+        EXPECT_FALSE(h.Logged("Frame index: 1 / 1 "));
+    }
+}
+
+TEST_F(EncodeRunTest, AStopBeforeTheFirstPictureIsNoFailure) {
+    JobHarness& h = Encoder(Source(3), Path("out.mp4"));
+    h.frontEnd.hook.action = [&h] { h.job->OnStop(); };
+    h.job->OnStart();
+    EXPECT_TRUE(h.job->LastStartSucceeded());
+    EXPECT_TRUE(h.Logged("Overall frames: 0"));
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{kDone});
+}
+
 TEST_F(EncodeRunTest, AFailingCodecCallFailsTheRunAndTheCampaignWithAMessage) {
     profile_.SetInt(keys::kSinglePassMode, 2);
     profile_.SetInt(keys::kSinglePassAmount, 1);

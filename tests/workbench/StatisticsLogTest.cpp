@@ -279,4 +279,28 @@ TEST(DecoderSummary, NoPredictedPictureGivesNonFiniteComplexity) {
     EXPECT_NE(log.lines[10].find("nan"), std::string::npos) << log.lines[10];
 }
 
+TEST(ReferenceSizeWarning, OnlyAReferenceOfNoWholeNumberOfKnownPicturesIsWarnedOf) {
+    constexpr FrameGeometry kQcif{176, 144};
+    const struct {
+        int64_t bytes;
+        FrameGeometry geometry;
+        bool warned;
+    } cases[] = {
+        {0, kQcif, false},  {38016 * 3, kQcif, false}, {38016 * 3 + 1, kQcif, true},
+        {100, kQcif, true}, {100, {0, 0}, false},      {100, {176, 0}, false},
+        {-1, kQcif, false},
+    };
+    for (const auto& c : cases) {
+        RecordingLog log;
+        AddReferenceSizeWarning(log, "ref.yuv", c.bytes, c.geometry);
+        EXPECT_EQ(log.lines.size(), c.warned ? 1U : 0U) << c.bytes;
+        if (c.warned && !log.lines.empty()) {
+            EXPECT_EQ(log.lines[0], "Warning: the reference sequence ref.yuv holds " +
+                                        std::to_string(c.bytes) +
+                                        " bytes, no whole number of 176 x 144 pictures; it may "
+                                        "be of another size, and its PSNR then means nothing.");
+        }
+    }
+}
+
 }  // namespace

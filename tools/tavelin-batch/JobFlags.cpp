@@ -1,9 +1,16 @@
 #include "JobFlags.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cerrno>
 #include <utility>
 
+#include "CommandLine.h"
 #include "prediction/MotionPreparationNames.h"
 #include "workbench/NumberedKey.h"
 #include "workbench/ProfileKeys.h"
@@ -60,7 +67,8 @@ void SetText(ProfileOverlay& profile, std::string_view key, const QString& value
 JobFlags::JobFlags(Kind kind)
     : kind_(kind),
       dst_("dst", "File to write (default: the profile's last destination).", "FILE"),
-      profile_("profile", "Profile to read the options from (default: the user's own).", "FILE"),
+      profile_("profile", "Existing profile to read the options from (default: the user's own).",
+               "FILE"),
       rate_("rate", "Encode with single-pass rate control at BPS bits per second.", "BPS"),
       rates_("rates", "Encode once for each rate (up to 10), in bits per second.", "BPS,BPS,..."),
       gop_("gop",
@@ -102,6 +110,36 @@ void JobFlags::AddTo(QCommandLineParser& parser) const {
 std::string JobFlags::ProfilePath(const QCommandLineParser& parser) const {
     return parser.isSet(profile_) ? parser.value(profile_).toStdString()
                                   : ProfileStore::DefaultPath();
+}
+
+std::optional<QString> JobFlags::ProfileRefusal(const QCommandLineParser& parser) const {
+    if (!parser.isSet(profile_)) {
+        return std::nullopt;
+    }
+    // A profile that cannot be read would run silently with defaults, which is not what
+    // the user asked for.
+    const QString path = parser.value(profile_);
+    if (path.isEmpty()) {
+        return QString("--profile wants a file");
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QString("the profile %1 does not exist").arg(path);
+    }
+    if (info.isDir()) {
+        return QString("the profile %1 is a folder").arg(path);
+    }
+    if (!info.isFile()) {
+        // A damaged profile is moved aside, which must never happen to a device or a pipe.
+        return QString("the profile %1 is not a regular file").arg(path);
+    }
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return QString("the profile %1 cannot be read: %2")
+            .arg(path, OpenFailureReason(path, errno));
+    }
+    ::close(descriptor);
+    return std::nullopt;
 }
 
 std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,

@@ -18,6 +18,9 @@ public:
     void AddTo(QCommandLineParser& parser) const;
     // The profile file the job reads: --profile, or the user's own.
     std::string ProfilePath(const QCommandLineParser& parser) const;
+    // Why the file --profile names cannot be read, if it cannot. The user's own profile is
+    // never refused: it is created by the first write.
+    std::optional<QString> ProfileRefusal(const QCommandLineParser& parser) const;
     // Lays the flags' values over the profile; on a bad value answers why.
     std::optional<QString> Apply(const QCommandLineParser& parser, ProfileOverlay& profile) const;
 

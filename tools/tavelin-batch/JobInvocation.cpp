@@ -4,6 +4,7 @@
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
 #include "workbench/ProcessingJob.h"
+#include "workbench/ProfileKeys.h"
 
 namespace {
 
@@ -59,11 +60,23 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
 
 int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLineParser& parser,
                   const JobFlags& flags, FrameGeometry geometry) {
+    if (const auto refusal = flags.ProfileRefusal(parser)) {
+        PrintError(commandName, *refusal);
+        return kExitUsage;
+    }
     ProfileStore store(flags.ProfilePath(parser));
     ProfileOverlay profile(store);
     if (const auto error = flags.Apply(parser, profile)) {
         PrintError(commandName, *error);
         return kExitUsage;
+    }
+    // The job runs without a destination and writes none, which a terminal user would
+    // otherwise only notice by its absence.
+    if (profile.GetProfileString(profile_keys::kJobSection, profile_keys::kDestinationFile, "")
+            .empty()) {
+        PrintError(commandName,
+                   "no destination (--dst or the profile's \"Dst File\"): the run writes no "
+                   "destination file");
     }
     return RunJob(kind, commandName, parser.positionalArguments().front().toStdString(), geometry,
                   profile);
