@@ -12,6 +12,7 @@
 
 #include "jobform/CMM_MainView.h"
 #include "settings/ProfileStore.h"
+#include "support/QuietPorts.h"
 #include "support/ThreadClock.h"
 #include "workbench/AlgorithmSelection.h"
 #include "workbench/ProcessingJob.h"
@@ -28,36 +29,11 @@ constexpr int32_t kFramesAhead = 3;
 constexpr int kRounds = 5;
 constexpr const char* kDone = "Multi-Media Conversion is done!";
 
+// What the window shows as message boxes, kept instead.
 class KeptMessages final : public IUserMessages {
 public:
     void ShowMessage(const std::string& text) override { last = text; }
     std::string last;
-};
-
-// The batch command's front end without its terminal: nothing shown.
-class QuietPorts final : public IJobLog,
-                         public IProgressBar,
-                         public IJobForm,
-                         public IWaitCursor,
-                         public IRunHook {
-public:
-    JobPorts Ports(IUserMessages& messages) {
-        return {*this, *this, *this, messages, *this, *this};
-    }
-    void AddLine(const std::string& line) override { benchmark::DoNotOptimize(line.size()); }
-    void Clear() override {}
-    void ScrollToEnd() override {}
-    void SetColours(const ProgressColours& /*colours*/) override {}
-    void SetRange(int32_t /*lower*/, int32_t /*upper*/) override {}
-    void SetStep(int32_t /*step*/) override {}
-    void SetPos(int32_t /*position*/) override {}
-    void StepIt() override {}
-    void ShowTexts(const JobTexts& texts) override { benchmark::DoNotOptimize(texts.frameLabel); }
-    void TakeTexts(JobTexts& /*texts*/) override {}
-    void Begin() override {}
-    void End() override {}
-    void BetweenPictures() override {}
-    void BetweenRuns() override {}
 };
 
 struct Workspace {
@@ -97,9 +73,9 @@ void Choose(ProcessingJob& job, bool encode) {
     job.OnSettingConfirmed();
 }
 
-void Check(const KeptMessages& messages) {
-    if (messages.last != kDone) {
-        std::fprintf(stderr, "the job failed: %s\n", messages.last.c_str());
+void Check(const std::string& lastMessage) {
+    if (lastMessage != kDone) {
+        std::fprintf(stderr, "the job failed: %s\n", lastMessage.c_str());
         std::exit(1);
     }
 }
@@ -110,15 +86,14 @@ double RunBatch(ProfileStore& store, bool encode, const std::string& source,
     ProfileOverlay profile(store);
     profile.OverlayString(keys::kJobSection, keys::kDestinationFile, destination);
     QuietPorts ports;
-    KeptMessages messages;
-    ProcessingJob job(ports.Ports(messages), profile, Handover(encode, source));
+    ProcessingJob job(ports.Ports(), profile, Handover(encode, source));
     job.OnInitialUpdate();
     Choose(job, encode);
     std::remove(destination.c_str());
     const double start = ThreadSeconds();
     job.OnStart();
     const double elapsed = ThreadSeconds() - start;
-    Check(messages);
+    Check(ports.lastMessage);
     return elapsed;
 }
 
@@ -135,7 +110,7 @@ double RunWindow(ProfileStore& store, bool encode, const std::string& source,
     const double start = ThreadSeconds();
     view.OnStart();
     const double elapsed = ThreadSeconds() - start;
-    Check(messages);
+    Check(messages.last);
     return elapsed;
 }
 

@@ -18,6 +18,7 @@
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
+#include "support/QuietPorts.h"
 #include "support/ThreadClock.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
@@ -51,33 +52,6 @@ namespace {
 constexpr FrameGeometry kCif{352, 288};
 constexpr int32_t kPictures = 300;
 constexpr int32_t kFewerPictures = 100;
-
-// A front end that shows nothing.
-class QuietPorts final : public IJobLog,
-                         public IProgressBar,
-                         public IJobForm,
-                         public IUserMessages,
-                         public IWaitCursor,
-                         public IRunHook {
-public:
-    JobPorts Ports() { return {*this, *this, *this, *this, *this, *this}; }
-    void AddLine(const std::string& /*line*/) override {}
-    void Clear() override {}
-    void ScrollToEnd() override {}
-    void SetColours(const ProgressColours& /*colours*/) override {}
-    void SetRange(int32_t /*lower*/, int32_t /*upper*/) override {}
-    void SetStep(int32_t /*step*/) override {}
-    void SetPos(int32_t /*position*/) override {}
-    void StepIt() override {}
-    void ShowTexts(const JobTexts& texts) override { benchmark::DoNotOptimize(texts.frameLabel); }
-    void TakeTexts(JobTexts& /*texts*/) override {}
-    void ShowMessage(const std::string& text) override { lastMessage = text; }
-    void Begin() override {}
-    void End() override {}
-    void BetweenPictures() override {}
-    void BetweenRuns() override {}
-    std::string lastMessage;
-};
 
 struct Workspace {
     QTemporaryDir dir;
