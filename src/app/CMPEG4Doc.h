@@ -2,7 +2,8 @@
 
 #include "viewer/CSequenceDoc.h"
 
-// An MPEG-4 elementary stream held open for a processing job. It is not decoded: stepping
+// An MPEG-4 elementary stream held open for a processing job; the MPEG-4 video of an MP4
+// or AVI container is held as that stream. It is not decoded: stepping
 // reads the stream's bytes as consecutive 352 x 288 4:2:0 frames.
 class CMPEG4Doc : public CSequenceDoc {
     Q_OBJECT
@@ -10,6 +11,7 @@ class CMPEG4Doc : public CSequenceDoc {
 public:
     CMPEG4Doc(ProfileStore& profile, IUserMessages& messages, QObject* parent = nullptr);
 
-    // Opens the stream without asking anything and without reading a frame.
+    // Opens the stream without asking anything and without reading a frame; a container of
+    // another codec is refused with a message.
     bool OnOpenDocument(const QString& path) override;
 };

@@ -37,11 +37,23 @@ FileStatus SourceFile::Open(const std::string& path) {
     return FileOk;
 }
 
+void SourceFile::Adopt(int fd, const std::string& origin) {
+    Close();
+    handle_ = fd;
+    struct stat info {};
+    if (::stat(origin.c_str(), &info) == 0) {
+        hasOrigin_ = true;
+        originDevice_ = static_cast<uint64_t>(info.st_dev);
+        originInode_ = static_cast<uint64_t>(info.st_ino);
+    }
+}
+
 void SourceFile::Close() {
     if (handle_ >= 0) {
         ::close(handle_);
         handle_ = -1;
     }
+    hasOrigin_ = false;
 }
 
 int32_t SourceFile::Read(void* buffer, int32_t count) {
@@ -88,6 +100,10 @@ bool SourceFile::IsSameFile(const std::string& path) const {
     struct stat named {};
     if (!IsOpen() || ::fstat(handle_, &open) != 0 || ::stat(path.c_str(), &named) != 0) {
         return false;
+    }
+    if (hasOrigin_ && static_cast<uint64_t>(named.st_dev) == originDevice_ &&
+        static_cast<uint64_t>(named.st_ino) == originInode_) {
+        return true;
     }
     return SameIdentity(open, named);
 }

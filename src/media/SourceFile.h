@@ -16,6 +16,10 @@ public:
 
     // Opens an existing file for reading.
     FileStatus Open(const std::string& path);
+    // Takes an open descriptor, which the file closes from then on, holding what was read
+    // from origin: origin then counts as this file, so that nothing overwrites it while
+    // it is being read.
+    void Adopt(int fd, const std::string& origin);
     void Close();
     bool IsOpen() const { return handle_ >= 0; }
 
@@ -32,6 +36,9 @@ public:
 
 private:
     int handle_ = -1;
+    bool hasOrigin_ = false;
+    uint64_t originDevice_ = 0;
+    uint64_t originInode_ = 0;
 };
 
 // Whether two paths name one file, by any names or links: the same device and inode. False

@@ -3,6 +3,7 @@
 #include "BatchCommand.h"
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
+#include "media/Mpeg4StreamOpener.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
 
@@ -25,7 +26,15 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     source.path = sourcePath;
     source.typeTag = kind == JobKind::Encode ? "VIDEO_YUV_FILE" : "VIDEO_MP4U_FILE";
     source.file = std::make_shared<SourceFile>();
-    if (source.file->Open(sourcePath) != FileOk) {
+    std::string refusal;
+    const FileStatus opened = kind == JobKind::Encode
+                                  ? source.file->Open(sourcePath)
+                                  : OpenMpeg4Stream(sourcePath, *source.file, refusal);
+    if (!refusal.empty()) {
+        PrintError(commandName, QString::fromStdString(refusal));
+        return kExitFailure;
+    }
+    if (opened != FileOk) {
         PrintError(commandName,
                    "cannot open " + QString::fromStdString(sourcePath) + " for reading");
         return kExitFailure;

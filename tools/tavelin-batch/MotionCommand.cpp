@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "codec/StreamProbe.h"
 #include "codec/motion/CCodedMotionReader.h"
+#include "media/Mpeg4StreamOpener.h"
 #include "media/SourceFile.h"
 
 namespace {
@@ -95,11 +96,12 @@ int RunMotionCommand(const QStringList& arguments) {
     const QString name = "motion";
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Prints the coded motion of every P-VOP of an MPEG-4 elementary stream: a line per "
+        "Prints the coded motion of every P-VOP of an MPEG-4 elementary stream, or of the "
+        "MPEG-4 Part 2 video of an MP4 or AVI container: a line per "
         "VOP in decoding order, \"vop INDEX TYPE MBW MBH\", then for a P-VOP a line per "
         "macroblock in raster order, \"mb ROW COL MODE X0 Y0 X1 Y1 X2 Y2 X3 Y3 CX CY\", or "
         "\"skip REASON\" when its motion could not be read.");
-    parser.addPositionalArgument("STREAM", "MPEG-4 elementary stream to read.");
+    parser.addPositionalArgument("STREAM", "MPEG-4 elementary stream or container to read.");
     if (!ParseSubcommand(parser, name, arguments)) {
         return kExitUsage;
     }
@@ -109,7 +111,12 @@ int RunMotionCommand(const QStringList& arguments) {
     }
     const QString path = parser.positionalArguments().front();
     SourceFile file;
-    if (file.Open(path.toStdString()) != FileOk) {
+    std::string refusal;
+    if (OpenMpeg4Stream(path.toStdString(), file, refusal) != FileOk) {
+        if (!refusal.empty()) {
+            PrintError(name, QString::fromStdString(refusal));
+            return kExitFailure;
+        }
         const int error = errno;
         PrintError(name, QString("cannot read %1: %2").arg(path, OpenFailureReason(path, error)));
         return kExitFailure;

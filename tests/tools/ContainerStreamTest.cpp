@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "BatchProcess.h"
+#include "workbench/SampleSequence.h"
+
+namespace {
+
+constexpr FrameGeometry kQcif{176, 144};
+constexpr int kPictures = 4;
+constexpr char kEmptyProfile[] = R"({"format": "Tavelin profile 1", "sections": {}})";
+
+// Runs the ffmpeg tool quietly; false when it is missing or fails.
+bool RunFfmpeg(const QStringList& arguments) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) {
+        return false;
+    }
+    QProcess process;
+    process.start(ffmpeg, QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ContainerStreamTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not available";
+        }
+        QFile profile(Path("profile.json"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        ASSERT_GT(profile.write(kEmptyProfile), 0);
+        profile.close();
+        ASSERT_TRUE(SampleSequence(kQcif).WriteFile(Path("clip.yuv").toStdString(), kPictures));
+        const BatchResult encoded =
+            RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--rate", "120000", "--dst",
+                      Path("clip.m4v"), "--profile", Path("profile.json")});
+        ASSERT_EQ(encoded.exitCode, 0) << encoded.err.toStdString();
+        // The headers are left only in the container's decoder configuration, as ffmpeg
+        // writes MPEG-4 video it encodes itself.
+        ASSERT_TRUE(RunFfmpeg(
+            {"-i", Path("clip.m4v"), "-c", "copy", "-bsf:v", "remove_extra", Path("clip.mp4")}));
+        ASSERT_TRUE(RunFfmpeg({"-i", Path("clip.m4v"), "-c", "copy", Path("clip.avi")}));
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    BatchResult Decode(const QString& stream, const QString& destination) const {
+        return RunBatch({"decode", Path(stream), "--dst", Path(destination), "--profile",
+                         Path("profile.json")});
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ContainerStreamTest, DecodingAContainerWritesWhatItsElementaryStreamDecodesTo) {
+    const BatchResult plain = Decode("clip.m4v", "plain.yuv");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const QByteArray expected = Contents(Path("plain.yuv"));
+    ASSERT_EQ(expected.size(), int64_t{kPictures} * kQcif.frameSize());
+    for (const char* container : {"clip.mp4", "clip.avi"}) {
+        const BatchResult result = Decode(container, "out.yuv");
+        EXPECT_EQ(result.exitCode, 0) << container << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("\nOverall frames: 4\n")) << container;
+        EXPECT_TRUE(Contents(Path("out.yuv")) == expected) << container;
+        QFile::remove(Path("out.yuv"));
+    }
+}
+
+TEST_F(ContainerStreamTest, MotionOfAContainerIsThatOfItsElementaryStream) {
+    const BatchResult plain = RunBatch({"motion", Path("clip.m4v")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ASSERT_TRUE(plain.out.contains("vop 1 P ")) << plain.out.toStdString();
+    for (const char* container : {"clip.mp4", "clip.avi"}) {
+        const BatchResult result = RunBatch({"motion", Path(container)});
+        EXPECT_EQ(result.exitCode, 0) << container << ": " << result.err.toStdString();
+        EXPECT_EQ(result.out, plain.out) << container;
+    }
+}
+
+TEST_F(ContainerStreamTest, AContainerOfAnotherCodecIsRefusedNamingIt) {
+    const struct {
+        const char* codec;
+        const char* file;
+    } cases[] = {{"mpeg2video", "other.mp4"}, {"mjpeg", "other.avi"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:rate=5", "-t", "1", "-c:v",
+                               c.codec, Path(c.file)}))
+            << c.codec;
+        const QString says = Path(c.file) + " holds " + c.codec + " video, not MPEG-4 Part 2";
+        const BatchResult decoded = Decode(c.file, "out.yuv");
+        EXPECT_EQ(decoded.exitCode, 1) << c.codec;
+        EXPECT_TRUE(decoded.err.contains(says)) << decoded.err.toStdString();
+        EXPECT_FALSE(decoded.out.contains("Overall frames")) << c.codec;
+        EXPECT_FALSE(QFile::exists(Path("out.yuv"))) << c.codec;
+        const BatchResult motion = RunBatch({"motion", Path(c.file)});
+        EXPECT_EQ(motion.exitCode, 1) << c.codec;
+        EXPECT_TRUE(motion.err.contains(says)) << motion.err.toStdString();
+        EXPECT_TRUE(motion.out.isEmpty()) << c.codec;
+    }
+}
+
+TEST_F(ContainerStreamTest, TheContainerIsNoDestination) {
+    const QByteArray before = Contents(Path("clip.mp4"));
+    const BatchResult result = Decode("clip.mp4", "clip.mp4");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("The destination " + Path("clip.mp4") + " is the source"))
+        << result.err.toStdString();
+    EXPECT_TRUE(Contents(Path("clip.mp4")) == before);
+}
+
+TEST_F(ContainerStreamTest, AContainerWithoutVideoIsRefused) {
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", Path("sound.mp4")}));
+    const BatchResult result = Decode("sound.mp4", "out.yuv");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(Path("sound.mp4") + " holds no video stream"))
+        << result.err.toStdString();
+}
+
+}  // namespace
