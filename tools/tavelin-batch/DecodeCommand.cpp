@@ -15,7 +15,7 @@ int RunDecodeCommand(const QStringList& arguments) {
         "optionally measuring PSNR against a reference and with future frame prediction. "
         "Options come from the profile; the flags override them for this run without "
         "changing the profile.");
-    parser.addPositionalArgument("STREAM", "MPEG-4 elementary stream to decode.");
+    parser.addPositionalArgument("STREAM", "MPEG-4 elementary stream or container to decode.");
     const JobFlags flags(JobFlags::Kind::Decode);
     flags.AddTo(parser);
     if (!ParseSubcommand(parser, name, arguments)) {
