@@ -12,6 +12,7 @@
 
 #include "jobform/CMM_MainView.h"
 #include "settings/ProfileStore.h"
+#include "support/BenchHandover.h"
 #include "support/QuietPorts.h"
 #include "support/ThreadClock.h"
 #include "workbench/AlgorithmSelection.h"
@@ -52,17 +53,6 @@ Workspace& Files() {
     return workspace;
 }
 
-SourceHandover Handover(bool encode, const std::string& source) {
-    SourceHandover handover;
-    handover.format.width = kCif.width;
-    handover.format.height = kCif.height;
-    handover.path = source;
-    handover.typeTag = encode ? "VIDEO_YUV_FILE" : "VIDEO_MP4U_FILE";
-    handover.file = std::make_shared<SourceFile>();
-    handover.file->Open(source);
-    return handover;
-}
-
 // What the selection dialog's OK sets, then its confirmation.
 void Choose(ProcessingJob& job, bool encode) {
     if (encode) {
@@ -86,7 +76,7 @@ double RunBatch(ProfileStore& store, bool encode, const std::string& source,
     ProfileOverlay profile(store);
     profile.OverlayString(keys::kJobSection, keys::kDestinationFile, destination);
     QuietPorts ports;
-    ProcessingJob job(ports.Ports(), profile, Handover(encode, source));
+    ProcessingJob job(ports.Ports(), profile, BenchHandover(encode, source, kCif));
     job.OnInitialUpdate();
     Choose(job, encode);
     std::remove(destination.c_str());
@@ -102,7 +92,7 @@ double RunWindow(ProfileStore& store, bool encode, const std::string& source,
                  const std::string& destination) {
     store.WriteProfileString(keys::kJobSection, keys::kDestinationFile, destination);
     KeptMessages messages;
-    CMM_MainView view(nullptr, Handover(encode, source), store, messages);
+    CMM_MainView view(nullptr, BenchHandover(encode, source, kCif), store, messages);
     view.show();
     QCoreApplication::processEvents();
     Choose(view.job(), encode);

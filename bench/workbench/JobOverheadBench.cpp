@@ -18,6 +18,7 @@
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
+#include "support/BenchHandover.h"
 #include "support/QuietPorts.h"
 #include "support/ThreadClock.h"
 #include "workbench/ProcessingJob.h"
@@ -79,15 +80,8 @@ std::pair<double, int64_t> RunJob(bool encode, const std::string& source,
     ProfileOverlay profile(store);
     profile.OverlayString(profile_keys::kJobSection, profile_keys::kDestinationFile, destination);
     profile.OverlayInt(profile_keys::kAdvanceSection, profile_keys::kMaxFramesDecode, 100000);
-    SourceHandover handover;
-    handover.format.width = kCif.width;
-    handover.format.height = kCif.height;
-    handover.path = source;
-    handover.typeTag = encode ? "VIDEO_YUV_FILE" : "VIDEO_MP4U_FILE";
-    handover.file = std::make_shared<SourceFile>();
-    handover.file->Open(source);
     QuietPorts ports;
-    ProcessingJob job(ports.Ports(), profile, handover);
+    ProcessingJob job(ports.Ports(), profile, BenchHandover(encode, source, kCif));
     job.OnInitialUpdate();
     AlgorithmSelection& s = job.selection();
     s.videoEncoderSelected = encode;

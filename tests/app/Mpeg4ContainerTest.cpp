@@ -1,23 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "AppTestFixture.h"
 #include "app/CMPEG4Doc.h"
+#include "support/FfmpegTool.h"
 
 namespace {
-
-bool RunFfmpeg(const QStringList& arguments) {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) {
-        return false;
-    }
-    QProcess process;
-    process.start(ffmpeg, QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 QByteArray ReadAll(SourceFile& file) {
     QByteArray bytes(static_cast<qsizetype>(file.GetLength()), '\0');

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "BatchProcess.h"
+#include "support/FfmpegTool.h"
 #include "workbench/SampleSequence.h"
 
 namespace {
@@ -13,18 +13,6 @@ namespace {
 constexpr FrameGeometry kQcif{176, 144};
 constexpr int kPictures = 4;
 constexpr char kEmptyProfile[] = R"({"format": "Tavelin profile 1", "sections": {}})";
-
-// Runs the ffmpeg tool quietly; false when it is missing or fails.
-bool RunFfmpeg(const QStringList& arguments) {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) {
-        return false;
-    }
-    QProcess process;
-    process.start(ffmpeg, QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 QByteArray Contents(const QString& path) {
     QFile file(path);

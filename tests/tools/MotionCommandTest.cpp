@@ -184,21 +184,24 @@ protected:
     QTemporaryDir dir_;
 };
 
+// What motion prints for MakeStream.
+constexpr const char* kMakeStreamMotion =
+    "vop 0 I 2 1\n"
+    "vop 1 P 2 1\n"
+    "mb 0 0 0 3 -2 3 -2 3 -2 3 -2 1 -1\n"
+    "mb 0 1 16 0 0 0 0 0 0 0 0 0 0\n"
+    "vop 2 N 2 1\n"
+    "vop 3 P 2 1\n"
+    "skip invalid MCBPC code at macroblock 0\n"
+    "vop 4 B 2 1\n"
+    "vop 5 S 2 1\n";
+
 TEST_F(MotionCommandTest, PrintsEveryVopAndTheMotionOfPictures) {
     const BatchResult result = RunBatch({"motion", Write(MakeStream())});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     // The coded (+3, -2) in half samples gives the chroma vector (1, -1): 3/4 of a sample
     // rounds to 1/2, -1/2 stays.
-    EXPECT_EQ(result.out.toStdString(),
-              "vop 0 I 2 1\n"
-              "vop 1 P 2 1\n"
-              "mb 0 0 0 3 -2 3 -2 3 -2 3 -2 1 -1\n"
-              "mb 0 1 16 0 0 0 0 0 0 0 0 0 0\n"
-              "vop 2 N 2 1\n"
-              "vop 3 P 2 1\n"
-              "skip invalid MCBPC code at macroblock 0\n"
-              "vop 4 B 2 1\n"
-              "vop 5 S 2 1\n");
+    EXPECT_EQ(result.out.toStdString(), kMakeStreamMotion);
 }
 
 TEST_F(MotionCommandTest, FieldVectorsAndTheirUseInPrediction) {
@@ -228,16 +231,7 @@ TEST_F(MotionCommandTest, AStretchWithoutStartCodeEndsTheReadingNamingTheFileAnd
     const QString path = Write(bytes, kLongestStretchWithoutStartCode + (1 << 20));
     const BatchResult result = RunBatch({"motion", path});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out.toStdString(),
-              "vop 0 I 2 1\n"
-              "vop 1 P 2 1\n"
-              "mb 0 0 0 3 -2 3 -2 3 -2 3 -2 1 -1\n"
-              "mb 0 1 16 0 0 0 0 0 0 0 0 0 0\n"
-              "vop 2 N 2 1\n"
-              "vop 3 P 2 1\n"
-              "skip invalid MCBPC code at macroblock 0\n"
-              "vop 4 B 2 1\n"
-              "vop 5 S 2 1\n");
+    EXPECT_EQ(result.out.toStdString(), kMakeStreamMotion);
     EXPECT_TRUE(result.err.contains(
         QString::fromStdString(StretchWithoutStartCodeText(path.toStdString(), stretch))))
         << result.err.toStdString();
