@@ -1,0 +1,270 @@
+// The encoder campaign: one run per GOP structure and bit rate, each coding the whole source.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codec/CXvidEncoder.h"
+#include "workbench/FormatText.h"
+#include "workbench/JobRunSupport.h"
+#include "workbench/ProcessingJob.h"
+#include "workbench/ProfileKeys.h"
+#include "workbench/StatisticsLog.h"
+
+namespace keys = profile_keys;
+using job_runs::kConversionDone;
+using job_runs::SetPictureStats;
+
+void ProcessingJob::RunEncoderCampaign() {
+    encoderFailure_.clear();
+    emptyRun_.clear();
+    if (!OpenReport()) {
+        ReportWriteFailure();
+        return;
+    }
+    TakeTexts();
+    OpenPictureCsv(PictureCsv::EncodingPathBeside(texts_.destinationPath),
+                   PictureCsv::Kind::Encoding);
+    if (ReportWriteFailure()) {
+        return;
+    }
+    for (gopIndex_ = 0; gopIndex_ < gopRunCount_ && !cancelRequested_; ++gopIndex_) {
+        for (bitRateIndex_ = 0; bitRateIndex_ < bitRateRunCount_; ++bitRateIndex_) {
+            ports_.runHook.BetweenRuns();
+            if (cancelRequested_) {
+                break;
+            }
+            TakeTexts();
+            if (!StartProcessors() || !AssembleEndpoints()) {
+                return;
+            }
+            EncodeRun();
+            ReleaseRun();
+            const bool encoderFailed = ReportEncoderFailure();
+            if (ReportWriteFailure() || encoderFailed) {
+                return;
+            }
+            // Every later run reads the same source, so it would code nothing either.
+            if (!emptyRun_.empty()) {
+                break;
+            }
+        }
+        if (cancelRequested_ || !emptyRun_.empty()) {
+            break;  // the report keeps the lines of the runs that ran, as they stand
+        }
+        WriteReport("\n");
+        if (ReportWriteFailure()) {
+            return;
+        }
+    }
+    ClosePictureCsv();
+    if (SwitchOn(keys::kShowToFile) && reportFile_.IsOpen() && !reportFile_.Close()) {
+        NoteWriteFailure(reportFile_.path());
+    }
+    if (ReportWriteFailure() || cancelRequested_) {
+        return;
+    }
+    if (!emptyRun_.empty()) {
+        ports_.messages.ShowMessage(emptyRun_ + "!");
+        return;
+    }
+    ports_.messages.ShowMessage(kConversionDone);
+    lastStartSucceeded_ = true;
+}
+
+void ProcessingJob::AppendTrace() {
+    // Every letter is kept; the summary shows the trace when "SHOW GOP RT" is on then. Not
+    // asking the profile for every picture keeps the loop free of allocations.
+    if (lastFrameType_ == nullptr) {
+        return;
+    }
+    if (const char letter = GopTraceLetter(*lastFrameType_); letter != '\0') {
+        gopTrace_.push_back(letter);
+    }
+}
+
+void ProcessingJob::EncodeRun() {
+    const bool videoRun = selection_.videoEncoderSelected;
+    CDataReader* reader = videoRun ? videoReader_ : audioReader_;
+    CMediaRender* render = videoRun ? videoRender_ : audioRender_;
+    CMediaProcessor* processor = videoRun ? videoProcessor_.get() : audioProcessor_.get();
+    if (reader == nullptr || processor == nullptr || !sourceFile_) {
+        return;
+    }
+    const int64_t total = std::max<int64_t>(0, sourceFile_->GetLength());
+    const int32_t unit = std::max(1, frameBytes_);
+    const auto pictures = static_cast<int32_t>(std::min<int64_t>(total / unit, INT32_MAX));
+    sourceFile_->SeekToStart();
+    BeginRun(pictures);
+
+    const int32_t inputBytes = videoRun ? codecBlock_.inputBufferBytes : audioInputBytes();
+    // The library writes a whole coded picture whatever room it is told of, so a video run's
+    // buffer holds the longest one it can write; the codec block keeps the size it reports.
+    const int32_t outputBytes =
+        videoRun
+            ? std::max(codecBlock_.outputBufferBytes,
+                       EncoderOutputBytes({codecBlock_.encoder.width, codecBlock_.encoder.height}))
+            : audioOutputBytes();
+    std::vector<uint8_t> inputBuffer(static_cast<size_t>(std::max(0, inputBytes)));
+    std::vector<uint8_t> outputBuffer(static_cast<size_t>(std::max(0, outputBytes)));
+    MediaSample input{0, inputBuffer.data(), inputBytes};
+    MediaSample output{0, outputBuffer.data(), outputBytes};
+    MediaSample auxiliary{0, nullptr, 0};
+    if (videoRun && xvidEncoder_ != nullptr) {
+        xvidEncoder_->SetOutputCapacity(static_cast<int32_t>(outputBuffer.size()));
+    }
+
+    if (videoRun) {
+        AddEncoderRunHeader(ports_.log, gopIndex_ * bitRateRunCount_ + bitRateIndex_,
+                            gopRunCount_ * bitRateRunCount_ - 1);
+        gopTrace_ = "GOP: ";
+        // One letter per picture at most, the held-back ones included, so the trace never
+        // grows its storage during the run.
+        gopTrace_.reserve(gopTrace_.size() + static_cast<size_t>(pictures) + 1);
+    }
+    ports_.log.ScrollToEnd();
+    ShowTexts();
+    csvEncoderPicture_ = 0;
+    encoderCsvRows_.clear();
+    csvWaitingReference_.reset();
+    if (pictureCsv_.IsOpen() && xvidEncoder_ != nullptr) {
+        csvEncoderStats_ = EncoderStats();
+        csvReferencesLag_ = xvidEncoder_->GetParams().maxBFrames > 0;
+        // Every picture and every held-back one, so the rows never grow their storage.
+        encoderCsvRows_.reserve(static_cast<size_t>(pictures) + 1);
+    }
+
+    // Only whole pictures of the source are encoded, each exactly once: the loop stops
+    // before a read that would find the end of the source or a partial picture.
+    int32_t i = 0;
+    int64_t bytesOut = 0;
+    bool writable = true;
+    while (!StopBetweenPictures() && i < pictures) {
+        ShowFrame(i);
+        const int32_t requested = inputBytes;
+        input.length = reader->Read(inputBuffer.data(), requested);
+        if (input.length != requested) {
+            break;
+        }
+        output.length = outputBytes;
+        const ProcessStatus status = processor->Process(&input, &output, &auxiliary);
+        lastFrameType_ = processor->LastFrameType();
+        // A failed call leaves nothing of the picture to use, whatever the buffer holds.
+        if (videoRun && status == Ok && output.length < 0) {
+            NoteEncoderFailure("picture " + std::to_string(i));
+            break;
+        }
+        const int32_t produced = status == Ok ? output.length : 0;
+        if (produced > 0) {
+            writable = WriteOutput(render, output);
+            bytesOut += produced;
+        }
+        ports_.progress.StepIt();
+        ++i;
+        if (videoRun) {
+            AppendTrace();
+            if (produced > 0) {
+                WriteEncoderCsvRow(produced);
+            }
+        }
+        ports_.log.ScrollToEnd();
+        ShowTexts();
+        if (!writable) {
+            break;
+        }
+    }
+    // Only an encoder that was given pictures can hold some back. Asking the library to
+    // flush an instance that never saw one has crashed it.
+    if (videoRun && writable && encoderFailure_.empty() && xvidEncoder_ != nullptr && i > 0) {
+        DrainEncoder(render, output, outputBytes, pictures, bytesOut);
+    }
+    if (videoRun) {
+        WriteEncoderCsvRows();
+    }
+    // A Stop before the first picture is the user's choice; other failures say their own.
+    if (videoRun && xvidEncoder_ != nullptr && i == 0 && writable && encoderFailure_.empty() &&
+        stopRequested_ == 0 && !cancelRequested_) {
+        emptyRun_ = "The source " + texts_.sourcePath + " holds no whole picture of " +
+                    std::to_string(codecBlock_.encoder.width) + " x " +
+                    std::to_string(codecBlock_.encoder.height);
+    }
+    CloseDestinationChecked();
+    if (videoRun) {
+        EncoderStatistics(i, bytesOut);
+    }
+    ports_.log.ScrollToEnd();
+    ShowTexts();
+    EndRun();
+}
+
+void ProcessingJob::DrainEncoder(CMediaRender* render, MediaSample& output, int32_t outputBytes,
+                                 int32_t pictures, int64_t& bytesOut) {
+    // The pictures the encoder held back for B-picture ordering; a bound on the calls
+    // keeps a misbehaving codec from looping for ever.
+    for (int32_t held = 0; held <= pictures; ++held) {
+        output.length = outputBytes;
+        if (xvidEncoder_->Drain(&output) != Ok || output.length <= 0) {
+            if (output.length < 0) {
+                NoteEncoderFailure("the pictures held back");
+            }
+            return;
+        }
+        bytesOut += output.length;
+        lastFrameType_ = xvidEncoder_->LastFrameType();
+        AppendTrace();
+        WriteEncoderCsvRow(output.length);
+        if (!WriteOutput(render, output)) {
+            return;
+        }
+    }
+}
+
+void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut) {
+    const PlanePsnr psnr = xvidEncoder_->GetPsnr();
+    const EncoderRunFigures figures{pictures, bytesOut, xvidEncoder_->GetFrameRate(),
+                                    psnr.y,   psnr.u,   psnr.v};
+    AddEncoderSummary(ports_.log, profile_, gopTrace_, gopIndex_, figures,
+                      [this](const std::string& text) { WriteReport(text); });
+}
+
+CodecStats ProcessingJob::EncoderStats() const {
+    return xvidEncoder_->GetParams().psnr;
+}
+
+void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
+    if (!pictureCsv_.IsOpen()) {
+        return;
+    }
+    PictureCsv::Row row;
+    row.run = gopIndex_ * bitRateRunCount_ + bitRateIndex_;
+    row.picture = csvEncoderPicture_++;
+    row.type = lastFrameType_ != nullptr ? GopTraceLetter(*lastFrameType_) : '\0';
+    row.bytes = bytes;
+    const CodecStats now = EncoderStats();
+    if (csvReferencesLag_ && row.type != 'B') {
+        // What this call reported belongs to the reference picture before this one.
+        if (csvWaitingReference_) {
+            SetPictureStats(csvEncoderStats_, now, encoderCsvRows_[*csvWaitingReference_]);
+        }
+        csvWaitingReference_ = encoderCsvRows_.size();
+    } else {
+        SetPictureStats(csvEncoderStats_, now, row);
+    }
+    csvEncoderStats_ = now;
+    encoderCsvRows_.push_back(row);
+}
+
+void ProcessingJob::WriteEncoderCsvRows() {
+    if (!pictureCsv_.IsOpen() || xvidEncoder_ == nullptr) {
+        return;
+    }
+    // The end of the flush reported the last reference picture.
+    if (csvWaitingReference_) {
+        SetPictureStats(csvEncoderStats_, EncoderStats(), encoderCsvRows_[*csvWaitingReference_]);
+    }
+    for (const PictureCsv::Row& row : encoderCsvRows_) {
+        WriteCsvRow(row);
+    }
+    encoderCsvRows_.clear();
+    csvWaitingReference_.reset();
+}
