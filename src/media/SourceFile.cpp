@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,28 @@ void SourceFile::Adopt(int fd, const std::string& origin) {
         originDevice_ = static_cast<uint64_t>(info.st_dev);
         originInode_ = static_cast<uint64_t>(info.st_ino);
     }
+}
+
+FileStatus SourceFile::OpenAnother(SourceFile& other) const {
+    other.Close();
+    if (!IsOpen()) {
+        return FileIoError;
+    }
+    // A new open file description through the descriptor's own entry, so that the file is
+    // the one this holds open even when its name has since gone or names another file.
+    const std::string entry = "/proc/self/fd/" + std::to_string(handle_);
+    int fd = -1;
+    do {
+        fd = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return FileStatusFromErrno(errno);
+    }
+    other.handle_ = fd;
+    other.hasOrigin_ = hasOrigin_;
+    other.originDevice_ = originDevice_;
+    other.originInode_ = originInode_;
+    return FileOk;
 }
 
 void SourceFile::Close() {

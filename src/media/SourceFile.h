@@ -22,6 +22,9 @@ public:
     void Adopt(int fd, const std::string& origin);
     void Close();
     bool IsOpen() const { return handle_ >= 0; }
+    // Opens this file once more into other, with a read position of its own, so that
+    // readers on several threads can each go through it; other counts as the same file.
+    FileStatus OpenAnother(SourceFile& other) const;
 
     // Reads up to count bytes, retrying short transfers: the bytes read (0 at the end of
     // the file), or -1 when the host read fails or no file is open.

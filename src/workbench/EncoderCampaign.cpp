@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "codec/CXvidEncoder.h"
+#include "workbench/CampaignScheduler.h"
 #include "workbench/FormatText.h"
 #include "workbench/JobRunSupport.h"
+#include "workbench/KeptStreamPath.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/StatisticsLog.h"
@@ -28,34 +30,12 @@ void ProcessingJob::RunEncoderCampaign() {
     if (ReportWriteFailure()) {
         return;
     }
-    for (gopIndex_ = 0; gopIndex_ < gopRunCount_ && !cancelRequested_; ++gopIndex_) {
-        for (bitRateIndex_ = 0; bitRateIndex_ < bitRateRunCount_; ++bitRateIndex_) {
-            ports_.runHook.BetweenRuns();
-            if (cancelRequested_) {
-                break;
-            }
-            TakeTexts();
-            if (!StartProcessors() || !AssembleEndpoints()) {
-                return;
-            }
-            EncodeRun();
-            ReleaseRun();
-            const bool encoderFailed = ReportEncoderFailure();
-            if (ReportWriteFailure() || encoderFailed) {
-                return;
-            }
-            // Every later run reads the same source, so it would code nothing either.
-            if (!emptyRun_.empty()) {
-                break;
-            }
-        }
-        if (cancelRequested_ || !emptyRun_.empty()) {
-            break;  // the report keeps the lines of the runs that ran, as they stand
-        }
-        WriteReport("\n");
-        if (ReportWriteFailure()) {
-            return;
-        }
+    const bool severalAtOnce =
+        campaignWorkers_ != 1 && xvidEncoder_ != nullptr && gopRunCount_ * bitRateRunCount_ > 1;
+    const bool finished =
+        severalAtOnce ? CampaignScheduler(*this, campaignWorkers_).Run() : RunCampaignRuns();
+    if (!finished) {
+        return;
     }
     ClosePictureCsv();
     if (SwitchOn(keys::kShowToFile) && reportFile_.IsOpen() && !reportFile_.Close()) {
@@ -70,6 +50,51 @@ void ProcessingJob::RunEncoderCampaign() {
     }
     ports_.messages.ShowMessage(kConversionDone);
     lastStartSucceeded_ = true;
+}
+
+bool ProcessingJob::RunCampaignRuns() {
+    for (gopIndex_ = 0; gopIndex_ < gopRunCount_ && !cancelRequested_; ++gopIndex_) {
+        for (bitRateIndex_ = 0; bitRateIndex_ < bitRateRunCount_; ++bitRateIndex_) {
+            ports_.runHook.BetweenRuns();
+            if (cancelRequested_) {
+                break;
+            }
+            TakeTexts();
+            if (!StartProcessors()) {
+                return false;
+            }
+            runStream_ = KeptStream();
+            if (!AssembleEndpoints()) {
+                return false;
+            }
+            EncodeRun();
+            ReleaseRun();
+            const bool encoderFailed = ReportEncoderFailure();
+            if (ReportWriteFailure() || encoderFailed) {
+                return false;
+            }
+            // Every later run reads the same source, so it would code nothing either.
+            if (!emptyRun_.empty()) {
+                break;
+            }
+        }
+        if (cancelRequested_ || !emptyRun_.empty()) {
+            break;  // the report keeps the lines of the runs that ran, as they stand
+        }
+        WriteReport("\n");
+        if (ReportWriteFailure()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> ProcessingJob::KeptStream() {
+    // Without a destination a run writes no stream, kept or not.
+    if (!keepStreams_ || texts_.destinationPath.empty() || xvidEncoder_ == nullptr) {
+        return std::nullopt;
+    }
+    return KeptStreamPath(texts_.destinationPath, gopIndex_, xvidEncoder_->GetParams().bitRates[0]);
 }
 
 void ProcessingJob::AppendTrace() {
@@ -127,7 +152,7 @@ void ProcessingJob::EncodeRun() {
     csvEncoderPicture_ = 0;
     encoderCsvRows_.clear();
     csvWaitingReference_.reset();
-    if (pictureCsv_.IsOpen() && xvidEncoder_ != nullptr) {
+    if (PictureRowsWanted() && xvidEncoder_ != nullptr) {
         csvEncoderStats_ = EncoderStats();
         csvReferencesLag_ = xvidEncoder_->GetParams().maxBFrames > 0;
         // Every picture and every held-back one, so the rows never grow their storage.
@@ -232,7 +257,7 @@ CodecStats ProcessingJob::EncoderStats() const {
 }
 
 void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
-    if (!pictureCsv_.IsOpen()) {
+    if (!PictureRowsWanted()) {
         return;
     }
     PictureCsv::Row row;
@@ -255,7 +280,7 @@ void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
 }
 
 void ProcessingJob::WriteEncoderCsvRows() {
-    if (!pictureCsv_.IsOpen() || xvidEncoder_ == nullptr) {
+    if (!PictureRowsWanted() || xvidEncoder_ == nullptr) {
         return;
     }
     // The end of the flush reported the last reference picture.

@@ -31,6 +31,7 @@ void ProcessingJob::ReadEncoderOptions() {
     };
     XvidEncoderParams& p = codecBlock_.encoder;
     p.useAssembly = option(keys::kOptimization, 0);
+    keepStreams_ = option(keys::kKeepStreams, 0) != 0;
     p.cpuType = option(keys::kVisionProcessor, 0);
     romCodePath_ = profile_.GetProfileString(keys::kAdvanceSection, keys::kRomCodeFile, "");
     p.extraStats = option(keys::kShowAveragePsnr, 0);
@@ -93,6 +94,7 @@ void ProcessingJob::ReadDecoderOptions() {
     s.codingModePrediction = option(keys::kCodingModePrediction);
     s.linearInterp = option(keys::kLinearInterp);
     s.maxFrames = profile_.GetProfileInt(keys::kAdvanceSection, keys::kMaxFramesDecode, 89);
+    s.useAssembly = option(keys::kDecoderOptimization);
     xvidDecoder_->SetSettings(s);
     frameBytes_ = FrameGeometry{s.width, s.height}.frameSize();
     codecBlock_.frameBytes = frameBytes_;

@@ -98,6 +98,10 @@ bool ProcessingJob::OpenReport() {
 }
 
 void ProcessingJob::WriteReport(const std::string& text) {
+    if (heldOutput_ != nullptr) {
+        heldOutput_->report += text;
+        return;
+    }
     if (!SwitchOn(keys::kShowToFile) || !reportFile_.IsOpen()) {
         return;
     }
@@ -123,7 +127,15 @@ void ProcessingJob::ClosePictureCsv() {
     }
 }
 
+bool ProcessingJob::PictureRowsWanted() const {
+    return heldOutput_ != nullptr ? heldOutput_->pictureRows : pictureCsv_.IsOpen();
+}
+
 void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
+    if (heldOutput_ != nullptr) {
+        heldOutput_->rows.push_back(row);
+        return;
+    }
     if (pictureCsv_.IsOpen() && !pictureCsv_.Write(row)) {
         NoteWriteFailure(pictureCsv_.path());
     }
@@ -162,7 +174,7 @@ bool ProcessingJob::WriteOutput(CMediaRender* render, const MediaSample& output)
     // nothing; only a write the host refused is a failure.
     render->Write(output.data, output.length);
     if (destinationFile_.LostWriteStatus() != FileOk) {
-        NoteWriteFailure(texts_.destinationPath);
+        NoteWriteFailure(runStream_.value_or(texts_.destinationPath));
         return false;
     }
     return true;
@@ -173,6 +185,6 @@ void ProcessingJob::CloseDestinationChecked() {
         return;
     }
     if (destinationFile_.Close() != FileOk || destinationFile_.LostWriteStatus() != FileOk) {
-        NoteWriteFailure(texts_.destinationPath);
+        NoteWriteFailure(runStream_.value_or(texts_.destinationPath));
     }
 }

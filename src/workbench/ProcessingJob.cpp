@@ -231,7 +231,7 @@ bool ProcessingJob::PrepareFiles() {
             referenceFile_.Close();
             return false;
         }
-        if (destinationFile_.Open(texts_.destinationPath, true) != FileOk) {
+        if (destinationFile_.Open(runStream_.value_or(texts_.destinationPath), true) != FileOk) {
             ports_.messages.ShowMessage("Create Dst File error\n");
             referenceFile_.Close();
             return false;
@@ -323,6 +323,7 @@ void ProcessingJob::ReleaseRun() {
     referenceReader_ = nullptr;
     videoRender_ = nullptr;
     audioRender_ = nullptr;
+    runStream_.reset();
 }
 
 void ProcessingJob::ReleaseAll() {

@@ -64,6 +64,10 @@ public:
         stopRequested_ = 1;
     }
     bool Cancelled() const { return cancelRequested_; }
+    // How many runs of an encoder campaign go at once, each on a thread of its own; 0 for
+    // one per processor core. With 1, the default, they go one after another. The log, the
+    // report, the picture figures and the messages are those of runs one after another.
+    void SetCampaignWorkers(int32_t workers) { campaignWorkers_ = workers; }
 
     // Whether the last Start ended with "Multi-Media Conversion is done!": every run could
     // start, coded or decoded a picture unless stopped first or limited to none, and every
@@ -98,7 +102,15 @@ public:
     void WriteReport(const std::string& text);
 
 private:
+    friend class CampaignScheduler;
     struct RunBuffers;
+    // What a run on a campaign's worker thread would write into the report and the picture
+    // figures, held for the campaign to write in run order.
+    struct HeldRunOutput {
+        bool pictureRows = false;  // whether the campaign writes picture figures
+        std::string report;
+        std::vector<PictureCsv::Row> rows;
+    };
 
     void TakeTexts();
     void ShowTexts();
@@ -112,6 +124,11 @@ private:
     void ReadAudioOptions(bool encoder);
 
     void RunEncoderCampaign();
+    // The runs one after another; false when the campaign ended without its final steps.
+    bool RunCampaignRuns();
+    // The file run (gopIndex_, bitRateIndex_) writes when every run keeps its stream;
+    // none when the runs write the destination. Asks the started encoder for the rate.
+    std::optional<std::string> KeptStream();
     void RunDecoder();
     void RunFileCopy();
 
@@ -146,6 +163,7 @@ private:
     void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
     void ClosePictureCsv();
     void WriteCsvRow(const PictureCsv::Row& row);
+    bool PictureRowsWanted() const;
     CodecStats EncoderStats() const;
 
     // The decoder's accumulators before a picture, to tell that picture's own figures.
@@ -199,6 +217,12 @@ private:
     SourceFile referenceFile_;
     CEFileSys destinationFile_{false};
     int32_t compareEnabled_ = 0;
+    bool keepStreams_ = false;
+    int32_t campaignWorkers_ = 1;
+    // Set while the job runs a campaign's run on a worker thread.
+    HeldRunOutput* heldOutput_ = nullptr;
+    // Where the current run writes its stream instead of the destination, if elsewhere.
+    std::optional<std::string> runStream_;
 
     bool lastStartSucceeded_ = false;
     // The file whose write failed during the current Start, if any.

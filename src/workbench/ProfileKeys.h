@@ -28,6 +28,8 @@ inline constexpr std::string_view kShowToFile = "SHOW TO FILE";
 inline constexpr std::string_view kPictureCsv = "SHOW FRAME CSV";
 
 inline constexpr std::string_view kOptimization = "Ena Optimization";
+// Every run of a campaign writes its stream to a file of its own beside the destination.
+inline constexpr std::string_view kKeepStreams = "KEEP STREAMS";
 inline constexpr std::string_view kVisionProcessor = "Opt with vp8";
 inline constexpr std::string_view kRomCodeFile = "ROMCODE File";
 inline constexpr std::string_view kSinglePassMode = "SINGLE PASS MODE";
@@ -55,5 +57,7 @@ inline constexpr std::string_view kTextureMode = "TEXTURE PREDICTION MODE";
 inline constexpr std::string_view kCodingModePrediction = "CODING MODE PREDICTION";
 inline constexpr std::string_view kLinearInterp = "FRAME PREDICTION LINEAR INTERP";
 inline constexpr std::string_view kMaxFramesDecode = "MAX FRAMES DEC";
+// Decoding with processor-specific code; plain code when absent.
+inline constexpr std::string_view kDecoderOptimization = "DEC ENA OPTIMIZATION";
 
 }  // namespace profile_keys

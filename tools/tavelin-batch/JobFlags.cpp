@@ -22,6 +22,8 @@ namespace {
 constexpr int kMostCampaignRuns = 10;
 constexpr int kLongestGop = 20;
 constexpr int kMostFramesAhead = 6;
+// More threads than a campaign has runs (at most 10 x 10) would only wait.
+constexpr int kMostWorkers = 100;
 
 // The display switches --show names, in the order of the help text.
 const std::pair<const char*, std::string_view> kShowSwitches[] = {
@@ -80,7 +82,14 @@ JobFlags::JobFlags(Kind kind)
             "Display switches to turn on, comma-separated; the others are off: input, output, "
             "bframe, ratectrl, othersetting, avgpsnr, avgbr, goprt, tofile.",
             "LIST"),
-      optimize_("optimize", "Let the codec use processor-specific code."),
+      optimize_("optimize", "Let the codec use processor-specific code (default: plain code)."),
+      keepStreams_("keep-streams",
+                   "Keep every run's stream in a file of its own beside the destination, "
+                   "named DESTINATION-STEM.gopNN.RATEkbps.EXT; the destination is not written."),
+      jobs_("jobs",
+            "Run N runs of the campaign at once, each on a thread of its own (0: one per "
+            "core). The output is that of the runs one after another.",
+            "N", "1"),
       maxFrames_("max-frames",
                  kind == Kind::Decode
                      ? "Most pictures to decode."
@@ -101,9 +110,10 @@ JobFlags::JobFlags(Kind kind)
 void JobFlags::AddTo(QCommandLineParser& parser) const {
     parser.addOptions({dst_, profile_, show_, frameCsv_});
     if (kind_ == Kind::Encode) {
-        parser.addOptions({rate_, rates_, gop_, optimize_, maxFrames_});
+        parser.addOptions({rate_, rates_, gop_, optimize_, keepStreams_, jobs_, maxFrames_});
     } else {
-        parser.addOptions({maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_});
+        parser.addOptions(
+            {maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_, optimize_});
     }
 }
 
@@ -165,9 +175,18 @@ std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,
         SetInt(profile, kind_ == Kind::Encode ? keys::kMaxFramesEncode : keys::kMaxFramesDecode,
                *frames);
     }
+    if (parser.isSet(optimize_)) {
+        SetInt(profile, kind_ == Kind::Encode ? keys::kOptimization : keys::kDecoderOptimization,
+               1);
+    }
     if (kind_ == Kind::Encode) {
-        if (parser.isSet(optimize_)) {
-            SetInt(profile, keys::kOptimization, 1);
+        if (parser.isSet(keepStreams_)) {
+            SetInt(profile, keys::kKeepStreams, 1);
+        }
+        if (parser.isSet(jobs_) && !ParseCount(parser.value(jobs_), 0, kMostWorkers)) {
+            return QString("--jobs wants 0 to %1, not \"%2\"")
+                .arg(kMostWorkers)
+                .arg(parser.value(jobs_));
         }
         if (auto error = ApplyRates(parser, profile)) {
             return error;
@@ -175,6 +194,13 @@ std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,
         return ApplyGops(parser, profile);
     }
     return ApplyDecoding(parser, profile);
+}
+
+int32_t JobFlags::CampaignWorkers(const QCommandLineParser& parser) const {
+    if (kind_ != Kind::Encode || !parser.isSet(jobs_)) {
+        return 1;
+    }
+    return ParseCount(parser.value(jobs_), 0, kMostWorkers).value_or(1);
 }
 
 std::optional<QString> JobFlags::ApplyRates(const QCommandLineParser& parser,

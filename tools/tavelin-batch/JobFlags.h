@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 #include "workbench/ProfileOverlay.h"
@@ -23,6 +24,9 @@ public:
     std::optional<QString> ProfileRefusal(const QCommandLineParser& parser) const;
     // Lays the flags' values over the profile; on a bad value answers why.
     std::optional<QString> Apply(const QCommandLineParser& parser, ProfileOverlay& profile) const;
+    // How many runs of a campaign go at once (--jobs; 0 for one per core), 1 without the
+    // flag. Apply has refused a bad value.
+    int32_t CampaignWorkers(const QCommandLineParser& parser) const;
 
 private:
     std::optional<QString> ApplyRates(const QCommandLineParser& parser,
@@ -42,6 +46,8 @@ private:
     QCommandLineOption gop_;
     QCommandLineOption show_;
     QCommandLineOption optimize_;
+    QCommandLineOption keepStreams_;
+    QCommandLineOption jobs_;
     QCommandLineOption maxFrames_;
     QCommandLineOption frameCsv_;
     QCommandLineOption reference_;

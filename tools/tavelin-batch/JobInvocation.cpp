@@ -16,7 +16,7 @@ void CancelJob(void* job) {
 }  // namespace
 
 int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePath,
-           FrameGeometry geometry, ProfileOverlay& profile) {
+           FrameGeometry geometry, ProfileOverlay& profile, int32_t campaignWorkers) {
     if (auto notice = profile.store().TakeNotice()) {
         PrintError(commandName, QString::fromStdString(*notice));
     }
@@ -43,6 +43,7 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     BatchJobPorts ports;
     ProcessingJob job(ports.Ports(), profile, source);
     ports.OnInterrupt(CancelJob, &job);
+    job.SetCampaignWorkers(campaignWorkers);
     job.OnInitialUpdate();
     if (kind == JobKind::Encode) {
         SelectMpeg4Encoder(job.selection());
@@ -88,5 +89,5 @@ int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLinePa
                    "destination file");
     }
     return RunJob(kind, commandName, parser.positionalArguments().front().toStdString(), geometry,
-                  profile);
+                  profile, flags.CampaignWorkers(parser));
 }

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <cstdint>
 #include <string>
 
 #include "JobFlags.h"
@@ -13,8 +14,9 @@ enum class JobKind { Encode, Decode };
 // Runs one job over a source file exactly as the job form's Start does: an encoder
 // campaign over a raw sequence of the given size, or a decoding run over an MPEG-4 stream.
 // Answers the batch command's exit status: success only when every run succeeded.
+// campaignWorkers: how many runs of a campaign go at once (0: one per core).
 int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePath,
-           FrameGeometry geometry, ProfileOverlay& profile);
+           FrameGeometry geometry, ProfileOverlay& profile, int32_t campaignWorkers = 1);
 
 // The common part of the job subcommands after parsing: one positional source, the profile
 // with the flags laid over it, then the job. Answers the exit status.
