@@ -70,6 +70,7 @@ constexpr ControlItem kLayout[] = {
     ControlItem{K::RadioButton, 1009, "Duplicate from previous frame", 201, 157, 146, 10}.InGroup(
         A::kCodingModeGroup),
 
+    {K::CheckBox, A::kOptimization, "Use processor-specific code", 14, 186, 180, 10},
     {K::Button, 1, "OK", 242, 184, 54, 14},
     {K::Button, 2, "Cancel", 300, 184, 54, 14},
 };
@@ -122,6 +123,8 @@ void CXvidAdvDec::Opening() {
     Control<QComboBox>(kFramesAhead)->setCurrentIndex(ReadInt(profile, keys::kFramesAhead));
     Control<QComboBox>(kMvTracing)->setCurrentIndex(ReadInt(profile, keys::kMvTracingBuffer));
     EnableFramesAhead(ReadInt(profile, keys::kPredictionMode) != 0);
+    Control<QAbstractButton>(kOptimization)
+        ->setChecked(ReadInt(profile, keys::kDecoderOptimization) != 0);
 }
 
 void CXvidAdvDec::EnableFramesAhead(bool predicting) {
@@ -132,6 +135,8 @@ void CXvidAdvDec::OnOK() {
     ProfileStore& profile = services_.profile;
     const int mode = controls().RadioGroup(kModeGroup)->checkedId();
     StoreInt(profile, keys::kPredictionMode, mode);
+    StoreInt(profile, keys::kDecoderOptimization,
+             Control<QAbstractButton>(kOptimization)->isChecked() ? 1 : 0);
     if (mode != 0) {
         StoreInt(profile, keys::kMvTracingBuffer, Control<QComboBox>(kMvTracing)->currentIndex());
         StoreInt(profile, keys::kFramesAhead, Control<QComboBox>(kFramesAhead)->currentIndex());

@@ -7,7 +7,8 @@
 // frame prediction and holds the prediction options. Run it modally; it shows what the
 // profile holds, and OK stores the mode, and only in prediction mode the options too, so
 // choosing "Original Decoder" keeps the options stored for the next time prediction is on.
-// "The frame number of MV tracing:" is shown but cannot be changed.
+// "The frame number of MV tracing:" is shown but cannot be changed. Whether decoding may use
+// processor-specific code is stored by OK in either mode.
 class CXvidAdvDec : public TableDialog {
     Q_OBJECT
 
@@ -17,6 +18,7 @@ public:
     static constexpr int kFramesAheadLabel = 1028;
     static constexpr int kFramesAhead = 1016;
     static constexpr int kMvTracing = 1100;
+    static constexpr int kOptimization = 1101;
     // The radio groups, with the value of each button its place in the group.
     enum Group {
         kModeGroup = 1,

@@ -40,7 +40,9 @@ PageLayout Layout() {
         .Labelled(ControlItem{ControlKind::DropDown, Page::kAmountList, "", 97, 90, 40, 13}
                       .WithEntries(kCampaignSizes)
                       .Disabled(),
-                  15, "Amount of BR testing:");
+                  15, "Amount of BR testing:")
+        .Add({ControlKind::CheckBox, Page::kKeepStreamsCheck, "Keep the stream of every run", 199,
+              92, 170, 10});
     std::array<ColumnEntry, Page::kCampaignRateEdits.size()> rates{};
     for (size_t i = 0; i < rates.size(); ++i) {
         rates[i] = {Page::kCampaignRateEdits[i],
@@ -62,6 +64,11 @@ CXvidAdvSinglePass::CXvidAdvSinglePass(ProfileStore& profile, QWidget* parent)
     connect(controls().RadioGroup(kModeGroup), &QButtonGroup::idClicked, this,
             [this](int mode) { ChooseMode(mode); });
     controls().OnClicked(kApplyButton, [this] { Apply(); });
+    controls().OnClicked(kKeepStreamsCheck, [this] {
+        profile_.WriteProfileInt(
+            keys::kAdvanceSection, keys::kKeepStreams,
+            controls().Get<QAbstractButton>(kKeepStreamsCheck)->isChecked() ? 1 : 0);
+    });
     Open();
 }
 
@@ -76,6 +83,9 @@ void CXvidAdvSinglePass::Open() {
             keys::kAdvanceSection, BitRateKey(number), keys::kPageDefaultBitRate));
     };
     controls().Get<QLineEdit>(kTargetRateEdit)->setText(rateText(0));
+    controls()
+        .Get<QAbstractButton>(kKeepStreamsCheck)
+        ->setChecked(profile_.GetProfileInt(keys::kAdvanceSection, keys::kKeepStreams, 0) != 0);
     for (size_t i = 0; i < kCampaignRateEdits.size(); ++i) {
         controls()
             .Get<QLineEdit>(kCampaignRateEdits[i])

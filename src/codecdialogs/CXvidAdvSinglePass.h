@@ -8,7 +8,8 @@ class ProfileStore;
 
 // "Single Pass": the rate-control mode and the target bit rates of the encoder. A click on
 // a mode button stores the mode at once; the rates and the campaign size are stored only
-// by "Apply", for the mode then chosen. Opening the page stores the mode it shows.
+// by "Apply", for the mode then chosen. Opening the page stores the mode it shows. Whether
+// every run of a campaign keeps its own stream is stored at once when it is ticked.
 class CXvidAdvSinglePass : public CXvidAdvPage {
     Q_OBJECT
 
@@ -22,6 +23,7 @@ public:
     static constexpr std::array<int, 10> kCampaignRateEdits = {1057, 1058, 1059, 1060, 1061,
                                                                1062, 1063, 1064, 1065, 1068};
     static constexpr int kApplyButton = 1069;
+    static constexpr int kKeepStreamsCheck = 1071;
 
     CXvidAdvSinglePass(ProfileStore& profile, QWidget* parent);
 

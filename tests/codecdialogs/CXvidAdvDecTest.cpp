@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -175,6 +176,36 @@ TEST_F(CXvidAdvDecTest, StoredValuesWithoutAButtonOrEntryComeBackAsMinusOne) {
     EXPECT_EQ(world.StoredInt(keys::kMvTracingBuffer), -1);
 }
 
+TEST_F(CXvidAdvDecTest, OkStoresWhetherToUseProcessorSpecificCodeInEitherMode) {
+    const struct {
+        int32_t stored;
+        int mode;
+        bool click;
+        int32_t expected;
+    } cases[] = {
+        {kAbsent, A::kOriginalDecoder, false, 0}, {kAbsent, A::kFuturePrediction, true, 1},
+        {1, A::kOriginalDecoder, false, 1},       {1, A::kOriginalDecoder, true, 0},
+        {0, A::kFuturePrediction, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.mode << " " << c.click);
+        if (c.stored != kAbsent) {
+            world.StoreInt(keys::kDecoderOptimization, c.stored);
+        }
+        CXvidAdvDec dialog(world.Services());
+        dialog.show();
+        auto* box = dialog.Control<QAbstractButton>(A::kOptimization);
+        EXPECT_EQ(box->isChecked(), c.stored == 1);
+        EXPECT_EQ(box->accessibleName(), "Use processor-specific code");
+        ClickControl(dialog, c.mode);
+        if (c.click) {
+            ClickControl(dialog, A::kOptimization);
+        }
+        ClickControl(dialog, 1);
+        EXPECT_EQ(world.StoredInt(keys::kDecoderOptimization), c.expected);
+    }
+}
+
 TEST_F(CXvidAdvDecTest, CancelAndEscapeStoreNothing) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
@@ -183,9 +214,11 @@ TEST_F(CXvidAdvDecTest, CancelAndEscapeStoreNothing) {
         ClickControl(dialog, A::kFuturePrediction);
         ClickControl(dialog, 1005);
         SelectEntry(dialog.Control<QComboBox>(A::kFramesAhead), "3");
+        ClickControl(dialog, A::kOptimization);
         Dismiss(dialog, escape);
     }
     EXPECT_EQ(world.StoredInt(keys::kPredictionMode), kAbsent);
+    EXPECT_EQ(world.StoredInt(keys::kDecoderOptimization), kAbsent);
     for (const std::string_view key : kOptionKeys) {
         EXPECT_EQ(world.StoredInt(key), kAbsent) << key;
     }

@@ -194,3 +194,27 @@ TEST_F(CXvidAdvSinglePassTest, ConfirmingTheDialogWithoutApplyKeepsTheOldRates) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CXvidAdvSinglePassTest, KeepingEveryRunsStreamShowsWhatIsStoredAndIsStoredAtOnce) {
+    for (const int32_t stored : {kAbsent, 0, 1}) {
+        SCOPED_TRACE(stored);
+        if (stored != kAbsent) {
+            world.StoreInt(keys::kKeepStreams, stored);
+        }
+        Page page(world.profile, nullptr);
+        page.show();
+        auto* keep = PageControl<QAbstractButton>(page, Page::kKeepStreamsCheck);
+        EXPECT_EQ(keep->isChecked(), stored == 1);
+        EXPECT_EQ(keep->accessibleName(), "Keep the stream of every run");
+        ClickOn(page, Page::kKeepStreamsCheck);
+        EXPECT_EQ(world.StoredInt(keys::kKeepStreams), stored == 1 ? 0 : 1);
+        // Whatever the mode, and without "Apply".
+        ClickOn(page, Page::kMultiRateButton);
+        ClickOn(page, Page::kKeepStreamsCheck);
+        EXPECT_EQ(world.StoredInt(keys::kKeepStreams), stored == 1 ? 1 : 0);
+    }
+}
+
+}  // namespace

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <map>
 
 #include "BatchProcess.h"
 #include "workbench/SampleSequence.h"
@@ -157,6 +160,9 @@ TEST_F(EncodeCommandTest, BadOptionsAreRefusedBeforeAnythingRuns) {
         {{"--rate", "100", "--rates", "100"}, "exclude"},
         {{"--show", "input,colour"}, "colour"},
         {{"--max-frames", "-3"}, "--max-frames"},
+        {{"--jobs", "-1"}, "--jobs"},
+        {{"--jobs", "two"}, "--jobs"},
+        {{"--jobs", "101"}, "--jobs"},
     };
     for (const auto& c : cases) {
         const BatchResult result = RunBatch(Encode(QStringList{"--dst", Path("x.mp4")} + c.more));
@@ -256,6 +262,94 @@ TEST_F(EncodeCommandTest, ARunWithoutADestinationSaysSo) {
             << c.profile.constData();
     }
     EXPECT_EQ(QDir(dir_.path()).entryList({"*.mp4"}, QDir::Files), QStringList({"d.mp4", "p.mp4"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EncodeCommandTest, JobsAtOnceGiveTheOutputOfJobsOneAfterAnother) {
+    for (const bool keep : {false, true}) {
+        std::map<QString, QByteArray> first;
+        BatchResult serial;
+        for (const QString jobs : {"1", "3", "0"}) {
+            SCOPED_TRACE((jobs + (keep ? " keeping streams" : "")).toStdString());
+            const QString folder = (keep ? "keep-" : "") + jobs;
+            ASSERT_TRUE(QDir().mkpath(Path(folder)));
+            QStringList more{"--dst",       Path(folder + "/c.mp4"),
+                             "--rates",     "50000,200000",
+                             "--gop",       "IBBP",
+                             "--gop",       "ippp:4",
+                             "--show",      "avgbr,avgpsnr,goprt,tofile",
+                             "--frame-csv", "--jobs",
+                             jobs};
+            if (keep) {
+                more << "--keep-streams";
+            }
+            const BatchResult result = RunBatch(Encode(more));
+            ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+            std::map<QString, QByteArray> files;
+            for (const QString& name : QDir(Path(folder)).entryList(QDir::Files)) {
+                files[name] = ReadFile(folder + "/" + name);
+            }
+            EXPECT_EQ(files.size(), keep ? 6U : 3U);
+            if (jobs == "1") {
+                serial = result;
+                first = files;
+                continue;
+            }
+            EXPECT_EQ(result.out, serial.out);
+            EXPECT_EQ(result.err, serial.err);
+            EXPECT_EQ(files, first);
+        }
+    }
+}
+
+TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
+    // Long enough runs that Ctrl-C comes while several of them are running.
+    ASSERT_TRUE(SampleSequence({352, 288}).WriteFile(Path("cif.yuv").toStdString(), 60));
+    QProcess process;
+    process.start(TAVELIN_BATCH_PATH, {"encode",
+                                       Path("cif.yuv"),
+                                       "--size",
+                                       "352x288",
+                                       "--profile",
+                                       Path("profile.json"),
+                                       "--dst",
+                                       Path("c.mp4"),
+                                       "--rates",
+                                       "100000,200000,400000,800000",
+                                       "--gop",
+                                       "IBBP",
+                                       "--gop",
+                                       "IPPP:8",
+                                       "--gop",
+                                       "I:1",
+                                       "--show",
+                                       "tofile",
+                                       "--keep-streams",
+                                       "--jobs",
+                                       "3"});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains("Overall frames: ") && process.waitForReadyRead(60000)) {
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("Overall frames: 60"));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(err.contains("interrupted")) << err.toStdString();
+    EXPECT_FALSE(err.contains("Multi-Media Conversion is done!"));
+    // Every run that was reported left its stream, and no other run left anything.
+    const qsizetype reported = out.count("Overall frames: ");
+    EXPECT_LT(reported, 12);
+    QStringList streams = QDir(dir_.path()).entryList({"c.*"}, QDir::Files);
+    EXPECT_EQ(streams.size(), reported) << streams.join(' ').toStdString();
+    EXPECT_EQ(ReadFile("Stat.txt").count("GoP: "), reported);
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ TEST_F(JobOptionsTest, DecoderDefaultsOfAnEmptyProfile) {
     EXPECT_EQ(s.predictionMode, 0);
     EXPECT_EQ(s.framesAhead, 0);
     EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.useAssembly, 0);
     EXPECT_EQ(job.texts().destinationTypeTag, kYuv);
     EXPECT_EQ(job.texts().workModeText, "MM Decoder");
     EXPECT_EQ(h.frontEnd.log.lines, std::vector<std::string>{"XVID Decoder information "});
@@ -161,6 +162,7 @@ TEST_F(JobOptionsTest, DecoderOptionsComeFromTheirKeys) {
         {"CODING MODE PREDICTION", &XvidSettings::codingModePrediction},
         {"FRAME PREDICTION LINEAR INTERP", &XvidSettings::linearInterp},
         {"MAX FRAMES DEC", &XvidSettings::maxFrames},
+        {"DEC ENA OPTIMIZATION", &XvidSettings::useAssembly},
     };
     int32_t value = 11;
     for (const auto& f : fields) {
