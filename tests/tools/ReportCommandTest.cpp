@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BatchProcess.h"
+#include "workbench/SampleSequence.h"
+
+namespace {
+
+constexpr char kEmptyProfile[] = R"({"format": "Tavelin profile 1", "sections": {}})";
+constexpr char kColumns[] =
+    "folder,sequence,gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream";
+
+class ReportCommandTest : public testing::Test {
+protected:
+    void SetUp() override { WriteFile("profile.json", kEmptyProfile); }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    void WriteFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QStringList CsvLines(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+    // A campaign of two rates and two GOP structures over a sequence of its own, written
+    // into its own folder as a cluster task would.
+    void Campaign(const QString& folder, const QString& sequence) const {
+        ASSERT_TRUE(QDir().mkpath(Path(folder)));
+        ASSERT_TRUE(SampleSequence({176, 144}).WriteFile(Path(sequence).toStdString(), 12));
+        const BatchResult result = RunBatch(
+            {"encode", Path(sequence), "--size", "176x144", "--profile", Path("profile.json"),
+             "--dst", Path(folder + "/out.mp4"), "--rates", "20000,800000", "--gop", "IBBP",
+             "--gop", "IPPP:4", "--show", "avgbr,avgpsnr,tofile"});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ReportCommandTest, GathersTheRunsOfSeveralFoldersIntoOneTable) {
+    Campaign("a", "first.yuv");
+    Campaign("b", "second.yuv");
+    const BatchResult result = RunBatch({"report", Path("a"), Path("b"), "--csv", Path("all.csv")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList csv = CsvLines("all.csv");
+    ASSERT_EQ(csv.size(), 1 + 8);
+    EXPECT_EQ(csv[0], kColumns);
+    const QStringList expected[] = {
+        {"a", "first.yuv", "1", "IBBP"},  {"a", "first.yuv", "1", "IBBP"},
+        {"a", "first.yuv", "2", "IPPP"},  {"a", "first.yuv", "2", "IPPP"},
+        {"b", "second.yuv", "1", "IBBP"}, {"b", "second.yuv", "1", "IBBP"},
+        {"b", "second.yuv", "2", "IPPP"}, {"b", "second.yuv", "2", "IPPP"}};
+    for (int row = 0; row < 8; ++row) {
+        const QStringList fields = csv[row + 1].split(',');
+        ASSERT_EQ(fields.size(), 11) << csv[row + 1].toStdString();
+        EXPECT_EQ(fields[0], Path(expected[row][0]));
+        EXPECT_EQ(fields.mid(1, 3), expected[row].mid(1)) << csv[row + 1].toStdString();
+        EXPECT_EQ(fields[9], "12");
+        EXPECT_GT(fields[5].toDouble(), 0.0);
+        EXPECT_GT(fields[6].toDouble(), 20.0);
+    }
+    // The lower rate of each structure comes first, as the campaign ran them.
+    EXPECT_LT(csv[1].split(',')[5].toDouble(), csv[2].split(',')[5].toDouble());
+    EXPECT_TRUE(result.out.startsWith("folder  ")) << result.out.toStdString();
+    EXPECT_EQ(result.out.count('\n'), 9);
+}
+
+TEST_F(ReportCommandTest, FilesItCannotReadAreNamedAndLeftOut) {
+    Campaign("good", "clip.yuv");
+    const QByteArray reportStart =
+        "The Statistic Information File: \n\nFile Name: clip.yuv\n\n"
+        "Image Resolution --  Width: 176, Height: 144\n\n";
+    const struct {
+        const char* folder;
+        const char* file;
+        QByteArray content;
+        const char* says;
+    } damaged[] = {
+        {"cut", "Stat.txt", reportStart + "GoP: 01 Frs: 006 FR: 25.00 fps, Avg B", "line 7"},
+        {"other", "Stat.txt", "Some other text\n", "is no statistics report"},
+        {"nameless", "Stat.txt", "The Statistic Information File: \n\n", "File Name"},
+        {"columns", "RD.csv", "gop,rate\n1,2\n", "does not start with the columns"},
+        {"row", "RD.csv",
+         "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n1,IBBP,50\n",
+         "line 2"},
+    };
+    QStringList folders{Path("good")};
+    for (const auto& d : damaged) {
+        ASSERT_TRUE(QDir().mkpath(Path(d.folder)));
+        WriteFile(QString(d.folder) + "/" + d.file, d.content);
+        folders << Path(d.folder);
+    }
+    ASSERT_TRUE(QDir().mkpath(Path("empty")));
+    folders << Path("empty");
+    const BatchResult result = RunBatch(QStringList{"report", "--csv", Path("all.csv")} + folders);
+    EXPECT_EQ(result.exitCode, 1);
+    for (const auto& d : damaged) {
+        const QString named = Path(QString(d.folder) + "/" + d.file);
+        EXPECT_TRUE(result.err.contains(named)) << d.folder << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(d.says)) << d.folder << ": " << result.err.toStdString();
+    }
+    EXPECT_TRUE(result.err.contains(Path("empty") + " holds neither Stat.txt nor RD.csv"));
+    // The readable folder's runs are in the table all the same.
+    const QStringList csv = CsvLines("all.csv");
+    ASSERT_EQ(csv.size(), 1 + 4);
+    for (int row = 1; row < csv.size(); ++row) {
+        EXPECT_TRUE(csv[row].startsWith(Path("good") + ",clip.yuv,")) << csv[row].toStdString();
+    }
+}
+
+TEST_F(ReportCommandTest, ARateDistortionFileGivesItsTargetsAndStreams) {
+    Campaign("task", "clip.yuv");
+    WriteFile("task/RD.csv",
+              "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n"
+              "1,IBBP,50,48.61,30.12,38.00,38.50,6,out/c,1.mp4\n"
+              "2,IPPP,200,190.20,35.01,41.10,41.90,6,\n");
+    const BatchResult result = RunBatch({"report", Path("task"), "--csv", Path("all.csv")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList csv = CsvLines("all.csv");
+    ASSERT_EQ(csv.size(), 3);
+    EXPECT_EQ(csv[1],
+              Path("task") + ",clip.yuv,1,IBBP,50,48.61,30.12,38.00,38.50,6,\"out/c,1.mp4\"");
+    EXPECT_EQ(csv[2], Path("task") + ",clip.yuv,2,IPPP,200,190.20,35.01,41.10,41.90,6,");
+}
+
+TEST_F(ReportCommandTest, WithoutAFolderItSaysHowToUseIt) {
+    const BatchResult result = RunBatch({"report"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains("DIR"));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include <QCommandLineParser>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+
+#include "BatchCommand.h"
+#include "CommandLine.h"
+#include "workbench/CampaignResults.h"
+
+namespace {
+
+// The rows under their column names, each column as wide as its widest field.
+void PrintTable(const std::vector<CampaignResult>& rows) {
+    std::vector<std::vector<std::string>> lines{kCampaignResultColumns};
+    for (const CampaignResult& row : rows) {
+        lines.push_back(CampaignResultFields(row));
+    }
+    std::vector<size_t> widths(kCampaignResultColumns.size(), 0);
+    for (const auto& line : lines) {
+        for (size_t column = 0; column < line.size(); ++column) {
+            widths[column] = std::max(widths[column], line[column].size());
+        }
+    }
+    for (const auto& line : lines) {
+        std::string text;
+        for (size_t column = 0; column < line.size(); ++column) {
+            text += line[column];
+            if (column + 1 < line.size()) {
+                text += std::string(widths[column] - line[column].size() + 2, ' ');
+            }
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        std::puts(text.c_str());
+    }
+}
+
+int RunReportCommand(const QStringList& arguments) {
+    const QString name = "report";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Gathers the results of encoder campaigns, each written into a folder of its own, "
+        "into one table with a row per sequence, GOP structure and rate, and prints it. A "
+        "folder's RD.csv is read when it has one, else its Stat.txt. Files that cannot be "
+        "read are named and left out, and the command then fails.");
+    parser.addPositionalArgument("DIR", "Folder of a campaign's Stat.txt or RD.csv.", "DIR...");
+    const QCommandLineOption csvOption("csv", "Also write the table as CSV to FILE.", "FILE");
+    parser.addOption(csvOption);
+    if (!ParseSubcommand(parser, name, arguments)) {
+        return kExitUsage;
+    }
+    if (parser.positionalArguments().isEmpty()) {
+        PrintError(name, "expected at least one DIR");
+        return kExitUsage;
+    }
+    std::vector<CampaignResult> rows;
+    bool refused = false;
+    for (const QString& folder : parser.positionalArguments()) {
+        CampaignFolderResults results = ReadCampaignFolder(folder.toStdString());
+        for (const std::string& refusal : results.refusals) {
+            PrintError(name, QString::fromStdString(refusal));
+            refused = true;
+        }
+        rows.insert(rows.end(), results.rows.begin(), results.rows.end());
+    }
+    if (parser.isSet(csvOption)) {
+        const QString path = parser.value(csvOption);
+        QFile file(path);
+        const QByteArray csv = QByteArray::fromStdString(CampaignResultsCsv(rows));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(csv) != csv.size() || !file.flush()) {
+            PrintError(name, "cannot write " + path + ": " + file.errorString());
+            return kExitFailure;
+        }
+    }
+    PrintTable(rows);
+    return refused ? kExitFailure : kExitSuccess;
+}
+
+const BatchCommandRegistration kRegistration(
+    "report", "gather the results of campaigns in several folders into one table",
+    RunReportCommand);
+
+}  // namespace
