@@ -18,6 +18,9 @@ namespace keys = profile_keys;
 
 namespace {
 
+// Runs per worker that may be running or waiting for their turn.
+constexpr int32_t kWindow = 2;
+
 // How often the front end gets its input while the campaign waits for a run.
 constexpr auto kFrontEndEvery = std::chrono::milliseconds(20);
 
@@ -233,7 +236,7 @@ void CampaignScheduler::Work(Worker& worker) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] {
-                return stopping_ || nextRun_ >= runs_ || nextRun_ < emitted_ + workers_;
+                return stopping_ || nextRun_ >= runs_ || nextRun_ < emitted_ + kWindow * workers_;
             });
             if (stopping_ || nextRun_ >= runs_) {
                 return;

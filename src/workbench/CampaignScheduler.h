@@ -14,8 +14,9 @@ class ProcessingJob;
 // has a job of its own, with its own encoder, source reader and stream file, and the
 // runs' log lines, report text, picture figures and messages are handed to the job in run
 // order, so the campaign says and writes what it says and writes with its runs one after
-// another. At most as many runs as there are workers are running or waiting for their turn,
-// so memory grows with the workers, not with the runs. A failing run ends the campaign as
+// another. At most twice as many runs as there are workers are running or waiting for their
+// turn, so memory grows with the workers, not with the runs, and a worker done early goes on
+// while a slower run ahead of it still holds up the output. A failing run ends the campaign as
 // it would one after another; the runs after it say nothing and leave no stream.
 class CampaignScheduler {
 public:
