@@ -26,6 +26,17 @@ struct CampaignOutcome {
     friend bool operator==(const CampaignOutcome&, const CampaignOutcome&) = default;
 };
 
+// The "Overall frames" lines of the runs a log reports.
+std::vector<std::string> Summaries(const std::vector<std::string>& log) {
+    std::vector<std::string> summaries;
+    for (const std::string& line : log) {
+        if (line.rfind("Overall frames: ", 0) == 0) {
+            summaries.push_back(line);
+        }
+    }
+    return summaries;
+}
+
 class CampaignSchedulerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -160,12 +171,7 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesOnlyRunsThatSayHowFarTheyCame) {
     EXPECT_FALSE(parallel.succeeded);
     EXPECT_TRUE(parallel.messages.empty());
 
-    std::vector<std::string> summaries;
-    for (const std::string& line : parallel.log) {
-        if (line.rfind("Overall frames: ", 0) == 0) {
-            summaries.push_back(line);
-        }
-    }
+    const std::vector<std::string> summaries = Summaries(parallel.log);
     ASSERT_GE(summaries.size(), 1U);
     ASSERT_LT(summaries.size(), 6U);
     // Every run but the last one reported ran whole; the log is the serial one's up to there.
@@ -200,6 +206,39 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesOnlyRunsThatSayHowFarTheyCame) {
     }
     EXPECT_EQ(parallel.files.at("Stat.txt").count("GoP: "),
               static_cast<qsizetype>(summaries.size()));
+}
+
+TEST_F(CampaignSchedulerTest, ACancelLeavesTheDestinationWithTheLastReportedRunsStream) {
+    profile_.SetInt(keys::kKeepStreams, 1);
+    const CampaignOutcome kept = Campaign("kept", 1);
+    ASSERT_TRUE(kept.succeeded);
+    profile_.SetInt(keys::kKeepStreams, 0);
+    profile_.SetInt(keys::kPictureCsv, 0);
+
+    JobHarness& h = Job("parallel", 4);
+    h.frontEnd.hook.action = [&h] {
+        if (h.Logged("Overall frames: " + std::to_string(kPictures))) {
+            h.job->OnCancel();
+        }
+    };
+    h.job->OnStart();
+    const CampaignOutcome parallel = Outcome("parallel");
+    EXPECT_FALSE(parallel.succeeded);
+    std::vector<std::string> files;
+    for (const auto& [file, content] : parallel.files) {
+        files.push_back(file);
+    }
+    // No run's pending stream is left behind.
+    EXPECT_EQ(files, (std::vector<std::string>{"Stat.txt", "out.mp4"}));
+    const std::vector<std::string> summaries = Summaries(parallel.log);
+    ASSERT_GE(summaries.size(), 1U);
+    // The destination holds the stream of the last run reported, as one run after another.
+    if (summaries.back() == "Overall frames: " + std::to_string(kPictures)) {
+        const auto last = static_cast<int32_t>(summaries.size() - 1);
+        const std::string name =
+            KeptStreamPath("out.mp4", last / 3, kRates[static_cast<size_t>(last % 3)]);
+        EXPECT_EQ(parallel.files.at("out.mp4"), kept.files.at(name)) << name;
+    }
 }
 
 TEST_F(CampaignSchedulerTest, PendingStreamsStayBesideTheDestination) {
