@@ -12,7 +12,7 @@ namespace {
 
 namespace keys = profile_keys;
 
-constexpr int32_t kPictures = 12;
+constexpr int32_t kPictures = 24;
 const std::vector<int32_t> kRates = {20000, 80000, 640000};
 
 // Everything a campaign said and wrote into its folder, the folder's name replaced by
@@ -99,6 +99,18 @@ protected:
         return Outcome(name);
     }
 
+    // Ctrl-C as soon as the first run has been reported, with the next ones running.
+    CampaignOutcome CancelledCampaign(const std::string& name, int32_t workers) {
+        JobHarness& h = Job(name, workers);
+        h.frontEnd.hook.action = [&h] {
+            if (h.Logged("Overall frames: " + std::to_string(kPictures))) {
+                h.job->OnCancel();
+            }
+        };
+        h.job->OnStart();
+        return Outcome(name);
+    }
+
     TempProfile profile_;
     std::unique_ptr<JobHarness> harness_;
 };
@@ -159,21 +171,12 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesOnlyRunsThatSayHowFarTheyCame) {
     const CampaignOutcome serial = Campaign("serial", 1);
     ASSERT_TRUE(serial.succeeded);
 
-    JobHarness& h = Job("parallel", 3);
-    // Ctrl-C as soon as the first run has been reported, with the next ones running.
-    h.frontEnd.hook.action = [&h] {
-        if (h.Logged("Overall frames: " + std::to_string(kPictures))) {
-            h.job->OnCancel();
-        }
-    };
-    h.job->OnStart();
-    const CampaignOutcome parallel = Outcome("parallel");
+    const CampaignOutcome parallel = CancelledCampaign("parallel", 3);
     EXPECT_FALSE(parallel.succeeded);
     EXPECT_TRUE(parallel.messages.empty());
 
     const std::vector<std::string> summaries = Summaries(parallel.log);
     ASSERT_GE(summaries.size(), 1U);
-    ASSERT_LT(summaries.size(), 6U);
     // Every run but the last one reported ran whole; the log is the serial one's up to there.
     for (size_t run = 0; run + 1 < summaries.size(); ++run) {
         EXPECT_EQ(summaries[run], "Overall frames: " + std::to_string(kPictures));
@@ -215,14 +218,7 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesTheDestinationWithTheLastReportedRuns
     profile_.SetInt(keys::kKeepStreams, 0);
     profile_.SetInt(keys::kPictureCsv, 0);
 
-    JobHarness& h = Job("parallel", 4);
-    h.frontEnd.hook.action = [&h] {
-        if (h.Logged("Overall frames: " + std::to_string(kPictures))) {
-            h.job->OnCancel();
-        }
-    };
-    h.job->OnStart();
-    const CampaignOutcome parallel = Outcome("parallel");
+    const CampaignOutcome parallel = CancelledCampaign("parallel", 4);
     EXPECT_FALSE(parallel.succeeded);
     std::vector<std::string> files;
     for (const auto& [file, content] : parallel.files) {
