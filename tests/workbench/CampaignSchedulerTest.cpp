@@ -237,6 +237,15 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesTheDestinationWithTheLastReportedRuns
     }
 }
 
+TEST_F(CampaignSchedulerTest, ASourceWithoutAWholePictureEndsAfterTheFirstRunAsOneAfterAnother) {
+    QFile source(QString::fromStdString(Source()));
+    ASSERT_TRUE(source.resize(kQcif.frameSize() / 2));
+    const CampaignOutcome serial = Campaign("serial", 1);
+    ASSERT_EQ(serial.messages.size(), 1U);
+    EXPECT_NE(serial.messages[0].find("holds no whole picture"), std::string::npos);
+    EXPECT_EQ(Campaign("parallel", 4), serial);
+}
+
 TEST_F(CampaignSchedulerTest, PendingStreamsStayBesideTheDestination) {
     EXPECT_EQ(CampaignScheduler::PendingStreamPath("out/clip.mp4", 0), "out/clip.mp4.run1.part");
     EXPECT_EQ(CampaignScheduler::PendingStreamPath("out/clip.mp4", 11), "out/clip.mp4.run12.part");
