@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <cstring>
 
 #include "media/FrameGeometry.h"
 #include "media/SizeFromFileName.h"
@@ -10,6 +9,7 @@
 #include "viewer/CSeqResolutionFrm.h"
 #include "viewer/CommandDispatch.h"
 #include "viewer/CommandIds.h"
+#include "viewer/Rgb565Image.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -273,14 +273,7 @@ void CSequenceDoc::RewindToFirstFrame() {
 }
 
 QImage CSequenceDoc::DisplayImage() const {
-    QImage image(format_.width, format_.height, QImage::Format_RGB16);
-    const size_t rowPixels = static_cast<size_t>(format_.width);
-    for (int32_t row = 0; row < format_.height; ++row) {
-        const uint16_t* stored =
-            display_.data() + static_cast<size_t>(format_.height - 1 - row) * rowPixels;
-        std::memcpy(image.scanLine(row), stored, rowPixels * sizeof(uint16_t));
-    }
-    return image;
+    return Rgb565Image(display_.data(), format_.width, format_.height);
 }
 
 void CSequenceDoc::ConvertToRgb565() {

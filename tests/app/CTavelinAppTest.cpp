@@ -198,15 +198,30 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
     AnswerDimensionsDialog("176 x 144 - QCIF");
     app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 1));
     for (int command : {Command::kOpenImage, Command::kOpenImageMenu, Command::kOpenH264Stream,
-                        Command::kOptions, Command::kGotoFrame, Command::kZoomIn, Command::kZoomOut,
-                        Command::kLuminanceOnly, Command::kChangeSize, Command::kSequenceStatusBar,
-                        Command::kSynchronizePlayback, Command::kProperty, Command::kSubtract}) {
+                        Command::kOptions}) {
         EXPECT_FALSE(Enabled(command)) << command;
     }
-    for (int command :
-         {Command::kJogForward, Command::kJogBackward, Command::kPlay, Command::kPause,
-          Command::kRewind, Command::kMultiMediaProcessing, Command::kNewWindow, Command::kCascade,
-          Command::kTile, Command::kArrangeIcons, Command::kViewToolbar, Command::kViewStatusBar}) {
+    for (int command : {Command::kJogForward,
+                        Command::kJogBackward,
+                        Command::kPlay,
+                        Command::kPause,
+                        Command::kRewind,
+                        Command::kMultiMediaProcessing,
+                        Command::kNewWindow,
+                        Command::kCascade,
+                        Command::kTile,
+                        Command::kArrangeIcons,
+                        Command::kViewToolbar,
+                        Command::kViewStatusBar,
+                        Command::kGotoFrame,
+                        Command::kZoomIn,
+                        Command::kZoomOut,
+                        Command::kLuminanceOnly,
+                        Command::kChangeSize,
+                        Command::kSequenceStatusBar,
+                        Command::kSynchronizePlayback,
+                        Command::kProperty,
+                        Command::kSubtract}) {
         EXPECT_TRUE(Enabled(command)) << command;
     }
     Run(Command::kMultiMediaProcessing);

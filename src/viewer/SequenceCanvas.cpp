@@ -1,0 +1,146 @@
+#include "viewer/SequenceCanvas.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+SequenceCanvas::SequenceCanvas(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAccessibleName("Picture");
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SequenceCanvas::SetPicture(QImage image, const std::vector<uint8_t>* luma) {
+    const bool resized = image.size() != image_.size();
+    image_ = std::move(image);
+    luma_ = luma;
+    if (resized) {
+        resize(sizeHint());
+    }
+    update();
+}
+
+void SequenceCanvas::SetZoom(double percent) {
+    zoom_ = percent;
+    resize(sizeHint());
+    update();
+}
+
+void SequenceCanvas::SetMacroblockGrid(bool on) {
+    macroblockGrid_ = on;
+    update();
+}
+
+ViewMapping SequenceCanvas::mapping() const {
+    return ViewMapping(zoom_, image_.width(), image_.height());
+}
+
+QSize SequenceCanvas::sizeHint() const {
+    const ViewMapping map = mapping();
+    return QSize(map.canvasWidth(), map.canvasHeight());
+}
+
+void SequenceCanvas::paintEvent(QPaintEvent* event) {
+    if (image_.isNull()) {
+        return;
+    }
+    const ViewMapping map = mapping();
+    // Only the samples under the exposed area are drawn: at high zoom the whole picture
+    // would be hundreds of millions of pixels.
+    const QRect area = event->rect().intersected(rect());
+    if (area.isEmpty()) {
+        return;
+    }
+    const int32_t firstX = std::clamp(map.SampleIndex(area.left()), 0, image_.width() - 1);
+    const int32_t firstY = std::clamp(map.SampleIndex(area.top()), 0, image_.height() - 1);
+    const int32_t lastX = std::clamp(map.SampleIndex(area.right()), 0, image_.width() - 1);
+    const int32_t lastY = std::clamp(map.SampleIndex(area.bottom()), 0, image_.height() - 1);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 100);
+    // Drawn in sample units, so that every screen pixel shows the sample its centre falls
+    // into, as the mapping says.
+    painter.scale(map.scale(), map.scale());
+    painter.drawImage(QPointF(firstX, firstY), image_,
+                      QRectF(QPointF(firstX, firstY), QPointF(lastX + 1, lastY + 1)));
+    painter.resetTransform();
+    if (zoom_ >= kGridZoom) {
+        DrawSampleGrid(painter, firstX, firstY, lastX, lastY);
+    }
+    if (macroblockGrid_) {
+        DrawMacroblockGrid(painter, area);
+    }
+}
+
+void SequenceCanvas::DrawSampleGrid(QPainter& painter, int32_t firstX, int32_t firstY,
+                                    int32_t lastX, int32_t lastY) const {
+    const ViewMapping map = mapping();
+    painter.setPen(QColor(128, 128, 128, 160));
+    for (int32_t x = firstX; x <= lastX + 1; ++x) {
+        painter.drawLine(map.Edge(x), map.Edge(firstY), map.Edge(x), map.Edge(lastY + 1));
+    }
+    for (int32_t y = firstY; y <= lastY + 1; ++y) {
+        painter.drawLine(map.Edge(firstX), map.Edge(y), map.Edge(lastX + 1), map.Edge(y));
+    }
+    const int32_t width = image_.width();
+    if (luma_ == nullptr ||
+        luma_->size() < static_cast<size_t>(width) * static_cast<size_t>(image_.height())) {
+        return;
+    }
+    QFont font = painter.font();
+    // Three digits fill about the cell's width.
+    font.setPixelSize(std::max(4, static_cast<int>(map.scale() * 0.35)));
+    painter.setFont(font);
+    for (int32_t y = firstY; y <= lastY; ++y) {
+        for (int32_t x = firstX; x <= lastX; ++x) {
+            const uint8_t value = (*luma_)[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                           static_cast<size_t>(x)];
+            // Dark text on bright samples and the other way round.
+            painter.setPen(value >= 128 ? Qt::black : Qt::white);
+            const QRect cell(QPoint(map.Edge(x), map.Edge(y)),
+                             QPoint(map.Edge(x + 1) - 1, map.Edge(y + 1) - 1));
+            painter.drawText(cell, Qt::AlignCenter, QString::number(value));
+        }
+    }
+}
+
+void SequenceCanvas::DrawMacroblockGrid(QPainter& painter, const QRect& area) const {
+    const ViewMapping map = mapping();
+    painter.setPen(QColor(255, 255, 0, 200));
+    for (int32_t x = 0; x <= image_.width(); x += kMacroblock) {
+        const int32_t edge = map.Edge(x);
+        if (edge >= area.left() && edge <= area.right() + 1) {
+            painter.drawLine(edge, area.top(), edge, area.bottom());
+        }
+    }
+    for (int32_t y = 0; y <= image_.height(); y += kMacroblock) {
+        const int32_t edge = map.Edge(y);
+        if (edge >= area.top() && edge <= area.bottom() + 1) {
+            painter.drawLine(area.left(), edge, area.right(), edge);
+        }
+    }
+}
+
+void SequenceCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    emit SampleHovered(mapping().SampleAt(at.x(), at.y()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void SequenceCanvas::leaveEvent(QEvent* event) {
+    emit SampleHovered(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void SequenceCanvas::wheelEvent(QWheelEvent* event) {
+    // A notch is 120; touchpads send smaller parts of one, which add up.
+    wheelRemainder_ += event->angleDelta().y();
+    const int steps = wheelRemainder_ / 120;
+    wheelRemainder_ %= 120;
+    if (steps != 0) {
+        emit WheelTurned(steps, event->modifiers().testFlag(Qt::ControlModifier),
+                         event->position().toPoint());
+    }
+    event->accept();
+}
