@@ -94,6 +94,7 @@ CSequenceView::CSequenceView(CSequenceDoc* document, IProcessingHost* host, QWid
     legend_->hide();
     statusLine_->setAccessibleName("Status line");
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLine_->setWordWrap(true);
     statusLine_->hide();
 
     auto* bar = new QHBoxLayout;
@@ -449,7 +450,8 @@ void CSequenceView::RefreshStatus() {
                                 .arg(std::max<int64_t>(0, document->currentPicture()))
                                 .arg(std::max<int64_t>(0, count - 1));
     pictureLabel_->setText(picture);
-    QStringList parts{picture, QString("%1 %").arg(zoom())};
+    QStringList parts{picture, QString("%1 %").arg(QString::number(
+                                   zoom(), 'f', std::floor(zoom()) == zoom() ? 0 : 1))};
     const FrameGeometry geometry = GeometryOf(*document);
     const std::vector<uint8_t>& samples = document->picture();
     if (hovered_ && hovered_->x < geometry.width && hovered_->y < geometry.height &&

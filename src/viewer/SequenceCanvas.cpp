@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "viewer/NearestScaling.h"
+
 SequenceCanvas::SequenceCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAccessibleName("Picture");
@@ -58,13 +60,16 @@ void SequenceCanvas::paintEvent(QPaintEvent* event) {
     const int32_t lastX = std::clamp(map.SampleIndex(area.right()), 0, image_.width() - 1);
     const int32_t lastY = std::clamp(map.SampleIndex(area.bottom()), 0, image_.height() - 1);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 100);
-    // Drawn in sample units, so that every screen pixel shows the sample its centre falls
-    // into, as the mapping says.
-    painter.scale(map.scale(), map.scale());
-    painter.drawImage(QPointF(firstX, firstY), image_,
-                      QRectF(QPointF(firstX, firstY), QPointF(lastX + 1, lastY + 1)));
-    painter.resetTransform();
+    if (zoom_ < 100) {
+        // Below 100 % samples are merged anyway; smoothing shows them fairly.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.scale(map.scale(), map.scale());
+        painter.drawImage(QPointF(firstX, firstY), image_,
+                          QRectF(QPointF(firstX, firstY), QPointF(lastX + 1, lastY + 1)));
+        painter.resetTransform();
+    } else {
+        painter.drawImage(area.topLeft(), ScaledPart(image_, map, area));
+    }
     if (zoom_ >= kGridZoom) {
         DrawSampleGrid(painter, firstX, firstY, lastX, lastY);
     }
