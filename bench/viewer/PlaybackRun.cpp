@@ -108,9 +108,10 @@ bool PlayOnTheTimer(QApplication& application, const Scenario& scenario, CSequen
     // From the first picture to the last one shown; the tick that ends playback shows none.
     const double seconds = static_cast<double>(lastPictureNs) / 1e9;
     const double rate = shown > 1 ? (shown - 1) / seconds : 0.0;
-    std::printf("%s playback: %d pictures after the first in %.2f s = %.2f pictures/s "
-                "(target 10, kept_ratio %.3f)\n",
-                scenario.name, shown - 1, seconds, rate, rate / (1000.0 / kPlaybackPeriodMs));
+    std::printf(
+        "%s playback: %d pictures after the first in %.2f s = %.2f pictures/s "
+        "(target 10, kept_ratio %.3f)\n",
+        scenario.name, shown - 1, seconds, rate, rate / (1000.0 / kPlaybackPeriodMs));
     if (scenario.memory) {
         std::printf(
             "resident memory: %ld KiB after the first picture, %ld KiB after the tenth, "
@@ -133,14 +134,16 @@ void TimeEachPicture(const Scenario& scenario, CSequenceDoc& document, CSequence
         view.repaint();
     }
     const double perPictureMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 / (frames - 1);
-    std::printf("%s per picture: %.2f ms read, converted and drawn (budget_ratio %.3f of the "
-                "%.0f ms a picture has)\n",
-                scenario.name, perPictureMs, perPictureMs / kPlaybackPeriodMs, kPlaybackPeriodMs);
+    std::printf(
+        "%s per picture: %.2f ms read, converted and drawn (budget_ratio %.3f of the "
+        "%.0f ms a picture has)\n",
+        scenario.name, perPictureMs, perPictureMs / kPlaybackPeriodMs, kPlaybackPeriodMs);
 }
 
 bool Run(QApplication& application, const QTemporaryDir& folder, const Scenario& scenario,
          int frames) {
-    const QString path = folder.filePath(QString("%1x%2.yuv").arg(scenario.width).arg(scenario.height));
+    const QString path =
+        folder.filePath(QString("%1x%2.yuv").arg(scenario.width).arg(scenario.height));
     const QString referencePath = folder.filePath("reference.yuv");
     if (!WriteSequence(path, scenario.width, scenario.height, frames, 0) ||
         (scenario.difference &&

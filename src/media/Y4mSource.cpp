@@ -37,9 +37,13 @@ std::optional<Y4mSource> ReadY4mSource(SourceFile& file, std::string& error) {
     source.layout.pictureBytes = header->geometry().frameSize();
     const std::string_view rest =
         std::string_view(start).substr(static_cast<size_t>(header->headerBytes));
-    if (rest.empty()) {
-        // No picture yet: the plain FRAME line its writer would put.
-        source.layout.pictureHeaderBytes = 6;
+    constexpr std::string_view kPlainFrameLine = "FRAME\n";
+    const std::string_view begun =
+        rest.substr(0, std::min(rest.size(), kPlainFrameLine.size() - 1));
+    if (rest.find('\n') == std::string_view::npos && kPlainFrameLine.starts_with(begun)) {
+        // No picture yet, or a file cut inside the first FRAME line: the plain line its
+        // writer would put, and no whole picture.
+        source.layout.pictureHeaderBytes = static_cast<int32_t>(kPlainFrameLine.size());
         return source;
     }
     const std::optional<int32_t> frameLine = Y4mFrameHeaderLength(rest);

@@ -171,6 +171,32 @@ TEST_F(Y4mFileTest, AFileCutInsideItsHeaderReadsNothing) {
     EXPECT_TRUE(ReadAll(Write("clip.y4m", "YUV4MPEG2 W16 H8")).empty());
 }
 
+TEST_F(Y4mFileTest, EveryCutOfTheFileReadsOnlyTheWholePicturesBeforeTheCut) {
+    const std::string whole = Y4m(2);
+    const size_t header = whole.find('\n') + 1;
+    // Shorter than the signature, a file is no .y4m file but a short raw one.
+    for (size_t length = Y4mHeader::kSignature.size(); length <= whole.size(); ++length) {
+        const std::string path = Write("cut.y4m", whole.substr(0, length));
+        SourceFile source;
+        ASSERT_EQ(source.Open(path), FileOk);
+        std::string error;
+        const auto y4m = ReadY4mSource(source, error);
+        EXPECT_EQ(y4m.has_value(), length >= header) << length;
+        EXPECT_EQ(error.empty(), length >= header) << length;
+        // A picture cut short still counts as read, as in a raw file, once one of its bytes
+        // is there; a FRAME line alone is no picture.
+        const size_t pictures = ReadAll(path).size();
+        const size_t started =
+            length <= header ? 0 : (length - header + kPicture - 1) / (kPicture + 6);
+        EXPECT_EQ(pictures, std::min<size_t>(started, 2)) << length;
+        if (y4m) {
+            EXPECT_EQ(y4m->layout.PictureCount(static_cast<int64_t>(length)),
+                      static_cast<int64_t>((length - header) / (kPicture + 6)))
+                << length;
+        }
+    }
+}
+
 TEST_F(Y4mFileTest, AJobOfAnotherSizeReadsNothing) {
     SourceFile source;
     ASSERT_EQ(source.Open(Write("clip.y4m", Y4m(2))), FileOk);
