@@ -1,11 +1,14 @@
 // Plays sequences in a shown view on the real 100 ms timer and reports the picture rate it
 // kept, and how long one picture takes to be read, converted and drawn, as a ratio to the
 // 100 ms that 10 pictures a second leave it: a 4CIF sequence (with the process's resident
-// memory along the way), then 1080p at 100 % and at 400 % zoom, and 1080p shown as the
-// difference to another sequence.
+// memory along the way), then 1080p at 100 %, at 400 % and at 800 % zoom (where the sample
+// grid and values are drawn), and 1080p shown as the difference to another sequence.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QRegion>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "settings/ProfileStore.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CSequenceView.h"
+#include "viewer/SequenceCanvas.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -121,17 +125,20 @@ bool PlayOnTheTimer(QApplication& application, const Scenario& scenario, CSequen
     return shown == frames - 1;
 }
 
-// Steps through the sequence as fast as it goes, each picture read, converted and drawn
-// before the next, and prints the time per picture against the playback period.
+// Steps through the sequence as fast as it goes, each picture read, converted and the
+// window's visible part of it drawn before the next, and prints the time per picture
+// against the playback period.
 void TimeEachPicture(const Scenario& scenario, CSequenceDoc& document, CSequenceView& view,
                      int frames) {
     document.RewindToFirstFrame();
-    view.repaint();
+    SequenceCanvas& canvas = *view.canvas();
+    QImage window(view.scroller()->viewport()->size(), QImage::Format_RGB32);
+    const QRegion visible(QRect(-canvas.pos(), window.size()));
     QElapsedTimer clock;
     clock.start();
     for (int k = 1; k < frames; ++k) {
         document.JogForward();
-        view.repaint();
+        canvas.render(&window, QPoint(), visible);
     }
     const double perPictureMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 / (frames - 1);
     std::printf(
@@ -181,6 +188,7 @@ int main(int argc, char* argv[]) {
         {"4CIF", 704, 576, 100, false, true},
         {"1080p at 100 %", 1920, 1080, 100, false, false},
         {"1080p at 400 %", 1920, 1080, 400, false, false},
+        {"1080p at 800 % (sample grid and values)", 1920, 1080, 800, false, false},
         {"1080p difference", 1920, 1080, 100, true, false},
     };
     bool allKept = true;

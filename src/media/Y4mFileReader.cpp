@@ -5,11 +5,12 @@
 
 Y4mFileReader::Y4mFileReader(SourceFile& source, const Y4mSource& layout, MediaFileType fileType,
                              int32_t width, int32_t height)
-    : source_(source), layout_(layout.layout), fileType_(fileType), requested_{width, height} {
+    : source_(source), layout_(layout.layout), fileType_(fileType) {
     // A damaged header, or a job that asks for another size than the header's, reads
     // nothing rather than sheared pictures.
     if (layout_.pictureBytes <= 0 ||
-        (fileType_ == VIDEO_YUV_FILE && requested_.frameSize() != layout_.pictureBytes)) {
+        (fileType_ == VIDEO_YUV_FILE &&
+         FrameGeometry{width, height}.frameSize() != layout_.pictureBytes)) {
         damaged_ = true;
     }
     videoReader_ = std::make_unique<VidFileReader>(this);

@@ -32,7 +32,6 @@ private:
     SourceFile& source_;
     SequenceLayout layout_;
     MediaFileType fileType_;
-    FrameGeometry requested_;
     int64_t picture_ = 0;
     // Bytes of the current picture already read; the record's FRAME line not yet read
     // while it is 0.

@@ -5,8 +5,24 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 
 #include "viewer/NearestScaling.h"
+
+namespace {
+
+// Copies label into layer with its top-left corner at at, leaving out what falls outside.
+void CopyLabel(const QImage& label, QPoint at, QImage& layer) {
+    const QRect placed = QRect(at, label.size()).intersected(layer.rect());
+    const auto bytes = static_cast<size_t>(placed.width()) * sizeof(QRgb);
+    for (int row = placed.top(); row <= placed.bottom(); ++row) {
+        const auto* source = reinterpret_cast<const QRgb*>(label.constScanLine(row - at.y()));
+        auto* target = reinterpret_cast<QRgb*>(layer.scanLine(row));
+        std::memcpy(target + placed.left(), source + (placed.left() - at.x()), bytes);
+    }
+}
+
+}  // namespace
 
 SequenceCanvas::SequenceCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -71,43 +87,69 @@ void SequenceCanvas::paintEvent(QPaintEvent* event) {
         painter.drawImage(area.topLeft(), ScaledPart(image_, map, area));
     }
     if (zoom_ >= kGridZoom) {
-        DrawSampleGrid(painter, firstX, firstY, lastX, lastY);
+        DrawSampleGrid(painter, area, firstX, firstY, lastX, lastY);
     }
     if (macroblockGrid_) {
         DrawMacroblockGrid(painter, area);
     }
 }
 
-void SequenceCanvas::DrawSampleGrid(QPainter& painter, int32_t firstX, int32_t firstY,
-                                    int32_t lastX, int32_t lastY) const {
+void SequenceCanvas::DrawSampleGrid(QPainter& painter, const QRect& area, int32_t firstX,
+                                    int32_t firstY, int32_t lastX, int32_t lastY) const {
     const ViewMapping map = mapping();
-    painter.setPen(QColor(128, 128, 128, 160));
-    for (int32_t x = firstX; x <= lastX + 1; ++x) {
-        painter.drawLine(map.Edge(x), map.Edge(firstY), map.Edge(x), map.Edge(lastY + 1));
-    }
-    for (int32_t y = firstY; y <= lastY + 1; ++y) {
-        painter.drawLine(map.Edge(firstX), map.Edge(y), map.Edge(lastX + 1), map.Edge(y));
-    }
+    // Values and lines go into one layer that is drawn once: tens of thousands of small
+    // drawing calls would cost more than the picture's period.
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
     const int32_t width = image_.width();
-    if (luma_ == nullptr ||
-        luma_->size() < static_cast<size_t>(width) * static_cast<size_t>(image_.height())) {
-        return;
-    }
-    QFont font = painter.font();
-    // Three digits fill about the cell's width.
-    font.setPixelSize(std::max(4, static_cast<int>(map.scale() * 0.35)));
-    painter.setFont(font);
-    for (int32_t y = firstY; y <= lastY; ++y) {
-        for (int32_t x = firstX; x <= lastX; ++x) {
-            const uint8_t value = (*luma_)[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                           static_cast<size_t>(x)];
-            // Dark text on bright samples and the other way round.
-            painter.setPen(value >= 128 ? Qt::black : Qt::white);
-            const QRect cell(QPoint(map.Edge(x), map.Edge(y)),
-                             QPoint(map.Edge(x + 1) - 1, map.Edge(y + 1) - 1));
-            painter.drawText(cell, Qt::AlignCenter, QString::number(value));
+    if (luma_ != nullptr &&
+        luma_->size() >= static_cast<size_t>(width) * static_cast<size_t>(image_.height())) {
+        for (int32_t y = firstY; y <= lastY; ++y) {
+            for (int32_t x = firstX; x <= lastX; ++x) {
+                const uint8_t value = (*luma_)[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                               static_cast<size_t>(x)];
+                const QRect cell(QPoint(map.Edge(x), map.Edge(y)),
+                                 QPoint(map.Edge(x + 1) - 1, map.Edge(y + 1) - 1));
+                CopyLabel(ValueLabels(cell)[value], cell.topLeft() - area.topLeft(), layer);
+            }
         }
     }
+    const QRgb line = qPremultiply(qRgba(128, 128, 128, 160));
+    for (int32_t x = firstX; x <= lastX + 1; ++x) {
+        const int column = map.Edge(x) - area.left();
+        for (int row = 0; column >= 0 && column < layer.width() && row < layer.height(); ++row) {
+            reinterpret_cast<QRgb*>(layer.scanLine(row))[column] = line;
+        }
+    }
+    for (int32_t y = firstY; y <= lastY + 1; ++y) {
+        const int row = map.Edge(y) - area.top();
+        if (row >= 0 && row < layer.height()) {
+            std::fill_n(reinterpret_cast<QRgb*>(layer.scanLine(row)), layer.width(), line);
+        }
+    }
+    painter.drawImage(area.topLeft(), layer);
+}
+
+const std::vector<QImage>& SequenceCanvas::ValueLabels(const QRect& cell) const {
+    if (cell.size() == valueLabelSize_ && valueLabels_.size() == 256) {
+        return valueLabels_;
+    }
+    valueLabelSize_ = cell.size();
+    valueLabels_.assign(256, QImage());
+    QFont font = this->font();
+    // Three digits fill about the cell's width.
+    font.setPixelSize(std::max(4, static_cast<int>(cell.width() * 0.35)));
+    for (int value = 0; value < 256; ++value) {
+        QImage label(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        label.fill(Qt::transparent);
+        QPainter text(&label);
+        text.setFont(font);
+        // Dark text on bright samples and the other way round.
+        text.setPen(value >= 128 ? Qt::black : Qt::white);
+        text.drawText(label.rect(), Qt::AlignCenter, QString::number(value));
+        valueLabels_[static_cast<size_t>(value)] = std::move(label);
+    }
+    return valueLabels_;
 }
 
 void SequenceCanvas::DrawMacroblockGrid(QPainter& painter, const QRect& area) const {

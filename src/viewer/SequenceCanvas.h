@@ -46,12 +46,18 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void DrawSampleGrid(QPainter& painter, int32_t firstX, int32_t firstY, int32_t lastX,
-                        int32_t lastY) const;
+    void DrawSampleGrid(QPainter& painter, const QRect& area, int32_t firstX, int32_t firstY,
+                        int32_t lastX, int32_t lastY) const;
     void DrawMacroblockGrid(QPainter& painter, const QRect& area) const;
+
+    // The 256 values drawn into cells of the current size, made once per size: drawing
+    // each cell's text anew costs more than a picture's period at 800 %.
+    const std::vector<QImage>& ValueLabels(const QRect& cell) const;
 
     QImage image_;
     const std::vector<uint8_t>* luma_ = nullptr;
+    mutable std::vector<QImage> valueLabels_;
+    mutable QSize valueLabelSize_;
     double zoom_ = 100;
     bool macroblockGrid_ = false;
     int wheelRemainder_ = 0;
