@@ -387,6 +387,30 @@ TEST_F(SequenceViewDisplayTest, ThePictureIsSavedAsPngAndCopied) {
               view->ShownPicture().convertToFormat(QImage::Format_Grayscale8));
 }
 
+TEST_F(SequenceViewDisplayTest, ChangeSizeRedrawsAtTheNewSizeAndAY4mKeepsItsOwn) {
+    auto document = OpenQcif(WriteSequence(folder, "ten.yuv", kWidth, kHeight, 10));
+    auto view = MakeView(document.get());
+    view->OnPlay();
+    document->GoToPicture(1);
+    AnswerDimensionsDialog("352 x 288 - CIF");
+    ASSERT_TRUE(view->OnCommand(Command::kChangeSize, true));
+    EXPECT_FALSE(view->IsPlaying());
+    EXPECT_EQ(view->ShownPicture().size(), QSize(352, 288));
+    EXPECT_EQ(view->slider()->maximum(), 1);
+    EXPECT_EQ(view->pictureLabel()->text(), "Picture 1 (0 to 1)");
+
+    const QString path =
+        WriteY4mSequence(folder, "clip.y4m", kWidth, kHeight, 2, "YUV4MPEG2 W176 H144\n");
+    CSequenceDoc y4m(profile, messages);
+    ASSERT_TRUE(y4m.OnOpenDocument(path));
+    auto y4mView = MakeView(&y4m);
+    messages.texts.clear();
+    y4mView->OnCommand(Command::kChangeSize, true);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "clip.y4m: a .y4m file names its own size in its header.");
+    EXPECT_EQ(y4m.format().width, kWidth);
+}
+
 TEST_F(SequenceViewDisplayTest, TheMacroblockGridIsDrawnWhenSwitchedOn) {
     auto document = OpenQcif(WritePattern("pattern.yuv", 1));
     auto view = MakeView(document.get());
