@@ -2,14 +2,18 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include "app/CChildWnd.h"
 #include "app/CTavelinApp.h"
@@ -90,6 +94,10 @@ constexpr int kToolbarCommands[] = {
     Command::kAppAbout,
 };
 
+// The commands a sequence view switches on and off; their menu items carry a check mark.
+constexpr int kViewSwitches[] = {Command::kLuminanceOnly, Command::kSequenceStatusBar,
+                                 Command::kSynchronizePlayback, Command::kSubtract};
+
 constexpr int kRecentFiles = -1;
 // The list of open windows that the Window menu ends with.
 constexpr int kWindowList = -2;
@@ -127,6 +135,20 @@ std::vector<MenuEntries> MenusOf(int menuId) {
     };
 }
 
+// The local files among what is being dragged, in their order.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        }
+    }
+    return paths;
+}
+
 // A file name shown as a menu entry: an "&" in it is shown, not taken as a shortcut mark.
 QString AsMenuText(QString text) {
     return text.replace('&', "&&");
@@ -143,6 +165,7 @@ CMainFrame::CMainFrame(CTavelinApp& app) : app_(app), mdiArea_(new QMdiArea(this
     CreateToolBar();
     CreateStatusBar();
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::OnActiveWindowChanged);
+    setAcceptDrops(true);
     connect(&app_, &CTavelinApp::RecentFilesChanged, this, &CMainFrame::RebuildMenus);
     OnActiveWindowChanged();
 
@@ -204,6 +227,11 @@ bool CMainFrame::RouteCommand(int command, bool execute) {
 void CMainFrame::UpdateCommandStates() {
     for (const auto& [command, action] : actions_) {
         action->setEnabled(RouteCommand(command, false));
+    }
+    const CChildWnd* active = MDIGetActive();
+    const ICommandTarget* view = active == nullptr ? nullptr : active->activeView();
+    for (int command : kViewSwitches) {
+        Action(command)->setChecked(view != nullptr && view->IsCommandChecked(command));
     }
     Action(Command::kViewToolbar)->setChecked(toolBar_->isVisibleTo(this));
     Action(Command::kViewStatusBar)->setChecked(statusBar()->isVisibleTo(this));
@@ -275,6 +303,9 @@ void CMainFrame::CreateActions() {
     }
     Action(Command::kViewToolbar)->setCheckable(true);
     Action(Command::kViewStatusBar)->setCheckable(true);
+    for (int command : kViewSwitches) {
+        Action(command)->setCheckable(true);
+    }
 }
 
 void CMainFrame::CreateToolBar() {
@@ -429,6 +460,24 @@ void CMainFrame::ArrangeIcons() {
         window->move(x, mdiArea_->viewport()->height() - window->height());
         x += window->width();
     }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedFiles(event->mimeData());
+    if (paths.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    for (const QString& path : paths) {
+        app_.OpenDocumentFile(path);
+    }
+    UpdateCommandStates();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -49,6 +49,9 @@ protected:
     // While a job runs the window stays: the job is cancelled and the window closes once
     // its run has ended, so the run's files are closed whole.
     void closeEvent(QCloseEvent* event) override;
+    // Files dropped on the window open as File > Open would open them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();

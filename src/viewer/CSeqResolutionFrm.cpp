@@ -105,6 +105,18 @@ void CSeqResolutionFrm::ApplyPreset() {
     height_->setEnabled(typed);
 }
 
+void CSeqResolutionFrm::Prefill(int32_t width, int32_t height) {
+    for (const Preset& preset : kPresets) {
+        if (preset.width == width && preset.height == height) {
+            preset_->setCurrentIndex(preset_->findText(preset.text));
+            return;
+        }
+    }
+    preset_->setCurrentIndex(preset_->findText(kOtherText));
+    width_->setText(QString::number(width));
+    height_->setText(QString::number(height));
+}
+
 bool CSeqResolutionFrm::TakeTypedPreset() {
     const QString typed = preset_->currentText();
     const int named = preset_->findText(typed.trimmed(), Qt::MatchFixedString);

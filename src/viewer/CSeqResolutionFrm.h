@@ -33,6 +33,10 @@ public:
     QLineEdit* heightEdit() const { return height_; }
     QLineEdit* headerEdit() const { return header_; }
 
+    // Shows this size: its preset when one has it, otherwise "other" with the typed
+    // width and height.
+    void Prefill(int32_t width, int32_t height);
+
     void accept() override;
 
 private:

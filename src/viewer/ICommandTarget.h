@@ -11,4 +11,6 @@ public:
     virtual ~ICommandTarget() = default;
 
     virtual bool OnCommand(int command, bool execute) = 0;
+    // Whether a command that switches something is on, for its check mark.
+    virtual bool IsCommandChecked(int /*command*/) const { return false; }
 };

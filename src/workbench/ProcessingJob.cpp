@@ -6,6 +6,7 @@
 #include "codec/CG729Encoder.h"
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
+#include "media/FileEndpoints.h"
 #include "workbench/AlgorithmNames.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/StatisticsLog.h"
@@ -281,23 +282,24 @@ bool ProcessingJob::AssembleEndpoints() {
         // A job without a source file has nothing to read; it runs over an empty input.
         sourceFile_ = std::make_shared<SourceFile>();
     }
-    sourceContainer_ = std::make_unique<G_MMFileReader>(*sourceFile_);
-    renderContainer_ = std::make_unique<G_MMFileRender>(destinationFile_, video);
-    renderContainer_->SetType(destinationType_);
+    // The decoder knows the picture size once it has decoded a picture, which is when a
+    // .y4m destination first asks for it.
+    renderContainer_ = OpenFileRender(
+        destinationFile_, video, destinationType_, texts_.destinationPath,
+        [this] { return xvidDecoder_ != nullptr ? xvidDecoder_->Geometry() : FrameGeometry{}; });
     if (video) {
         const bool encoding = s.videoEncoderSelected;
         const int32_t width = encoding ? codecBlock_.encoder.width : codecBlock_.decoder.width;
         const int32_t height = encoding ? codecBlock_.encoder.height : codecBlock_.decoder.height;
-        sourceContainer_->Init(sourceType_, width, height);
+        sourceContainer_ = OpenFileReader(*sourceFile_, sourceType_, width, height);
         videoReader_ = sourceContainer_->videoReader();
         videoRender_ = renderContainer_->VideoRender();
         if (!encoding && compareEnabled_ != 0) {
-            referenceContainer_ = std::make_unique<G_MMFileReader>(referenceFile_);
-            referenceContainer_->Init(VIDEO_RAW_FILE, width, height);
+            referenceContainer_ = OpenFileReader(referenceFile_, VIDEO_RAW_FILE, width, height);
             referenceReader_ = referenceContainer_->videoReader();
         }
     } else {
-        sourceContainer_->Init(sourceType_, 0, 0);
+        sourceContainer_ = OpenFileReader(*sourceFile_, sourceType_, 0, 0);
         audioReader_ = sourceContainer_->audioReader();
         audioRender_ = renderContainer_->AudioRender();
     }

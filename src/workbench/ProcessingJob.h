@@ -12,11 +12,10 @@
 #include "media/CEFileSys.h"
 #include "media/CMediaProcessor.h"
 #include "media/FrameGeometry.h"
-#include "media/G_MMFileReader.h"
-#include "media/G_MMFileRender.h"
 #include "media/MediaFileType.h"
 #include "media/SourceFile.h"
 #include "media/SourceHandover.h"
+#include "media/StreamEndpoints.h"
 #include "workbench/AlgorithmSelection.h"
 #include "workbench/CodecBlock.h"
 #include "workbench/JobPorts.h"
@@ -210,9 +209,9 @@ private:
     G729SettingsBlock audioBlock_{};
     MediaFileType sourceType_ = VIDEO_RAW_FILE;
     MediaFileType destinationType_ = VIDEO_RAW_FILE;
-    std::unique_ptr<G_MMFileReader> sourceContainer_;
-    std::unique_ptr<G_MMFileReader> referenceContainer_;
-    std::unique_ptr<G_MMFileRender> renderContainer_;
+    std::unique_ptr<AVFileReader> sourceContainer_;
+    std::unique_ptr<AVFileReader> referenceContainer_;
+    std::unique_ptr<AVFileWriter> renderContainer_;
     std::shared_ptr<SourceFile> sourceFile_;
     SourceFile referenceFile_;
     CEFileSys destinationFile_{false};

@@ -1,10 +1,15 @@
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 #include "AppTestFixture.h"
 #include "app/CAboutDlg.h"
@@ -198,15 +203,30 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
     AnswerDimensionsDialog("176 x 144 - QCIF");
     app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 1));
     for (int command : {Command::kOpenImage, Command::kOpenImageMenu, Command::kOpenH264Stream,
-                        Command::kOptions, Command::kGotoFrame, Command::kZoomIn, Command::kZoomOut,
-                        Command::kLuminanceOnly, Command::kChangeSize, Command::kSequenceStatusBar,
-                        Command::kSynchronizePlayback, Command::kProperty, Command::kSubtract}) {
+                        Command::kOptions}) {
         EXPECT_FALSE(Enabled(command)) << command;
     }
-    for (int command :
-         {Command::kJogForward, Command::kJogBackward, Command::kPlay, Command::kPause,
-          Command::kRewind, Command::kMultiMediaProcessing, Command::kNewWindow, Command::kCascade,
-          Command::kTile, Command::kArrangeIcons, Command::kViewToolbar, Command::kViewStatusBar}) {
+    for (int command : {Command::kJogForward,
+                        Command::kJogBackward,
+                        Command::kPlay,
+                        Command::kPause,
+                        Command::kRewind,
+                        Command::kMultiMediaProcessing,
+                        Command::kNewWindow,
+                        Command::kCascade,
+                        Command::kTile,
+                        Command::kArrangeIcons,
+                        Command::kViewToolbar,
+                        Command::kViewStatusBar,
+                        Command::kGotoFrame,
+                        Command::kZoomIn,
+                        Command::kZoomOut,
+                        Command::kLuminanceOnly,
+                        Command::kChangeSize,
+                        Command::kSequenceStatusBar,
+                        Command::kSynchronizePlayback,
+                        Command::kProperty,
+                        Command::kSubtract}) {
         EXPECT_TRUE(Enabled(command)) << command;
     }
     Run(Command::kMultiMediaProcessing);
@@ -443,6 +463,54 @@ TEST_F(AppTest, ToolbarAndStatusBarCanBeHidden) {
     EXPECT_FALSE(frame().Action(Command::kViewToolbar)->isChecked());
     Run(Command::kViewStatusBar);
     EXPECT_FALSE(frame().statusBar()->isVisibleTo(&frame()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, FilesDroppedOnTheMainWindowOpenInTheirOrder) {
+    Start();
+    const QString y4m = folder.filePath("clip.y4m");
+    {
+        QFile file(y4m);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("YUV4MPEG2 W176 H144 F25:1\nFRAME\n" + QByteArray(38016, 'A'));
+    }
+    const QString raw = WriteSequence(folder, "b.yuv", 176, 144, 1);
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(y4m), QUrl("https://example.org/x.yuv"), QUrl::fromLocalFile(raw)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    // The .y4m file needs no dimensions; the raw one asks for them.
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &drop);
+    ASSERT_EQ(app->documents().size(), 2u);
+    EXPECT_EQ(app->documents()[0]->title(), "clip.y4m");
+    EXPECT_EQ(app->documents()[1]->title(), "b.yuv");
+    EXPECT_TRUE(messages.texts.empty());
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(AppTest, TheSequenceSwitchesCarryTheActiveWindowsCheckMarks) {
+    Start();
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 2));
+    for (int command :
+         {Command::kLuminanceOnly, Command::kSequenceStatusBar, Command::kSynchronizePlayback}) {
+        frame().UpdateCommandStates();
+        EXPECT_FALSE(frame().Action(command)->isChecked()) << command;
+        frame().Action(command)->trigger();
+        EXPECT_TRUE(frame().Action(command)->isChecked()) << command;
+    }
 }
 
 }  // namespace

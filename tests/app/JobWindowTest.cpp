@@ -120,3 +120,44 @@ TEST_F(JobWindowTest, ExitDuringARunClosesEveryWindowOnceTheRunHasEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The encoding job of a window reads a .y4m sequence's pictures without its headers.
+TEST_F(JobWindowTest, AY4mWindowEncodesAsTheSameRawSequenceDoes) {
+    Start();
+    const QString raw = WriteSequence(folder, "clip.yuv", 176, 144, 5);
+    QFile rawFile(raw);
+    ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+    const QByteArray pictures = rawFile.readAll();
+    QByteArray y4m = "YUV4MPEG2 W176 H144 F25:1 Ip\n";
+    for (qsizetype at = 0; at < pictures.size(); at += 38016) {
+        y4m += "FRAME\n" + pictures.mid(at, 38016);
+    }
+    QFile y4mFile(folder.filePath("clip.y4m"));
+    ASSERT_TRUE(y4mFile.open(QIODevice::WriteOnly));
+    y4mFile.write(y4m);
+    y4mFile.close();
+
+    const auto encode = [this](const QString& source, const QString& destination) {
+        app->OpenDocumentFile(source);
+        Run(Command::kMultiMediaProcessing);
+        CMM_MainView* job = ActiveJob(frame());
+        ASSERT_NE(job, nullptr);
+        ChooseFirstCodec(*job, CVideoEncoderMain::kCodecList);
+        qobject_cast<QLineEdit*>(job->Control(1032))->setText(destination);
+        Click(*job, 1039);
+    };
+    encode(folder.filePath("clip.y4m"), folder.filePath("from-y4m.mp4"));
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    encode(raw, folder.filePath("from-raw.mp4"));
+    QFile fromY4m(folder.filePath("from-y4m.mp4"));
+    QFile fromRaw(folder.filePath("from-raw.mp4"));
+    ASSERT_TRUE(fromY4m.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fromRaw.open(QIODevice::ReadOnly));
+    const QByteArray stream = fromRaw.readAll();
+    EXPECT_GT(stream.size(), 100);
+    EXPECT_EQ(fromY4m.readAll(), stream);
+}
+
+}  // namespace

@@ -182,3 +182,27 @@ TEST(BatchCommand, HelpAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raw to .y4m and back, the size taken from the name, gives the whole pictures again.
+TEST_F(CopyCommandTest, ConvertsBetweenRawAndY4mTakingTheSizeFromTheName) {
+    const QString source = dir_.filePath("clip_qcif.yuv");
+    QFile::rename(MakeSource(3 * kQcifFrame + 100), source);
+    const QString y4m = dir_.filePath("clip.y4m");
+    const BatchResult there = RunBatch({"copy", source, "--dst", y4m});
+    ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();
+    EXPECT_TRUE(there.err.contains("size 176x144 taken from the file name"))
+        << there.err.toStdString();
+    const QByteArray written = Content(y4m);
+    EXPECT_TRUE(written.startsWith("YUV4MPEG2 W176 H144 "));
+    EXPECT_EQ(written.count("FRAME\n"), 3);
+
+    const QString back = dir_.filePath("back.yuv");
+    const BatchResult returned = RunBatch({"copy", y4m, "--dst", back});
+    ASSERT_EQ(returned.exitCode, 0) << returned.err.toStdString();
+    EXPECT_TRUE(returned.out.contains("Copied 3 pictures")) << returned.out.toStdString();
+    EXPECT_EQ(Content(back), Content(source).left(3 * kQcifFrame));
+}
+
+}  // namespace

@@ -352,4 +352,71 @@ TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
     EXPECT_EQ(ReadFile("Stat.txt").count("GoP: "), reported);
 }
 
+// The same pictures as clip.yuv behind a y4m header and FRAME lines.
+QByteArray AsY4m(const QByteArray& raw, const QByteArray& header) {
+    QByteArray y4m = header;
+    const qsizetype picture = kQcif.frameSize();
+    for (qsizetype at = 0; at + picture <= raw.size(); at += picture) {
+        y4m += "FRAME\n" + raw.mid(at, picture);
+    }
+    return y4m;
+}
+
+TEST_F(EncodeCommandTest, SizesComeFromTheNameOrTheY4mHeaderWhenNotGiven) {
+    const QStringList common{"--profile", Path("profile.json"), "--rate", "120000"};
+    ASSERT_EQ(RunBatch(Encode({"--dst", Path("typed.mp4"), "--rate", "120000"})).exitCode, 0);
+    const QByteArray raw = ReadFile("clip.yuv");
+
+    WriteFile("akiyo_qcif.yuv", raw);
+    const BatchResult named = RunBatch(
+        QStringList{"encode", Path("akiyo_qcif.yuv"), "--dst", Path("named.mp4")} + common);
+    ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_TRUE(named.err.contains("size 176x144 taken from the file name"))
+        << named.err.toStdString();
+
+    WriteFile("clip.y4m", AsY4m(raw, "YUV4MPEG2 W176 H144 F25:1 Ip C420jpeg\n"));
+    const BatchResult y4m =
+        RunBatch(QStringList{"encode", Path("clip.y4m"), "--dst", Path("y4m.mp4")} + common);
+    ASSERT_EQ(y4m.exitCode, 0) << y4m.err.toStdString();
+    EXPECT_TRUE(y4m.err.contains("Overall frames: 10") || y4m.out.contains("Overall frames: 10"));
+
+    const QByteArray stream = ReadFile("typed.mp4");
+    ASSERT_FALSE(stream.isEmpty());
+    EXPECT_EQ(ReadFile("named.mp4"), stream);
+    EXPECT_EQ(ReadFile("y4m.mp4"), stream);
+
+    // Decoding to a .y4m destination writes the header and FRAME lines around the pictures.
+    const BatchResult decoded = RunBatch(
+        {"decode", Path("y4m.mp4"), "--dst", Path("back.y4m"), "--profile", Path("profile.json")});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
+    const QByteArray back = ReadFile("back.y4m");
+    EXPECT_TRUE(back.startsWith("YUV4MPEG2 W176 H144 F25:1 "));
+    EXPECT_EQ(back.count("FRAME\n"), 10);
+    EXPECT_EQ(back.size(), back.indexOf('\n') + 1 + 10 * (6 + kQcif.frameSize()));
+}
+
+TEST_F(EncodeCommandTest, ADamagedOrDisagreeingY4mIsRefusedBeforeAnythingIsWritten) {
+    const QByteArray raw = ReadFile("clip.yuv");
+    const struct {
+        QByteArray header;
+        QStringList more;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"YUV4MPEG2 W176 H144 C422\n", {}, 1, "chroma format 422 is not supported"},
+        {"YUV4MPEG2 W176\n", {}, 1, "no height"},
+        {"YUV4MPEG2 W176 H144\n", {"--size", "352x288"}, 2, "disagrees with the y4m header"},
+    };
+    for (const auto& c : cases) {
+        WriteFile("bad.y4m", AsY4m(raw, c.header));
+        const BatchResult result =
+            RunBatch(QStringList{"encode", Path("bad.y4m"), "--dst", Path("bad.mp4"), "--profile",
+                                 Path("profile.json")} +
+                     c.more);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.says;
+        EXPECT_TRUE(result.err.contains(c.says)) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("bad.mp4")));
+    }
+}
+
 }  // namespace

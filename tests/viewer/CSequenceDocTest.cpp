@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -188,6 +189,157 @@ TEST_F(SequenceDocTest, CifSequenceOfOtherSizeReadsWholeFrames) {
     EXPECT_EQ(ShownFrame(*document), 0);
     document->JogForward();
     EXPECT_EQ(ShownFrame(*document), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Fails and closes any dialog that comes up where none should.
+QTimer* NoDialogExpected() {
+    return WhenModalAppears([](QWidget* modal) {
+        ADD_FAILURE() << "a dialog came up: " << modal->metaObject()->className();
+        modal->close();
+    });
+}
+
+TEST_F(SequenceDocTest, AY4mFileOpensWithoutTheDialogAndStepsAndJumps) {
+    const QString path =
+        WriteY4mSequence(folder, "clip.y4m", 176, 144, 10, "YUV4MPEG2 W176 H144 F25:1 Ip\n");
+    QPointer<QTimer> watchdog = NoDialogExpected();
+    auto document = std::make_unique<CSequenceDoc>(profile, messages);
+    ASSERT_TRUE(document->OnOpenDocument(path));
+    delete watchdog.data();
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(document->format().width, 176);
+    EXPECT_EQ(document->format().height, 144);
+    ASSERT_NE(document->y4mHeader(), nullptr);
+    EXPECT_EQ(document->y4mHeader()->rateNumerator, 25);
+    EXPECT_EQ(document->pictureCount(), 10);
+    EXPECT_EQ(document->leftoverBytes(), 0);
+    EXPECT_EQ(ShownFrame(*document), 0);
+    document->JogForward();
+    EXPECT_EQ(ShownFrame(*document), 1);
+    EXPECT_TRUE(document->GoToPicture(9));
+    EXPECT_EQ(ShownFrame(*document), 9);
+    EXPECT_EQ(document->currentPicture(), 9);
+    document->JogBackward();
+    EXPECT_EQ(ShownFrame(*document), 8);
+    EXPECT_FALSE(document->GoToPicture(10));
+    EXPECT_FALSE(document->GoToPicture(-1));
+    EXPECT_EQ(ShownFrame(*document), 8);
+    document->RewindToFirstFrame();
+    EXPECT_EQ(ShownFrame(*document), 0);
+    document->JogBackward();
+    EXPECT_EQ(ShownFrame(*document), 0);
+}
+
+TEST_F(SequenceDocTest, DamagedOrUnsupportedY4mFilesAreRefusedSayingWhy) {
+    const struct {
+        QByteArray header;
+        const char* says;
+    } cases[] = {
+        {"YUV4MPEG2 W176 H144 C422\n", "chroma format 422 is not supported: only 4:2:0"},
+        {"YUV4MPEG2 W176 H144 C444alpha\n", "chroma format 444alpha is not supported"},
+        {"YUV4MPEG2 W176 H144 F30", "no ratio"},
+        {"YUV4MPEG2 W176 X\n", "no height"},
+        {"YUV4MPEG2 W8192 H8192\n", "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        messages.texts.clear();
+        const QString path = WriteY4mSequence(folder, "bad.y4m", 176, 144, 2, c.header);
+        QPointer<QTimer> watchdog = NoDialogExpected();
+        auto document = std::make_unique<CSequenceDoc>(profile, messages);
+        EXPECT_FALSE(document->OnOpenDocument(path));
+        delete watchdog.data();
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0].rfind("bad.y4m: ", 0), 0u) << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find(c.says), std::string::npos) << messages.texts[0];
+        EXPECT_EQ(document->sourceFile(), nullptr);
+    }
+}
+
+TEST_F(SequenceDocTest, TheDialogStartsFromTheSizeTheNameTells) {
+    const struct {
+        const char* name;
+        const char* preset;
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"akiyo_cif.yuv", "352 x 288 - CIF", "352", "288"},
+        {"BQSquare_416x240_60.yuv", "other", "416", "240"},
+        // Nothing in the name: the remembered QCIF preset stays.
+        {"clip.yuv", "176 x 144 - QCIF", "176", "144"},
+    };
+    profile.WriteProfileInt(CSeqResolutionFrm::kSection, CSeqResolutionFrm::kResolutionKey, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteSequence(folder, c.name, 16, 16, 1);
+        QString preset, width, height;
+        WhenModalAppears([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSeqResolutionFrm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            preset = dialog->presetBox()->currentText();
+            width = dialog->widthEdit()->text();
+            height = dialog->heightEdit()->text();
+            dialog->reject();
+        });
+        CSequenceDoc document(profile, messages);
+        EXPECT_FALSE(document.OnOpenDocument(path));
+        EXPECT_EQ(preset, c.preset);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+}
+
+TEST_F(SequenceDocTest, BytesLeftOverAfterTheLastPictureArePointedOut) {
+    auto exact = OpenQcif(WriteSequence(folder, "exact.yuv", 176, 144, 3));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(messages.texts.empty());
+    auto sheared = OpenQcif(WriteSequence(folder, "sheared.yuv", 176, 144, 3, 100));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(sheared->leftoverBytes(), 100);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0],
+              "sheared.yuv: 100 bytes are left over after the last whole picture of 176 x 144 "
+              "(3 pictures); they are not shown. Is the size right?");
+}
+
+TEST_F(SequenceDocTest, ChangeSizeRereadsAtThePicturesThatStillExist) {
+    // Ten QCIF pictures are two whole CIF pictures and a half.
+    auto document = OpenQcif(WriteSequence(folder, "clip.yuv", 176, 144, 10));
+    ASSERT_TRUE(opened);
+    document->GoToPicture(1);
+    QString shownPreset;
+    WhenModalAppears([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CSeqResolutionFrm*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shownPreset = dialog->presetBox()->currentText();
+        SelectEntry(dialog->presetBox(), "352 x 288 - CIF");
+        dialog->accept();
+    });
+    ASSERT_TRUE(document->ChangeSize());
+    EXPECT_EQ(shownPreset, "176 x 144 - QCIF");
+    EXPECT_EQ(document->format().width, 352);
+    EXPECT_EQ(document->pictureCount(), 2);
+    EXPECT_EQ(document->currentPicture(), 1);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("76032 bytes are left over"), std::string::npos);
+
+    // Back to QCIF at picture 1, then to CIF from picture 5, which CIF does not have.
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    ASSERT_TRUE(document->ChangeSize());
+    EXPECT_EQ(document->currentPicture(), 1);
+    document->GoToPicture(5);
+    AnswerDimensionsDialog("352 x 288 - CIF");
+    ASSERT_TRUE(document->ChangeSize());
+    EXPECT_EQ(document->currentPicture(), 0);
+
+    // Cancel keeps everything.
+    WhenModalAppears([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(document->ChangeSize());
+    EXPECT_EQ(document->format().width, 352);
 }
 
 }  // namespace

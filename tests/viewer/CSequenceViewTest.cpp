@@ -180,15 +180,17 @@ TEST_F(SequenceViewTest, ProcessingFromAPlayingViewStopsPlaybackFirst) {
     EXPECT_EQ(host.handover.file, document->sourceFile());
 }
 
-TEST_F(SequenceViewTest, ViewHandlesOnlyThePlaybackCommands) {
+TEST_F(SequenceViewTest, ViewHandlesPlaybackAndDisplayAndTheDocumentStepping) {
     Open(1);
     auto view = MakeView();
     for (int command :
-         {Command::kPlay, Command::kPause, Command::kRewind, Command::kMultiMediaProcessing}) {
+         {Command::kPlay, Command::kPause, Command::kRewind, Command::kMultiMediaProcessing,
+          Command::kGotoFrame, Command::kZoomIn, Command::kZoomOut, Command::kLuminanceOnly,
+          Command::kChangeSize, Command::kSequenceStatusBar, Command::kSynchronizePlayback,
+          Command::kProperty, Command::kSubtract}) {
         EXPECT_TRUE(view->OnCommand(command, false)) << command;
     }
     EXPECT_FALSE(view->OnCommand(Command::kJogForward, false));
-    EXPECT_FALSE(view->OnCommand(Command::kGotoFrame, false));
     EXPECT_TRUE(document->OnCommand(Command::kJogForward, false));
     EXPECT_TRUE(document->OnCommand(Command::kJogBackward, false));
     EXPECT_FALSE(document->OnCommand(Command::kPlay, false));

@@ -35,6 +35,27 @@ QString WriteSequence(const QTemporaryDir& folder, const QString& name, int widt
     return path;
 }
 
+QString WriteY4mSequence(const QTemporaryDir& folder, const QString& name, int width, int height,
+                         int frames, const QByteArray& header) {
+    const QString raw = WriteSequence(folder, name + ".raw", width, height, frames);
+    QFile rawFile(raw);
+    if (!rawFile.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QByteArray pictures = rawFile.readAll();
+    const qsizetype picture = qsizetype{width} * height * 3 / 2;
+    QByteArray bytes = header;
+    for (qsizetype at = 0; at + picture <= pictures.size(); at += picture) {
+        bytes += "FRAME\n" + pictures.mid(at, picture);
+    }
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        return QString();
+    }
+    return path;
+}
+
 uint16_t ReferencePixel(int luma, int cb, int cr) {
     const double y = 76309.0 * (luma - 16);
     const auto component = [](double scaled) {

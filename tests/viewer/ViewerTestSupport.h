@@ -22,6 +22,11 @@ uint8_t FrameLuma(int frame);
 QString WriteSequence(const QTemporaryDir& folder, const QString& name, int width, int height,
                       int frames, int trailingBytes = 0);
 
+// The frames of WriteSequence behind a .y4m header line (its line feed included) and a
+// "FRAME" line before each.
+QString WriteY4mSequence(const QTemporaryDir& folder, const QString& name, int width, int height,
+                         int frames, const QByteArray& header);
+
 // 5:6:5 pixel of one sample computed in floating point from the BT.601 factors, without
 // the conversion tables.
 uint16_t ReferencePixel(int luma, int cb, int cr);

@@ -7,8 +7,7 @@
 #include "CommandLine.h"
 #include "SizeArgument.h"
 #include "media/CEFileSys.h"
-#include "media/G_MMFileReader.h"
-#include "media/G_MMFileRender.h"
+#include "media/FileEndpoints.h"
 #include "media/SourceFile.h"
 
 namespace {
@@ -34,9 +33,12 @@ int RunCopyCommand(const QStringList& arguments) {
     parser.setApplicationDescription(
         "Cuts a raw YUV 4:2:0 sequence into pictures and writes every whole picture to the "
         "destination.");
-    parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 sequence to read.");
-    const QCommandLineOption sizeOption("size", "Picture size, for example 352x288.", "WxH");
-    const QCommandLineOption dstOption("dst", "File to write.", "FILE");
+    parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 or .y4m sequence to read.");
+    const QCommandLineOption sizeOption(
+        "size", "Picture size, for example 352x288; without it, the name's or the y4m header's.",
+        "WxH");
+    const QCommandLineOption dstOption("dst", "File to write; a name ending in .y4m gets y4m.",
+                                       "FILE");
     parser.addOption(sizeOption);
     parser.addOption(dstOption);
     if (!ParseSubcommand(parser, name, arguments)) {
@@ -46,15 +48,16 @@ int RunCopyCommand(const QStringList& arguments) {
         PrintError(name, "expected exactly one SOURCE");
         return kExitUsage;
     }
-    if (!parser.isSet(sizeOption) || !parser.isSet(dstOption)) {
-        PrintError(name, "--size and --dst are required");
-        return kExitUsage;
-    }
-    const auto geometry = ParseSizeFlag(name, parser.value(sizeOption));
-    if (!geometry) {
+    if (!parser.isSet(dstOption)) {
+        PrintError(name, "--dst is required");
         return kExitUsage;
     }
     const QString sourceName = parser.positionalArguments().front();
+    const SourceSize size = FindSourceSize(name, parser, sizeOption, sourceName);
+    if (!size.geometry) {
+        return size.exitStatus;
+    }
+    const FrameGeometry* geometry = &*size.geometry;
     const QString destinationName = parser.value(dstOption);
     const std::string sourcePath = sourceName.toStdString();
     const std::string destinationPath = destinationName.toStdString();
@@ -81,18 +84,18 @@ int RunCopyCommand(const QStringList& arguments) {
     }
 
     const int32_t frameSize = geometry->frameSize();
-    const int64_t pictures = source.GetLength() / frameSize;
+    const int64_t pictures = size.layout.PictureCount(source.GetLength());
     std::vector<uint8_t> picture(static_cast<size_t>(frameSize));
     int64_t copied = 0;
     {
-        G_MMFileReader reader(source);
-        reader.Init(VIDEO_YUV_FILE, geometry->width, geometry->height);
-        G_MMFileRender render(destination, true);
-        render.SetType(VIDEO_YUV_FILE);
+        const auto reader =
+            OpenFileReader(source, VIDEO_YUV_FILE, geometry->width, geometry->height);
+        const auto render = OpenFileRender(destination, true, VIDEO_YUV_FILE, destinationPath,
+                                           [geometry] { return *geometry; });
         // Only whole pictures are copied; a partial tail is left behind.
         while (copied < pictures &&
-               reader.videoReader()->Read(picture.data(), frameSize) == frameSize) {
-            if (!render.VideoRender()->Write(picture.data(), frameSize)) {
+               reader->videoReader()->Read(picture.data(), frameSize) == frameSize) {
+            if (!render->VideoRender()->Write(picture.data(), frameSize)) {
                 break;
             }
             ++copied;

@@ -15,8 +15,10 @@ int RunEncodeCommand(const QStringList& arguments) {
         "Encodes a raw YUV 4:2:0 sequence to an MPEG-4 stream as the job form's Start does: "
         "one run for every combination of GOP structure and bit rate. Options come from the "
         "profile; the flags override them for this run without changing the profile.");
-    parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 sequence to encode.");
-    const QCommandLineOption sizeOption("size", "Picture size, for example 352x288.", "WxH");
+    parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 or .y4m sequence to encode.");
+    const QCommandLineOption sizeOption(
+        "size", "Picture size, for example 352x288; without it, the name's or the y4m header's.",
+        "WxH");
     parser.addOption(sizeOption);
     const JobFlags flags(JobFlags::Kind::Encode);
     flags.AddTo(parser);
@@ -27,15 +29,12 @@ int RunEncodeCommand(const QStringList& arguments) {
         PrintError(name, "expected exactly one SOURCE");
         return kExitUsage;
     }
-    if (!parser.isSet(sizeOption)) {
-        PrintError(name, "--size is required");
-        return kExitUsage;
+    const SourceSize size =
+        FindSourceSize(name, parser, sizeOption, parser.positionalArguments().front());
+    if (!size.geometry) {
+        return size.exitStatus;
     }
-    const auto geometry = ParseSizeFlag(name, parser.value(sizeOption));
-    if (!geometry) {
-        return kExitUsage;
-    }
-    return RunJobCommand(JobKind::Encode, name, parser, flags, *geometry);
+    return RunJobCommand(JobKind::Encode, name, parser, flags, *size.geometry);
 }
 
 const BatchCommandRegistration kRegistration(

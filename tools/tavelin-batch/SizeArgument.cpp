@@ -1,8 +1,13 @@
 #include "SizeArgument.h"
 
+#include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include "BatchCommand.h"
 #include "CommandLine.h"
+#include "media/SizeFromFileName.h"
+#include "media/SourceFile.h"
+#include "media/Y4mSource.h"
 
 std::optional<FrameGeometry> ParseSizeArgument(const QString& text) {
     static const QRegularExpression pattern(R"(^\s*(\d{1,5})\s*[xX]\s*(\d{1,5})\s*$)");
@@ -26,4 +31,49 @@ std::optional<FrameGeometry> ParseSizeFlag(const QString& name, const QString& t
                              .arg(text));
     }
     return geometry;
+}
+
+SourceSize FindSourceSize(const QString& name, const QCommandLineParser& parser,
+                          const QCommandLineOption& sizeOption, const QString& sourcePath) {
+    std::optional<FrameGeometry> typed;
+    if (parser.isSet(sizeOption)) {
+        typed = ParseSizeFlag(name, parser.value(sizeOption));
+        if (!typed) {
+            return {std::nullopt, {}, kExitUsage};
+        }
+    }
+    SourceFile source;
+    if (source.Open(sourcePath.toStdString()) == FileOk && StartsWithY4mSignature(source)) {
+        std::string error;
+        const std::optional<Y4mSource> y4m = ReadY4mSource(source, error);
+        if (!y4m) {
+            PrintError(name, sourcePath + ": " + QString::fromStdString(error));
+            return {std::nullopt, {}, kExitFailure};
+        }
+        const FrameGeometry header = y4m->header.geometry();
+        if (typed && (typed->width != header.width || typed->height != header.height)) {
+            PrintError(name, QString("--size %1x%2 disagrees with the y4m header's %3x%4")
+                                 .arg(typed->width)
+                                 .arg(typed->height)
+                                 .arg(header.width)
+                                 .arg(header.height));
+            return {std::nullopt, {}, kExitUsage};
+        }
+        return {header, y4m->layout, kExitSuccess};
+    }
+    const auto raw = [](FrameGeometry geometry) {
+        return SequenceLayout{0, 0, geometry.frameSize()};
+    };
+    if (typed) {
+        return {typed, raw(*typed), kExitSuccess};
+    }
+    const std::optional<FrameGeometry> guessed = GuessSizeFromFileName(sourcePath.toStdString());
+    if (!guessed) {
+        PrintError(name, "--size is required: the file name " + sourcePath + " tells no size");
+        return {std::nullopt, {}, kExitUsage};
+    }
+    PrintError(
+        name,
+        QString("size %1x%2 taken from the file name").arg(guessed->width).arg(guessed->height));
+    return {guessed, raw(*guessed), kExitSuccess};
 }

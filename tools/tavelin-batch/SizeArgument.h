@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "media/FrameGeometry.h"
+#include "media/SequenceLayout.h"
 
 // The largest picture side the batch command accepts.
 inline constexpr int kMaxPictureSide = 8192;
@@ -13,3 +14,19 @@ std::optional<FrameGeometry> ParseSizeArgument(const QString& text);
 
 // The same for the --size flag of subcommand name; says what is wrong when it answers none.
 std::optional<FrameGeometry> ParseSizeFlag(const QString& name, const QString& text);
+
+class QCommandLineParser;
+class QCommandLineOption;
+
+// The picture size of subcommand name's SOURCE: the header's for a .y4m file (a --size
+// that disagrees with it is refused), else --size, else the size the file name tells,
+// which is then said on standard error. When there is none, the reason is printed and
+// exitStatus says how the subcommand ends.
+struct SourceSize {
+    std::optional<FrameGeometry> geometry;
+    // Where the pictures lie in SOURCE.
+    SequenceLayout layout;
+    int exitStatus = 0;
+};
+SourceSize FindSourceSize(const QString& name, const QCommandLineParser& parser,
+                          const QCommandLineOption& sizeOption, const QString& sourcePath);
