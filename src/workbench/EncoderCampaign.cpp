@@ -18,6 +18,7 @@ using job_runs::SetPictureStats;
 void ProcessingJob::RunEncoderCampaign() {
     encoderFailure_.clear();
     emptyRun_.clear();
+    rdRows_.clear();
     if (!OpenReport()) {
         ReportWriteFailure();
         return;
@@ -58,6 +59,7 @@ void ProcessingJob::RunEncoderCampaign() {
         }
     }
     ClosePictureCsv();
+    WriteRdFiles();
     if (SwitchOn(keys::kShowToFile) && reportFile_.IsOpen() && !reportFile_.Close()) {
         NoteWriteFailure(reportFile_.path());
     }
@@ -223,6 +225,9 @@ void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut) {
     const PlanePsnr psnr = xvidEncoder_->GetPsnr();
     const EncoderRunFigures figures{pictures, bytesOut, xvidEncoder_->GetFrameRate(),
                                     psnr.y,   psnr.u,   psnr.v};
+    rdRows_.push_back(RdRowOfRun(gopIndex_, xvidEncoder_->GetParams(),
+                                 AverageKbps(bytesOut, pictures, figures.frameRate), psnr.y, psnr.u,
+                                 psnr.v, pictures));
     AddEncoderSummary(ports_.log, profile_, gopTrace_, gopIndex_, figures,
                       [this](const std::string& text) { WriteReport(text); });
 }

@@ -22,6 +22,7 @@
 #include "workbench/JobPorts.h"
 #include "workbench/PictureCsv.h"
 #include "workbench/ProfileOverlay.h"
+#include "workbench/RdResults.h"
 #include "workbench/StatisticsReport.h"
 
 class CXvidDecoder;
@@ -83,6 +84,8 @@ public:
     MediaFileType destinationType() const { return destinationType_; }
     const StatisticsReport& report() const { return reportFile_; }
     CMediaProcessor* videoProcessor() const { return videoProcessor_.get(); }
+    // The rate-distortion figures of the runs of the latest encoder campaign.
+    const std::vector<RdRow>& rdRows() const { return rdRows_; }
 
     // The steps of "Setting..." and of every run, callable one by one.
     void CreateProcessors();
@@ -131,6 +134,8 @@ private:
     void CloseDestinationChecked();
     void AppendTrace();
     void EncoderStatistics(int32_t pictures, int64_t bytesOut);
+    // RD.csv and BD.csv beside the report, from the campaign's runs so far.
+    void WriteRdFiles();
     void DecoderStatistics(int32_t pictures);
     // The buffer sizes of a decoding run, from the stream's own header when it has one.
     void SizeDecodingBuffers(RunBuffers& buffers) const;
@@ -220,4 +225,5 @@ private:
     std::vector<PictureCsv::Row> encoderCsvRows_;
     std::optional<size_t> csvWaitingReference_;
     bool csvReferencesLag_ = false;
+    std::vector<RdRow> rdRows_;
 };

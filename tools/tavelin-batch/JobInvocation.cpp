@@ -1,16 +1,34 @@
 #include "JobInvocation.h"
 
+#include <cstdio>
+
 #include "BatchCommand.h"
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
 #include "media/Mpeg4StreamOpener.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
+#include "workbench/RdTables.h"
 
 namespace {
 
 void CancelJob(void* job) {
     static_cast<ProcessingJob*>(job)->OnCancel();
+}
+
+// The campaign's results at a glance, after the runs' own lines.
+void PrintRdTables(const std::vector<RdRow>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    std::vector<std::string> lines = RdTableLines(rows);
+    lines.emplace_back();
+    const std::vector<std::string> deltas = BdTableLines(BdAgainstFirst(CurvesOf(rows)));
+    lines.insert(lines.end(), deltas.begin(), deltas.end());
+    for (const std::string& line : lines) {
+        std::printf("\n%s", line.c_str());
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -52,6 +70,7 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     ports.StartPrinting();
     job.OnSettingConfirmed();
     job.OnStart();
+    PrintRdTables(job.rdRows());
     if (ports.Interrupted()) {
         PrintError(commandName, "interrupted: the run ended early with the pictures before it");
         return kExitFailure;
