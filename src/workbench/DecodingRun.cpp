@@ -296,13 +296,17 @@ void ProcessingJob::DecoderStatistics(int32_t pictures) {
     const PlanePsnr psnr = xvidDecoder_->GetPsnr();
     AddDecoderSummary(ports_.log, profile_,
                       {pictures, psnr.y, psnr.u, psnr.v, xvidDecoder_->GetTimes()});
+    if (compareEnabled_ != 0 && codecBlock_.decoder.Prediction().PredictionRuns()) {
+        AddFrameRepeatGain(ports_.log, xvidDecoder_->GetFrameRepeat());
+    }
 }
 
 ProcessingJob::CsvMark ProcessingJob::MarkForCsv() const {
     if (!pictureCsv_.IsOpen() || xvidDecoder_ == nullptr) {
         return {};
     }
-    return {xvidDecoder_->GetSettings().psnr, xvidDecoder_->GetTimes()};
+    return {xvidDecoder_->GetSettings().psnr, xvidDecoder_->GetTimes(),
+            xvidDecoder_->GetFrameRepeat()};
 }
 
 void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before) {
@@ -315,6 +319,9 @@ void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const Csv
     row.type = GopTraceLetter(xvidDecoder_->LastPictureType());
     row.bytes = bytes;
     SetPictureStats(before.psnr, now.psnr, row);
+    if (now.frameRepeat.pictures == before.frameRepeat.pictures + 1) {
+        row.repeatPsnrY = now.frameRepeat.sumRepeatY - before.frameRepeat.sumRepeatY;
+    }
     // The accumulator grows by the stage times of this picture's decode calls.
     PredictionTimes& t = row.times;
     t.predTotalMs = now.times.predTotalMs - before.times.predTotalMs;

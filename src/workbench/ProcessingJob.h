@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/CodecStats.h"
+#include "codec/FrameRepeatStats.h"
 #include "codec/G729SettingsBlock.h"
 #include "media/CEFileSys.h"
 #include "media/CMediaProcessor.h"
@@ -157,6 +158,7 @@ private:
     struct CsvMark {
         CodecStats psnr;
         PredictionTimes times;
+        FrameRepeatStats frameRepeat;
     };
     CsvMark MarkForCsv() const;
     void WriteEncoderCsvRow(int32_t bytes);
