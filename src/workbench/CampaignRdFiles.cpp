@@ -3,7 +3,10 @@
 #include "workbench/ProfileKeys.h"
 #include "workbench/RdCsv.h"
 
-void ProcessingJob::WriteRdFiles() {
+void ProcessingJob::FinishRdResults() {
+    if (observer_ != nullptr) {
+        observer_->CampaignEnded(rdRows_);
+    }
     if (!SwitchOn(profile_keys::kShowToFile) || !reportFile_.IsOpen()) {
         return;
     }

@@ -59,7 +59,7 @@ void ProcessingJob::RunEncoderCampaign() {
         }
     }
     ClosePictureCsv();
-    WriteRdFiles();
+    FinishRdResults();
     if (SwitchOn(keys::kShowToFile) && reportFile_.IsOpen() && !reportFile_.Close()) {
         NoteWriteFailure(reportFile_.path());
     }
@@ -129,7 +129,7 @@ void ProcessingJob::EncodeRun() {
     csvEncoderPicture_ = 0;
     encoderCsvRows_.clear();
     csvWaitingReference_.reset();
-    if (pictureCsv_.IsOpen() && xvidEncoder_ != nullptr) {
+    if (PictureRowsWanted() && xvidEncoder_ != nullptr) {
         csvEncoderStats_ = EncoderStats();
         csvReferencesLag_ = xvidEncoder_->GetParams().maxBFrames > 0;
         // Every picture and every held-back one, so the rows never grow their storage.
@@ -237,7 +237,7 @@ CodecStats ProcessingJob::EncoderStats() const {
 }
 
 void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
-    if (!pictureCsv_.IsOpen()) {
+    if (!PictureRowsWanted()) {
         return;
     }
     PictureCsv::Row row;
@@ -260,7 +260,7 @@ void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
 }
 
 void ProcessingJob::WriteEncoderCsvRows() {
-    if (!pictureCsv_.IsOpen() || xvidEncoder_ == nullptr) {
+    if (!PictureRowsWanted() || xvidEncoder_ == nullptr) {
         return;
     }
     // The end of the flush reported the last reference picture.

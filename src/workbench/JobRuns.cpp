@@ -26,6 +26,9 @@ void ProcessingJob::OnStart() {
     failedWrite_.reset();
     lastStartSucceeded_ = false;
     cancelRequested_ = false;
+    if (observer_ != nullptr) {
+        observer_->JobStarted();
+    }
     switch (selection_.workMode) {
         case kWorkModeEncoder:
             RunEncoderCampaign();
@@ -107,6 +110,7 @@ void ProcessingJob::WriteReport(const std::string& text) {
 }
 
 void ProcessingJob::OpenPictureCsv(const std::string& path, PictureCsv::Kind kind) {
+    rowKind_ = kind;
     pictureCsv_.Close();
     if (!SwitchOn(keys::kPictureCsv)) {
         return;
@@ -127,6 +131,9 @@ void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
     if (pictureCsv_.IsOpen() && !pictureCsv_.Write(row)) {
         NoteWriteFailure(pictureCsv_.path());
     }
+    if (observer_ != nullptr) {
+        observer_->PictureMeasured(rowKind_, row);
+    }
 }
 
 void ProcessingJob::BeginRun(int32_t limit) {
@@ -142,6 +149,9 @@ void ProcessingJob::EndRun() {
     texts_.frameLabel = "Frame 0";
     ShowTexts();
     ports_.waitCursor.End();
+    if (observer_ != nullptr) {
+        observer_->RunEnded();
+    }
 }
 
 void ProcessingJob::ShowFrame(int32_t index) {

@@ -26,6 +26,9 @@ public:
         // Prediction runs: the luma PSNR the decoded P-VOP itself has against the reference
         // the prediction was measured with.
         std::optional<double> repeatPsnrY;
+        // Decoding runs: the stream bytes the decoder read since the previous picture; not
+        // written to the file.
+        std::optional<int64_t> codedBytes;
     };
 
     PictureCsv() = default;

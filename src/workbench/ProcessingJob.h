@@ -24,6 +24,7 @@
 #include "workbench/PictureCsv.h"
 #include "workbench/ProfileOverlay.h"
 #include "workbench/RdResults.h"
+#include "workbench/RunObserver.h"
 #include "workbench/StatisticsReport.h"
 
 class CXvidDecoder;
@@ -87,6 +88,9 @@ public:
     CMediaProcessor* videoProcessor() const { return videoProcessor_.get(); }
     // The rate-distortion figures of the runs of the latest encoder campaign.
     const std::vector<RdRow>& rdRows() const { return rdRows_; }
+    // Who is told of every measured picture and of the end of each run and campaign; null
+    // for none. It must outlive the job's runs.
+    void SetRunObserver(IRunObserver* observer) { observer_ = observer; }
 
     // The steps of "Setting..." and of every run, callable one by one.
     void CreateProcessors();
@@ -135,8 +139,9 @@ private:
     void CloseDestinationChecked();
     void AppendTrace();
     void EncoderStatistics(int32_t pictures, int64_t bytesOut);
-    // RD.csv and BD.csv beside the report, from the campaign's runs so far.
-    void WriteRdFiles();
+    // Hands the campaign's runs so far to the observer, and writes RD.csv and BD.csv
+    // beside the report.
+    void FinishRdResults();
     void DecoderStatistics(int32_t pictures);
     // The buffer sizes of a decoding run, from the stream's own header when it has one.
     void SizeDecodingBuffers(RunBuffers& buffers) const;
@@ -152,6 +157,8 @@ private:
     void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
     void ClosePictureCsv();
     void WriteCsvRow(const PictureCsv::Row& row);
+    // Whether the runs work out each picture's figures: for the CSV or the observer.
+    bool PictureRowsWanted() const { return pictureCsv_.IsOpen() || observer_ != nullptr; }
     CodecStats EncoderStats() const;
 
     // The decoder's accumulators before a picture, to tell that picture's own figures.
@@ -228,4 +235,9 @@ private:
     std::optional<size_t> csvWaitingReference_;
     bool csvReferencesLag_ = false;
     std::vector<RdRow> rdRows_;
+    // Stream bytes a decoding run has read since its latest picture.
+    int64_t streamBytesSincePicture_ = 0;
+    IRunObserver* observer_ = nullptr;
+    // What the rows of the current run measure.
+    PictureCsv::Kind rowKind_ = PictureCsv::Kind::Encoding;
 };

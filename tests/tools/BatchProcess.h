@@ -15,5 +15,8 @@ struct BatchResult {
 BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory = {},
                      int timeoutMs = 600000);
 
+// A profile file for --profile that holds no value.
+inline constexpr char kEmptyProfileText[] = R"({"format": "Tavelin profile 1", "sections": {}})";
+
 // Writes content to the file name in folder and answers its path.
 QString WriteFileIn(const QString& folder, const QString& name, const QByteArray& content);

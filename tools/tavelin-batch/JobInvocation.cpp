@@ -1,19 +1,29 @@
 #include "JobInvocation.h"
 
+#include <QDir>
 #include <cstdio>
 
 #include "BatchCommand.h"
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
 #include "media/Mpeg4StreamOpener.h"
+#include "plots/PlotImages.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/RdTables.h"
+#include "workbench/RunPlotModel.h"
 
 namespace {
 
 void CancelJob(void* job) {
     static_cast<ProcessingJob*>(job)->OnCancel();
+}
+
+std::optional<QString> DrawPlots(const RunPlotModel& plots, const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        return "cannot make the folder " + folder + " for the plots";
+    }
+    return WritePlotImages(plots, folder);
 }
 
 // The campaign's results at a glance, after the runs' own lines.
@@ -34,7 +44,7 @@ void PrintRdTables(const std::vector<RdRow>& rows) {
 }  // namespace
 
 int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePath,
-           FrameGeometry geometry, ProfileOverlay& profile) {
+           FrameGeometry geometry, ProfileOverlay& profile, const QString& plotFolder) {
     if (auto notice = profile.store().TakeNotice()) {
         PrintError(commandName, QString::fromStdString(*notice));
     }
@@ -61,6 +71,10 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     BatchJobPorts ports;
     ProcessingJob job(ports.Ports(), profile, source);
     ports.OnInterrupt(CancelJob, &job);
+    RunPlotModel plots;
+    if (!plotFolder.isEmpty()) {
+        job.SetRunObserver(&plots);
+    }
     job.OnInitialUpdate();
     if (kind == JobKind::Encode) {
         SelectMpeg4Encoder(job.selection());
@@ -71,6 +85,12 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     job.OnSettingConfirmed();
     job.OnStart();
     PrintRdTables(job.rdRows());
+    if (!plotFolder.isEmpty()) {
+        if (const auto error = DrawPlots(plots, plotFolder)) {
+            PrintError(commandName, *error);
+            return kExitFailure;
+        }
+    }
     if (ports.Interrupted()) {
         PrintError(commandName, "interrupted: the run ended early with the pictures before it");
         return kExitFailure;
@@ -107,5 +127,5 @@ int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLinePa
                    "destination file");
     }
     return RunJob(kind, commandName, parser.positionalArguments().front().toStdString(), geometry,
-                  profile);
+                  profile, flags.PlotFolder(parser));
 }

@@ -1,6 +1,7 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "BatchCommand.h"
 
@@ -22,10 +23,27 @@ void PrintUsage(std::FILE* stream) {
                  "  --version  show the version\n");
 }
 
+// Plots are drawn with widgets, which need a QApplication; a batch run shows no window, so
+// it draws them offscreen whatever display there is.
+bool DrawsPlots(int argc, char* argv[]) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plot") == 0 || std::strncmp(argv[i], "--plot=", 7) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (DrawsPlots(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("tavelin-batch");
     QCoreApplication::setApplicationVersion(TAVELIN_VERSION);
     QStringList arguments = QCoreApplication::arguments();
