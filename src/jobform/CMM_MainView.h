@@ -75,7 +75,7 @@ private:
     IUserMessages& messages_;
     DialogServices services_;
     FileChooser chooseDestination_ = ChooseFileToWrite;
-    static constexpr int kPlotPaneWidth = 560;
+    static constexpr int kPlotPaneWidth = 680;
 
     ControlMap controls_;
     QWidget* form_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "plots/PicturePlots.h"
@@ -38,8 +39,13 @@ PlotPane::PlotPane(IUserMessages& messages, QWidget* parent)
 }
 
 void PlotPane::JobStarted() {
+    // Only an earlier Start's pictures need clearing; an empty chart redrawn still repaints.
+    const bool shown = model_.LatestRun() != nullptr;
     model_.JobStarted();
-    Redraw();
+    sinceRedraw_.restart();
+    if (shown) {
+        RedrawSoon();
+    }
 }
 
 void PlotPane::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row) {
@@ -51,13 +57,19 @@ void PlotPane::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row
 
 void PlotPane::RunEnded() {
     model_.RunEnded();
-    Redraw();
+    RedrawSoon();
+}
+
+void PlotPane::RedrawSoon() {
+    QTimer::singleShot(0, this, [this] { Redraw(); });
 }
 
 void PlotPane::CampaignEnded(const std::vector<RdRow>& rows) {
     model_.CampaignEnded(rows);
-    rd_->Show(model_.rdRows());
-    tabs_->setCurrentWidget(rd_);
+    QTimer::singleShot(0, this, [this] {
+        rd_->Show(model_.rdRows());
+        tabs_->setCurrentWidget(rd_);
+    });
 }
 
 void PlotPane::Redraw() {

@@ -15,7 +15,8 @@ class RdPlot;
 // The plots beside a job's form, as the job runs: a "Pictures" tab with the latest run's
 // PSNR Y and bytes per picture, and a "Rate-distortion" tab with a campaign's curves and
 // Bjontegaard deltas. During a run the pictures are redrawn at most kRedrawsPerSecond times a
-// second, so drawing never holds the run up; the end of a run redraws at once. "Save PNG..."
+// second, so drawing never holds the run up; the start and end of a run and of a campaign
+// redraw as soon as the event loop turns, which is once the run has handed over. "Save PNG..."
 // and "Save SVG..." save the tab shown; a file that cannot be written is said.
 class PlotPane : public QWidget, public IRunObserver {
 public:
@@ -42,6 +43,8 @@ public:
 
 private:
     void Redraw();
+    // Redraws once the event loop turns.
+    void RedrawSoon();
     void SaveWithChooser(const QString& filter, const QString& extension);
 
     IUserMessages& messages_;

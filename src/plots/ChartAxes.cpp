@@ -5,10 +5,18 @@
 
 namespace {
 
-// The span of values with a twentieth of it on each side, so no point sits on the frame.
-std::pair<double, double> PaddedSpan(double low, double high) {
-    const double margin = high > low ? (high - low) / 20.0 : std::max(1.0, std::abs(low) / 20.0);
-    return {low - margin, high + margin};
+// Keeps the axis when its range holds [low, high] and is at most twice as wide as needed;
+// otherwise gives it that span with a quarter of it on each side. A new range lays the whole
+// chart out anew, which costs far more than drawing its points, so a growing series changes
+// it only now and then.
+void Cover(QValueAxis* axis, double low, double high) {
+    const double span = high > low ? high - low : std::max(1.0, std::abs(low) / 10.0);
+    const double current = axis->max() - axis->min();
+    if (axis->min() <= low && axis->max() >= high && current <= 2.0 * span + 2.0 * span / 4.0) {
+        return;
+    }
+    axis->setRange(low - span / 4.0, high + span / 4.0);
+    axis->applyNiceNumbers();
 }
 
 }  // namespace
@@ -51,10 +59,6 @@ void FitAxes(const ValueChart& chart, const QList<QPointF>& points) {
         yLow = std::min(yLow, p.y());
         yHigh = std::max(yHigh, p.y());
     }
-    const auto [x0, x1] = PaddedSpan(xLow, xHigh);
-    const auto [y0, y1] = PaddedSpan(yLow, yHigh);
-    chart.x->setRange(x0, x1);
-    chart.y->setRange(y0, y1);
-    chart.x->applyNiceNumbers();
-    chart.y->applyNiceNumbers();
+    Cover(chart.x, xLow, xHigh);
+    Cover(chart.y, yLow, yHigh);
 }

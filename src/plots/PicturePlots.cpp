@@ -51,14 +51,24 @@ void PicturePlots::Show(const RunSeries* run) {
             bytes.append({static_cast<double>(p.picture), static_cast<double>(p.bytes)});
         }
     }
-    psnr_->setName(prediction ? "Predicted PSNR Y" : "PSNR Y");
-    repeat_->setVisible(prediction);
+    // Every change of a name, title or visibility lays the chart out anew, which costs more
+    // than the points; during a run only the points change.
+    const QString name = prediction ? "Predicted PSNR Y" : "PSNR Y";
+    if (psnr_->name() != name) {
+        psnr_->setName(name);
+    }
+    if (repeat_->isVisible() != prediction) {
+        repeat_->setVisible(prediction);
+    }
+    const QString title = run != nullptr && run->kind == PictureCsv::Kind::Encoding
+                              ? QString("PSNR Y per picture, run %1").arg(run->run)
+                              : QString("PSNR Y per picture");
+    if (psnrChart_.chart->title() != title) {
+        psnrChart_.chart->setTitle(title);
+    }
     psnr_->replace(psnr);
     repeat_->replace(repeat);
     bytes_->replace(bytes);
-    psnrChart_.chart->setTitle(run != nullptr && run->kind == PictureCsv::Kind::Encoding
-                                   ? QString("PSNR Y per picture, run %1").arg(run->run)
-                                   : QString("PSNR Y per picture"));
     FitAxes(psnrChart_, psnr + repeat);
     FitAxes(bytesChart_, bytes);
 }

@@ -35,13 +35,13 @@ RdPlot::RdPlot(QWidget* parent)
     auto* view = new QChartView(chart_.chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setAccessibleName("Rate-distortion curves");
-    view->setMinimumSize(360, 300);
+    view->setMinimumSize(320, 300);
     table_->setHorizontalHeaderLabels({"GoP", "Pattern", "BD-rate", "BD-PSNR"});
     table_->setAccessibleName("Bjontegaard deltas against GoP 1");
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setMinimumWidth(300);
+    table_->setMinimumWidth(240);
     notes_->setAccessibleName("Why a delta is missing");
     notes_->setWordWrap(true);
     notes_->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -38,6 +38,8 @@ protected:
             ->setText(QString::fromStdString(Path("c.mp4")));
         ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
         Click(*view, 1039);
+        // The pane redraws the end of a run once the window's event loop turns again.
+        QCoreApplication::processEvents();
         EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
         return view;
     }
