@@ -63,6 +63,13 @@ TEST_F(PlotCommandTest, DecodeDrawsThePicturesOnly) {
     EXPECT_FALSE(QFile::exists(Path("plots/rd.png")));
 }
 
+TEST_F(PlotCommandTest, AnEmptyFolderIsAUsageError) {
+    const BatchResult result = RunBatch({"encode", Path("clip.yuv"), "--size", "176x144",
+                                         "--profile", Path("profile.json"), "--plot="});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains("--plot wants a folder")) << result.err.toStdString();
+}
+
 TEST_F(PlotCommandTest, AFolderThatCannotBeMadeFailsNamingIt) {
     WriteFileIn(dir_.path(), "taken", "a file");
     const BatchResult result =

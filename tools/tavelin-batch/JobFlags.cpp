@@ -165,6 +165,9 @@ std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,
     if (parser.isSet(frameCsv_)) {
         SetInt(profile, keys::kPictureCsv, 1);
     }
+    if (parser.isSet(plot_) && parser.value(plot_).isEmpty()) {
+        return QString("--plot wants a folder");
+    }
     if (parser.isSet(maxFrames_)) {
         const auto frames = ParseCount(parser.value(maxFrames_), 0, INT32_MAX);
         if (!frames) {
