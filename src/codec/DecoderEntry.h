@@ -40,10 +40,10 @@ static_assert(offsetof(DecoderCreateRecord, handle) == 6 * sizeof(int32_t));
 struct DecodeCallRecord {
     xvid_dec_frame_t frame;
     PredictionTimes times;
-    const uint8_t* repeatReference;
-    int64_t repeatReferenceBytes;
-    uint64_t repeatSseY;
-    int32_t repeatMeasured;
+    const uint8_t* repeatReference = nullptr;
+    int64_t repeatReferenceBytes = 0;
+    uint64_t repeatSseY = 0;
+    int32_t repeatMeasured = 0;
 };
 
 // The library's stream reader looks up to this many bytes beyond the bytes it is given, so
