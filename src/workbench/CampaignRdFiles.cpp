@@ -1,12 +1,15 @@
-// The rate-distortion files of an encoder campaign, written with its report.
+// The rate-distortion results of an encoder campaign: RD.csv and BD.csv beside its report,
+// and the observer's view of them.
+#include <utility>
+
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/RdCsv.h"
 
-void ProcessingJob::FinishRdResults() {
-    if (observer_ != nullptr) {
-        observer_->CampaignEnded(rdRows_);
-    }
+void ProcessingJob::AddRdRow(RdRow row) {
+    rdRows_.push_back(std::move(row));
+    // Rewritten after every run, so that a campaign that ends early keeps the files of the
+    // runs that ran, as it keeps their report lines.
     if (!SwitchOn(profile_keys::kShowToFile) || !reportFile_.IsOpen()) {
         return;
     }
@@ -18,5 +21,11 @@ void ProcessingJob::FinishRdResults() {
     const std::string bdPath = rd_csv::PathBesideReport(reportFile_.path(), "BD.csv");
     if (!rd_csv::WriteBd(bdPath, BdAgainstFirst(CurvesOf(rdRows_)))) {
         NoteWriteFailure(bdPath);
+    }
+}
+
+void ProcessingJob::FinishRdResults() {
+    if (observer_ != nullptr) {
+        observer_->CampaignEnded(rdRows_);
     }
 }

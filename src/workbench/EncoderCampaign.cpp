@@ -225,11 +225,11 @@ void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut) {
     const PlanePsnr psnr = xvidEncoder_->GetPsnr();
     const EncoderRunFigures figures{pictures, bytesOut, xvidEncoder_->GetFrameRate(),
                                     psnr.y,   psnr.u,   psnr.v};
-    rdRows_.push_back(RdRowOfRun(gopIndex_, xvidEncoder_->GetParams(),
-                                 AverageKbps(bytesOut, pictures, figures.frameRate), psnr.y, psnr.u,
-                                 psnr.v, pictures));
     AddEncoderSummary(ports_.log, profile_, gopTrace_, gopIndex_, figures,
                       [this](const std::string& text) { WriteReport(text); });
+    AddRdRow(RdRowOfRun(gopIndex_, xvidEncoder_->GetParams(),
+                        AverageKbps(bytesOut, pictures, figures.frameRate), psnr.y, psnr.u, psnr.v,
+                        pictures));
 }
 
 CodecStats ProcessingJob::EncoderStats() const {

@@ -139,8 +139,9 @@ private:
     void CloseDestinationChecked();
     void AppendTrace();
     void EncoderStatistics(int32_t pictures, int64_t bytesOut);
-    // Hands the campaign's runs so far to the observer, and writes RD.csv and BD.csv
-    // beside the report.
+    // Keeps a finished run's figures and writes RD.csv and BD.csv beside the report anew.
+    void AddRdRow(RdRow row);
+    // Hands the campaign's runs to the observer.
     void FinishRdResults();
     void DecoderStatistics(int32_t pictures);
     // The buffer sizes of a decoding run, from the stream's own header when it has one.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QList>
+#include <functional>
 #include <variant>
 
 #include "workbench/JobHarness.h"
@@ -14,8 +16,10 @@ class RdFilesTest : public testing::Test {
 protected:
     std::string Path(const std::string& name) const { return profile_.Folder() + "/" + name; }
 
-    // Two GOP structures at three rates each over eight QCIF pictures.
-    JobHarness& Campaign(bool toFile) {
+    // Two GOP structures at three rates each over eight QCIF pictures; prepare runs on the
+    // job before its Start.
+    JobHarness& Campaign(bool toFile, const std::function<void(JobHarness&)>& prepare = {},
+                         bool succeeds = true) {
         profile_.SetTwoGopsAtThreeRates();
         profile_.SetInt(keys::kShowToFile, toFile ? 1 : 0);
         profile_.SetInt(keys::kShowAverageBitRate, 1);
@@ -26,8 +30,13 @@ protected:
         harness_ = std::make_unique<JobHarness>(profile_, source, kYuv, kQcif);
         harness_->ChooseEncoder();
         harness_->job->OnDestination(Path("out.mp4"));
+        if (prepare) {
+            prepare(*harness_);
+        }
         harness_->job->OnStart();
-        EXPECT_EQ(harness_->Messages(), std::vector<std::string>{kDone});
+        if (succeeds) {
+            EXPECT_EQ(harness_->Messages(), std::vector<std::string>{kDone});
+        }
         return *harness_;
     }
 
@@ -87,6 +96,36 @@ TEST_F(RdFilesTest, ACampaignWritesTheDeltasOfTheSecondStructureAgainstTheFirst)
     EXPECT_EQ(fields[6], "");
     // Less rate at equal quality and more quality at equal rate go together.
     EXPECT_LT(rate * psnr, 0.0) << lines[1].toStdString();
+}
+
+TEST_F(RdFilesTest, ACampaignThatEndsEarlyKeepsTheRowsOfItsRunsAsTheReportDoes) {
+    // Before the third run the destination becomes a folder, which ends the campaign.
+    int runs = 0;
+    Campaign(
+        true,
+        [&](JobHarness& h) {
+            h.frontEnd.hook.betweenRuns = [&] {
+                if (++runs == 3) {
+                    QFile::remove(QString::fromStdString(Path("out.mp4")));
+                    QDir().mkdir(QString::fromStdString(Path("out.mp4")));
+                }
+            };
+        },
+        false);
+    EXPECT_EQ(harness_->Messages(), std::vector<std::string>{"Create Dst File error\n"});
+    const auto read = rd_csv::ReadRd(Path("RD.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<std::vector<RdRow>>(read).size(), 2U);
+    EXPECT_EQ(FileContent(Path("BD.csv")), QByteArray(rd_csv::kBdHeader) + "\n");
+}
+
+TEST_F(RdFilesTest, AnRdFileThatCannotBeWrittenEndsTheCampaignNamingIt) {
+    QDir().mkdir(QString::fromStdString(Path("RD.csv")));
+    JobHarness& h = Campaign(true, {}, false);
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Failed to write the file " + Path("RD.csv") +
+                                                     "! The disk may be full; the output is "
+                                                     "incomplete."});
+    EXPECT_EQ(h.job->rdRows().size(), 1U);
 }
 
 TEST_F(RdFilesTest, WithoutTheReportNoRdFileIsWrittenButTheRunsAreKept) {
