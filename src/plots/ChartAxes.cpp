@@ -6,7 +6,8 @@
 namespace {
 
 // Keeps the axis when its range holds [low, high] and is at most twice as wide as needed;
-// otherwise gives it that span with a quarter of it on each side. A new range lays the whole
+// otherwise gives it that span with a quarter of it on each side, not below 0 for values that
+// are not. A new range lays the whole
 // chart out anew, which costs far more than drawing its points, so a growing series changes
 // it only now and then.
 void Cover(QValueAxis* axis, double low, double high) {
@@ -15,7 +16,9 @@ void Cover(QValueAxis* axis, double low, double high) {
     if (axis->min() <= low && axis->max() >= high && current <= 2.0 * span + 2.0 * span / 4.0) {
         return;
     }
-    axis->setRange(low - span / 4.0, high + span / 4.0);
+    // Pictures, bytes, rates and PSNR are never negative; neither is their axis.
+    const double from = low >= 0.0 ? std::max(0.0, low - span / 4.0) : low - span / 4.0;
+    axis->setRange(from, high + span / 4.0);
     axis->applyNiceNumbers();
 }
 

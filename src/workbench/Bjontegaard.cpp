@@ -14,9 +14,6 @@ enum class Axis { PsnrToLogRate, LogRateToPsnr };
 // A curve ready for interpolation, or why it is not.
 std::variant<Pchip, std::string> CurveOf(const std::vector<RdPoint>& points, Axis axis,
                                          const char* which) {
-    if (points.size() < 2) {
-        return std::string(which) + " curve has fewer than 2 points";
-    }
     std::vector<std::pair<double, double>> xy;
     xy.reserve(points.size());
     for (const RdPoint& p : points) {
@@ -29,6 +26,11 @@ std::variant<Pchip, std::string> CurveOf(const std::vector<RdPoint>& points, Axi
                                                     : std::pair{logRate, p.psnrDb});
     }
     std::sort(xy.begin(), xy.end());
+    // Runs that came out alike (a rate control that cannot go lower) are one point.
+    xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
+    if (xy.size() < 2) {
+        return std::string(which) + " curve has fewer than 2 points";
+    }
     std::vector<double> x;
     std::vector<double> y;
     for (const auto& [px, py] : xy) {

@@ -21,7 +21,8 @@ struct BdFigure {
 // each curve is interpolated through its points (log10 rate against PSNR, or the other way
 // round), and the difference of the two is averaged over the interval both curves cover.
 // Each curve needs at least two points with positive, finite rates and finite PSNR, no two of
-// them at the same abscissa, and the curves must overlap; otherwise the figure says why not.
+// them at the same abscissa (points that are equal count once), and the curves must overlap;
+// otherwise the figure says why not.
 
 // Bit-rate change of test at equal PSNR, in percent (negative: test needs less rate).
 BdFigure BdRatePercent(const std::vector<RdPoint>& anchor, const std::vector<RdPoint>& test);

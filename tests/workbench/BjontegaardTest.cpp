@@ -52,6 +52,12 @@ const KnownAnswer kKnownAnswers[] = {
      {{90.0, 30.3}, {185.0, 33.5}, {370.0, 36.2}, {760.0, 38.6}},
      -15.543745417508,
      0.659409768594},
+    // A point twice is the point once.
+    {"repeated point",
+     {{100.0, 30.0}, {100.0, 30.0}, {200.0, 33.1}, {400.0, 35.9}, {800.0, 38.2}},
+     Scaled(kAnchor, 0.9, 0.0),
+     -10.0,
+     std::nullopt},
     // Points in any order are the same curve.
     {"unordered points",
      {{800.0, 38.2}, {100.0, 30.0}, {400.0, 35.9}, {200.0, 33.1}},
@@ -97,6 +103,10 @@ struct NotComputable {
 const NotComputable kNotComputable[] = {
     {"one point", kAnchor, {{100.0, 30.0}}, "the test curve has fewer than 2 points"},
     {"no anchor", {}, kAnchor, "the anchor curve has fewer than 2 points"},
+    {"one point twice",
+     kAnchor,
+     {{100.0, 30.0}, {100.0, 30.0}},
+     "the test curve has fewer than 2 points"},
     {"disjoint", kAnchor, {{1000.0, 40.0}, {2000.0, 42.0}}, "the curves share no PSNR interval"},
     {"touching only",
      kAnchor,
