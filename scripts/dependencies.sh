@@ -3,7 +3,7 @@
 
 TAVELIN_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-charts-dev libgl-dev
+    qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
     libxvidcore-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev

@@ -9,6 +9,7 @@
 #include "codec/CXvidDecoder.h"
 #include "codec/CodecRoundTrip.h"
 #include "codec/DecoderEntry.h"
+#include "codec/Psnr.h"
 #include "codec/SyntheticSequence.h"
 #include "codec/motion/CCodedMotionReader.h"
 
@@ -17,13 +18,18 @@ namespace {
 constexpr FrameGeometry kCif{352, 288};
 constexpr int32_t kOutputBytes = 1 << 20;
 
+const std::vector<uint8_t>& Source() {
+    static const std::vector<uint8_t> source = MakeMovingSequence(kCif, 60, 12);
+    return source;
+}
+
 const std::vector<uint8_t>& Stream() {
     static const std::vector<uint8_t> stream = [] {
         XvidEncoderParams params = ParamsFor(kCif);
         params.singlePassMode = 1;
         params.bitRates[0] = 1000000;
         params.maxBFrames = 0;
-        return EncodeSequence(params, MakeMovingSequence(kCif, 60, 12)).bytes;
+        return EncodeSequence(params, Source()).bytes;
     }();
     return stream;
 }
@@ -34,9 +40,11 @@ struct DecodeResult {
     PredictionTimes times;
 };
 
-DecodeResult Decode(int32_t framesAhead, int32_t mvAlgorithm) {
+// measure: PSNR against the source, as a job with "DEC AVE STAT" on measures.
+DecodeResult Decode(int32_t framesAhead, int32_t mvAlgorithm, bool measure = false) {
     CXvidDecoder decoder;
     XvidSettings settings = decoder.GetSettings();
+    settings.psnrEnabled = measure ? 1 : 0;
     settings.predictionMode = framesAhead > 0 ? 1 : 0;
     settings.framesAhead = framesAhead;
     settings.mvAlgorithm = mvAlgorithm;
@@ -49,7 +57,9 @@ DecodeResult Decode(int32_t framesAhead, int32_t mvAlgorithm) {
     std::vector<uint8_t> output(kOutputBytes);
     MediaSample in{0, input.data(), static_cast<int32_t>(Stream().size())};
     MediaSample out{0, output.data(), kOutputBytes};
-    MediaSample none;
+    std::vector<uint8_t> reference(Source());
+    MediaSample none{0, measure ? reference.data() : nullptr,
+                     measure ? static_cast<int32_t>(reference.size()) : 0};
     DecodeResult result;
     const auto start = std::chrono::steady_clock::now();
     while (in.length > 0) {
@@ -146,11 +156,56 @@ void BM_PredictionStages(benchmark::State& state) {
     state.counters["holes_ratio"] = Median(holes);
 }
 
+// The frame-repeat measurement of a measured prediction decoding, as a ratio to that
+// decoding: per predicted picture the decoder sums the squared luma differences of the
+// decoded P-VOP against the reference picture, row by row, before the prediction replaces
+// it, and the job turns the sum into a PSNR. Each measured decoding is paired with that work
+// done as many times right after it, and the ratio is the median over the pairs.
+void BM_FrameRepeatMeasurement(benchmark::State& state) {
+    const auto framesAhead = static_cast<int32_t>(state.range(0));
+    constexpr int kPairs = 9;
+    const int32_t w = kCif.width;
+    const int32_t h = kCif.height;
+    const int64_t frame = kCif.frameSize();
+    std::vector<double> ratios;
+    std::vector<double> decodeMs;
+    for (auto _ : state) {
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const DecodeResult measured = Decode(framesAhead, 0, true);
+            const auto pictures = static_cast<int32_t>(measured.times.predictedPictures);
+            const auto start = std::chrono::steady_clock::now();
+            for (int32_t p = 0; p < pictures; ++p) {
+                const uint8_t* decoded = Source().data() + frame * p;
+                const uint8_t* reference = Source().data() + frame * (p + framesAhead);
+                uint64_t sse = 0;
+                for (int32_t row = 0; row < h; ++row) {
+                    sse +=
+                        PlaneSse(decoded + int64_t{row} * w, reference + int64_t{row} * w, 0, w, 1);
+                }
+                benchmark::DoNotOptimize(PsnrFromSse(sse, w, h));
+            }
+            const double extra =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            decodeMs.push_back(measured.milliseconds);
+            ratios.push_back(extra / measured.milliseconds);
+        }
+    }
+    state.counters["decode_ms"] = Median(decodeMs);
+    state.counters["repeat_ratio"] = Median(ratios);
+}
+
 BENCHMARK(BM_PlainDecoding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MotionSideChannel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PredictionStages)
     ->ArgsProduct({{1, 6}, {0, 1, 2, 3, 5, 6, 7}})
     ->ArgNames({"ahead", "mv_algo"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRepeatMeasurement)
+    ->Arg(1)
+    ->Arg(6)
+    ->ArgName("ahead")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <xvid.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "codec/CodecStats.h"
 #include "codec/XvidEncoderParams.h"
@@ -91,6 +92,15 @@ public:
     void AddDecoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
     PlanePsnr GetDecoderPsnr() const;
     PredictionTimes GetTimes() const { return decoder_.times; }
+    // The luma plane of the reference picture that a P-VOP predicted by the next decode calls
+    // will be measured against, with the bytes valid from there; null for none.
+    void SetRepeatReference(const uint8_t* luma, int64_t bytes) {
+        repeatReference_ = luma;
+        repeatReferenceBytes_ = bytes;
+    }
+    // The squared luma error of the decoded P-VOP against that reference, when the latest
+    // decode call predicted one.
+    std::optional<uint64_t> RepeatSseY() const { return repeatSseY_; }
 
     // Decodes from input (position and bytes left) until a picture comes out, the bytes run
     // out or the library fails, and stores the new position back. With no bytes left the
@@ -111,4 +121,7 @@ private:
     bool referenceCoded_ = false;
     // The B-pictures the open encoder instance was created to hold back at most.
     int32_t instanceBFrames_ = 0;
+    const uint8_t* repeatReference_ = nullptr;
+    int64_t repeatReferenceBytes_ = 0;
+    std::optional<uint64_t> repeatSseY_;
 };

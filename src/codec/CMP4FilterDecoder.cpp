@@ -67,6 +67,8 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
     call.frame.output.csp = decoder_.outputCsp;
     *stats = xvid_dec_stats_t{};
     stats->version = kXvidRecordVersion;
+    call.repeatReference = repeatReference_;
+    call.repeatReferenceBytes = repeatReferenceBytes_;
 
     const double start = MillisecondClock();
     const int result = DecoderEntry(decoder_.decoderHandle, XVID_DEC_DECODE, &call, stats);
@@ -84,6 +86,7 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
         sum.predictedPictures += 1.0;
     }
     sum.stdDecoderMs += elapsed - picture.predTotalMs;
+    repeatSseY_ = call.repeatMeasured != 0 ? std::optional(call.repeatSseY) : std::nullopt;
     return result;
 }
 

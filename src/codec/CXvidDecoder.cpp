@@ -23,11 +23,29 @@ ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
     const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output->length;
     // A call that only consumed bytes (an end code, padding) leaves the previous picture in
     // the buffer; measuring it would move the reference past the next picture's own.
-    if (Pull(*input, *output) && lastPictureType_ > 0) {
+    HandRepeatReference(auxiliary);
+    const bool pulled = Pull(*input, *output);
+    filter_->SetRepeatReference(nullptr, 0);
+    if (pulled && lastPictureType_ > 0) {
         ++picturesOut_;
         Measure(*output, auxiliary, room);
     }
     return Ok;
+}
+
+void CXvidDecoder::HandRepeatReference(const MediaSample* auxiliary) {
+    repeatReference_ = nullptr;
+    if (settings_.psnrEnabled == 0 || !settings_.Prediction().PredictionRuns() ||
+        auxiliary == nullptr || auxiliary->data == nullptr) {
+        return;
+    }
+    const FrameGeometry geometry{settings_.width, settings_.height};
+    const int64_t offset = int64_t{geometry.frameSize()} * settings_.framesAhead;
+    if (offset < 0 || offset + geometry.lumaSize() > int64_t{auxiliary->length}) {
+        return;
+    }
+    repeatReference_ = auxiliary->data + offset;
+    filter_->SetRepeatReference(repeatReference_, int64_t{auxiliary->length} - offset);
 }
 
 ProcessStatus CXvidDecoder::Decode(MediaSample* input, MediaSample* output, int32_t /*first*/,
@@ -109,10 +127,26 @@ void CXvidDecoder::Measure(const MediaSample& output, MediaSample* auxiliary, in
         const uint64_t sseV = PlaneSse(reference + geometry.vOffset(), decoded + geometry.vOffset(),
                                        w / 2, w / 2, h / 2);
         filter_->AddDecoderPsnr(sseY, sseU, sseV);
+        // The decoder measured the P-VOP against the reference it was handed, which is this
+        // picture's unless the picture size changed on the way.
+        if (const auto repeatSse = filter_->RepeatSseY();
+            predicted && repeatSse && repeatReference_ == reference) {
+            AddFrameRepeat(sseY, *repeatSse, geometry);
+        }
     }
     // The position never moves past the valid bytes, even when the reference is exhausted.
     auxiliary->data += std::clamp(auxiliary->length, 0, frame);
     auxiliary->length -= frame;
+}
+
+void CXvidDecoder::AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY,
+                                  FrameGeometry geometry) {
+    if (predictedSseY == 0 || repeatSseY == 0) {
+        return;
+    }
+    frameRepeat_.sumPredictedY += PsnrFromSse(predictedSseY, geometry.width, geometry.height);
+    frameRepeat_.sumRepeatY += PsnrFromSse(repeatSseY, geometry.width, geometry.height);
+    frameRepeat_.pictures += 1;
 }
 
 bool CXvidDecoder::Query(int32_t /*what*/, int32_t* /*answer*/) {
@@ -148,6 +182,7 @@ XvidSettings CXvidDecoder::GetSettings() {
 void CXvidDecoder::PrepareRun() {
     settings_ = filter_->GetSettings();
     settings_.psnr = CodecStats{};
+    frameRepeat_ = FrameRepeatStats{};
     filter_->SetSettings(settings_);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/CMP4Filter.h"
+#include "codec/FrameRepeatStats.h"
 #include "codec/XvidSettings.h"
 #include "media/CMediaProcessor.h"
 
@@ -51,10 +52,13 @@ public:
 
     void SetSettings(const XvidSettings& settings);
     XvidSettings GetSettings();
-    // Clears the PSNR accumulator before a run.
+    // Clears the PSNR accumulators before a run.
     void PrepareRun();
     PlanePsnr GetPsnr() const { return filter_->GetDecoderPsnr(); }
     PredictionTimes GetTimes() const { return filter_->GetTimes(); }
+    // The predicted pictures of the run measured against frame repeat; empty unless
+    // measuring a prediction run.
+    const FrameRepeatStats& GetFrameRepeat() const { return frameRepeat_; }
     bool IsOpen() const { return open_; }
     // Type of the picture the latest call put into the output buffer: 1 to 4 for I, P, B, S,
     // 0 when it put none there.
@@ -66,6 +70,9 @@ private:
     // Runs the pull loop; false when nothing may be written into the output buffer.
     bool Pull(MediaSample& input, MediaSample& output);
     void Measure(const MediaSample& output, MediaSample* auxiliary, int64_t room);
+    // Tells the codec where the reference of a predicted picture out of the next pull lies.
+    void HandRepeatReference(const MediaSample* auxiliary);
+    void AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY, FrameGeometry geometry);
 
     std::unique_ptr<CMP4Filter> filter_;
     XvidSettings settings_;
@@ -76,4 +83,7 @@ private:
     int32_t outputCapacity_ = 0;
     DecoderRefusal refusal_ = DecoderRefusal::kNone;
     FrameGeometry refusedGeometry_;
+    FrameRepeatStats frameRepeat_;
+    // The reference handed to the codec for the latest pull, or null.
+    const uint8_t* repeatReference_ = nullptr;
 };

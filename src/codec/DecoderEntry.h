@@ -32,10 +32,18 @@ static_assert(sizeof(DecoderCreateRecord) == 12 * sizeof(int32_t));
 static_assert(offsetof(DecoderCreateRecord, handle) == 6 * sizeof(int32_t));
 
 // Decode record: the library's frame record followed directly by the stage times of this
-// call, which the caller clears before every call.
+// call, which the caller clears before every call. Behind them, for measuring a predicted
+// P-VOP as frame repeat: the luma plane (width x height samples, rows without gaps) of the
+// reference picture the prediction will be measured against, with the bytes valid from
+// there, or null. The decoder then sets repeatSseY to the squared error of the decoded P-VOP's
+// luma against it, before the prediction takes the P-VOP's place, and repeatMeasured to 1.
 struct DecodeCallRecord {
     xvid_dec_frame_t frame;
     PredictionTimes times;
+    const uint8_t* repeatReference = nullptr;
+    int64_t repeatReferenceBytes = 0;
+    uint64_t repeatSseY = 0;
+    int32_t repeatMeasured = 0;
 };
 
 // The library's stream reader looks up to this many bytes beyond the bytes it is given, so

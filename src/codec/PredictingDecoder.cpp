@@ -4,8 +4,29 @@
 #include <new>
 
 #include "codec/LowDelayVol.h"
+#include "codec/Psnr.h"
 #include "codec/motion/StartCode.h"
 #include "codec/motion/StreamHeaders.h"
+
+namespace {
+
+// The frame-repeat error of the decoded luma, when the call asks for it and its reference
+// holds a whole plane of this size.
+void MeasureRepeat(DecodeCallRecord& call, const uint8_t* y, int32_t stride, int32_t width,
+                   int32_t height) {
+    if (call.repeatReference == nullptr || int64_t{width} * height > call.repeatReferenceBytes) {
+        return;
+    }
+    uint64_t sum = 0;
+    for (int32_t row = 0; row < height; ++row) {
+        sum += PlaneSse(y + static_cast<ptrdiff_t>(row) * stride,
+                        call.repeatReference + static_cast<ptrdiff_t>(row) * width, 0, width, 1);
+    }
+    call.repeatSseY = sum;
+    call.repeatMeasured = 1;
+}
+
+}  // namespace
 
 PredictingDecoder::PredictingDecoder(void* library, const PredictionSettings& settings,
                                      MotionHistory& history)
@@ -59,7 +80,7 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     if (stats.type == XVID_TYPE_BVOP) {
         delayMayBeOn_ = true;
     } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr && outputIsDecodedVop) {
-        PredictInto(frame, read, call.times);
+        PredictInto(call, read);
     }
     return result;
 }
@@ -106,11 +127,12 @@ bool PredictingDecoder::PrepareEngine(int32_t width, int32_t height) {
     return true;
 }
 
-void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMotionResult& read,
-                                    PredictionTimes& times) {
+void PredictingDecoder::PredictInto(DecodeCallRecord& call, const CodedMotionResult& read) {
+    const xvid_dec_frame_t& frame = call.frame;
     if (frame.output.csp != XVID_CSP_I420 || frame.output.plane[0] == nullptr) {
         return;
     }
+    const int32_t width = engine_->width();
     const int32_t height = engine_->height();
     const int32_t stride = frame.output.stride[0];
     auto* y = static_cast<uint8_t*>(frame.output.plane[0]);
@@ -129,7 +151,8 @@ void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMo
     const std::span<const MacroblockMotion> motion =
         motionRead ? read.motion : std::span<const MacroblockMotion>(intraMotion_);
     const DecodedPicture decoded{{y, stride}, {u, stride / 2}, {v, stride / 2}};
-    engine_->Predict(decoded, motion, &times);
+    engine_->Predict(decoded, motion, &call.times);
+    MeasureRepeat(call, y, stride, width, height);
 
     engine_->CopyPredictedTo({y, stride}, {u, stride / 2}, {v, stride / 2});
 }

@@ -43,8 +43,7 @@ private:
     void RememberLowDelayLayer(const uint8_t* chunk, size_t length);
     void TellLowDelay(const xvid_dec_frame_t& frame);
     bool PrepareEngine(int32_t width, int32_t height);
-    void PredictInto(const xvid_dec_frame_t& frame, const CodedMotionResult& read,
-                     PredictionTimes& times);
+    void PredictInto(DecodeCallRecord& call, const CodedMotionResult& read);
 
     void* library_;
     PredictionSettings settings_;

@@ -1,7 +1,15 @@
 #include "codec/Psnr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+namespace {
+
+// 255 squared times this stays below 2 to the 32.
+constexpr int32_t kColumnsPer32Bits = 65536;
+
+}  // namespace
 
 uint64_t PlaneSse(const uint8_t* a, const uint8_t* b, int32_t stride, int32_t width, int32_t rows) {
     uint64_t sum = 0;
@@ -9,12 +17,17 @@ uint64_t PlaneSse(const uint8_t* a, const uint8_t* b, int32_t stride, int32_t wi
         const ptrdiff_t start = static_cast<ptrdiff_t>(row) * stride;
         const uint8_t* rowA = a + start;
         const uint8_t* rowB = b + start;
-        uint64_t rowSum = 0;
-        for (int32_t column = 0; column < width; ++column) {
-            const int32_t difference = int32_t{rowA[column]} - int32_t{rowB[column]};
-            rowSum += static_cast<uint32_t>(difference * difference);
+        // 32-bit sums over at most kColumnsPer32Bits samples cannot overflow and let the
+        // compiler use packed multiply-adds.
+        for (int32_t from = 0; from < width; from += kColumnsPer32Bits) {
+            const int32_t to = std::min(width, from + kColumnsPer32Bits);
+            uint32_t partSum = 0;
+            for (int32_t column = from; column < to; ++column) {
+                const int32_t difference = int32_t{rowA[column]} - int32_t{rowB[column]};
+                partSum += static_cast<uint32_t>(difference * difference);
+            }
+            sum += partSum;
         }
-        sum += rowSum;
     }
     return sum;
 }

@@ -1,5 +1,6 @@
 #include "jobform/CMM_MainView.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 
 #include "codecdialogs/CVideoDecoderMain.h"
@@ -7,6 +8,7 @@
 #include "jobform/CMM_MainDoc.h"
 #include "jobform/FormControls.h"
 #include "jobform/FormJobPorts.h"
+#include "jobform/PlotPane.h"
 #include "jobform/RunningJob.h"
 #include "widgets/CHScrollListBox.h"
 #include "widgets/CTextProgressCtrl.h"
@@ -33,9 +35,22 @@ CMM_MainView::CMM_MainView(CMM_MainDoc* document, SourceHandover source, Profile
     const DialogUnits units(form->font());
     form->resize(units.Size(form_controls::kWidthUnits, form_controls::kHeightUnits));
     controls_ = BuildControls(form, form_controls::Layout(), units);
-    setWidget(form);
+    form->setFixedSize(form->size());
+    // The plots sit beside the form, which keeps its own layout.
+    plots_ = new PlotPane(messages_);
+    plots_->setFixedSize(kPlotPaneWidth, form->height());
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(form);
+    row->addWidget(plots_);
+    content->setFixedSize(form->width() + kPlotPaneWidth, form->height());
+    form_ = form;
+    setWidget(content);
     ports_ = std::make_unique<FormJobPorts>(controls_, messages_);
     job_ = std::make_unique<ProcessingJob>(ports_->Ports(), profile_, source_);
+    job_->SetRunObserver(plots_);
 
     using namespace form_controls;
     controls_.OnClicked(kStart, [this] { OnStart(); });

@@ -15,6 +15,7 @@ class CMM_MainDoc;
 class CHScrollListBox;
 class CTextProgressCtrl;
 class FormJobPorts;
+class PlotPane;
 class IUserMessages;
 class ProcessingJob;
 class ProfileStore;
@@ -35,6 +36,10 @@ public:
 
     // A control of the form by its number, or null.
     QWidget* Control(int number) const;
+    // The form itself, at the left of the window.
+    QWidget* form() const { return form_; }
+    // The plots of the job's runs, beside the form.
+    PlotPane* plots() const { return plots_; }
     CHScrollListBox* logList() const;
     CTextProgressCtrl* progressBar() const;
     const SourceHandover& source() const { return source_; }
@@ -70,7 +75,11 @@ private:
     IUserMessages& messages_;
     DialogServices services_;
     FileChooser chooseDestination_ = ChooseFileToWrite;
+    static constexpr int kPlotPaneWidth = 680;
+
     ControlMap controls_;
+    QWidget* form_ = nullptr;
+    PlotPane* plots_ = nullptr;
     std::unique_ptr<FormJobPorts> ports_;
     std::unique_ptr<ProcessingJob> job_;
     bool running_ = false;

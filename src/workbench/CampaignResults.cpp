@@ -6,6 +6,9 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <variant>
+
+#include "workbench/RdCsv.h"
 
 namespace {
 
@@ -13,8 +16,6 @@ namespace {
 constexpr std::streamoff kLargestFile = 1 << 20;
 
 constexpr const char* kReportHeading = "The Statistic Information File: ";
-constexpr const char* kRateDistortionHeader =
-    "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream";
 
 // Numbers as printf writes them, the not-a-number and infinite results of empty runs
 // included.
@@ -146,46 +147,27 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
 
 std::optional<std::vector<CampaignResult>> ReadRateDistortion(const std::string& path,
                                                               std::string& refusal) {
-    const FileText text =
-        ReadLinesUnder(path, kRateDistortionHeader, "does not start with the columns");
-    if (!text.refusal.empty()) {
-        refusal = text.refusal;
+    auto read = rd_csv::ReadRd(path);
+    if (const auto* why = std::get_if<std::string>(&read)) {
+        refusal = *why;
         return std::nullopt;
     }
-    // The stream, a path, comes last and may hold commas; a pattern holds letters only.
-    static const std::regex row("^(\\d+),([A-Za-z]*),(" + kNumber + ")?,(" + kNumber + "),(" +
-                                kNumber + "),(" + kNumber + "),(" + kNumber + "),(\\d+),(.*)$");
     std::vector<CampaignResult> rows;
-    for (size_t i = 1; i < text.lines.size(); ++i) {
-        std::smatch match;
-        if (!std::regex_match(text.lines[i], match, row)) {
-            refusal = RefusedLine(path, i, "no row of its columns: \"" + text.lines[i] + "\"");
-            return std::nullopt;
-        }
+    for (const RdRow& row : std::get<std::vector<RdRow>>(read)) {
+        const std::vector<std::string> f = rd_csv::RdFields(row);
         CampaignResult result;
-        result.gop = match[1];
-        result.pattern = match[2];
-        result.targetKbps = match[3];
-        result.rateKbps = match[4];
-        result.psnrY = match[5];
-        result.psnrU = match[6];
-        result.psnrV = match[7];
-        result.pictures = match[8];
-        result.stream = match[9];
+        result.gop = f[0];
+        result.pattern = f[1];
+        result.targetKbps = f[2];
+        result.rateKbps = f[3];
+        result.psnrY = f[4];
+        result.psnrU = f[5];
+        result.psnrV = f[6];
+        result.pictures = f[7];
+        result.stream = f[8];
         rows.push_back(result);
     }
     return rows;
-}
-
-std::string CsvField(const std::string& field) {
-    if (field.find_first_of(",\"\n\r") == std::string::npos) {
-        return field;
-    }
-    std::string quoted = "\"";
-    for (const char c : field) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + "\"";
 }
 
 }  // namespace
@@ -241,7 +223,7 @@ std::string CampaignResultsCsv(const std::vector<CampaignResult>& rows) {
     std::ostringstream csv;
     const auto line = [&csv](const std::vector<std::string>& fields) {
         for (size_t i = 0; i < fields.size(); ++i) {
-            csv << (i == 0 ? "" : ",") << CsvField(fields[i]);
+            csv << (i == 0 ? "" : ",") << rd_csv::Quoted(fields[i]);
         }
         csv << "\n";
     };

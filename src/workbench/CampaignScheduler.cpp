@@ -7,11 +7,13 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "codec/CXvidEncoder.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
+#include "workbench/RunObserver.h"
 #include "workbench/SilentJobPorts.h"
 
 namespace keys = profile_keys;
@@ -109,7 +111,7 @@ public:
         job.sourceType_ = campaign.sourceType_;
         job.destinationType_ = campaign.destinationType_;
         job.keepStreams_ = campaign.keepStreams_;
-        pictureRows_ = campaign.pictureCsv_.IsOpen();
+        pictureRows_ = campaign.PictureRowsWanted();
     }
 
     bool Ready() const { return ready_; }
@@ -289,6 +291,12 @@ CampaignScheduler::Outcome CampaignScheduler::Emit(int32_t run, RunResult& resul
     job.WriteReport(result.output.report);
     for (const PictureCsv::Row& row : result.output.rows) {
         job.WriteCsvRow(row);
+    }
+    for (RdRow& row : result.output.rdRows) {
+        job.AddRdRow(std::move(row));
+    }
+    if (job.observer_ != nullptr) {
+        job.observer_->RunEnded();
     }
     if (result.failedWrite) {
         job.NoteWriteFailure(*result.failedWrite);

@@ -156,6 +156,7 @@ void ProcessingJob::DecodeRun() {
     }
     const int32_t limit = codecBlock_.decoder.maxFrames;
     BeginRun(limit);
+    streamBytesSincePicture_ = 0;
     if (xvidDecoder_ != nullptr) {
         xvidDecoder_->SetOutputCapacity(static_cast<int32_t>(buffers.output.size()));
     }
@@ -219,6 +220,7 @@ void ProcessingJob::DecodeRun() {
         const int32_t lengthBefore = input.length;
         const CsvMark csvMark = MarkForCsv();
         const ProcessStatus status = processor->Process(&input, &output, &reference);
+        streamBytesSincePicture_ += std::max(0, lengthBefore - input.length);
         if (status != Ok || output.length <= 0) {
             failed = status != Ok;
             break;
@@ -296,17 +298,21 @@ void ProcessingJob::DecoderStatistics(int32_t pictures) {
     const PlanePsnr psnr = xvidDecoder_->GetPsnr();
     AddDecoderSummary(ports_.log, profile_,
                       {pictures, psnr.y, psnr.u, psnr.v, xvidDecoder_->GetTimes()});
+    if (compareEnabled_ != 0 && codecBlock_.decoder.Prediction().PredictionRuns()) {
+        AddFrameRepeatGain(ports_.log, xvidDecoder_->GetFrameRepeat());
+    }
 }
 
 ProcessingJob::CsvMark ProcessingJob::MarkForCsv() const {
-    if (!pictureCsv_.IsOpen() || xvidDecoder_ == nullptr) {
+    if (!PictureRowsWanted() || xvidDecoder_ == nullptr) {
         return {};
     }
-    return {xvidDecoder_->GetSettings().psnr, xvidDecoder_->GetTimes()};
+    return {xvidDecoder_->GetSettings().psnr, xvidDecoder_->GetTimes(),
+            xvidDecoder_->GetFrameRepeat()};
 }
 
 void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before) {
-    if (!pictureCsv_.IsOpen()) {
+    if (!PictureRowsWanted()) {
         return;
     }
     const CsvMark now = MarkForCsv();
@@ -314,7 +320,12 @@ void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const Csv
     row.picture = picture;
     row.type = GopTraceLetter(xvidDecoder_->LastPictureType());
     row.bytes = bytes;
+    row.codedBytes = streamBytesSincePicture_;
+    streamBytesSincePicture_ = 0;
     SetPictureStats(before.psnr, now.psnr, row);
+    if (now.frameRepeat.pictures == before.frameRepeat.pictures + 1) {
+        row.repeatPsnrY = now.frameRepeat.sumRepeatY - before.frameRepeat.sumRepeatY;
+    }
     // The accumulator grows by the stage times of this picture's decode calls.
     PredictionTimes& t = row.times;
     t.predTotalMs = now.times.predTotalMs - before.times.predTotalMs;

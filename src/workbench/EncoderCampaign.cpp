@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/CXvidEncoder.h"
@@ -20,6 +21,7 @@ using job_runs::SetPictureStats;
 void ProcessingJob::RunEncoderCampaign() {
     encoderFailure_.clear();
     emptyRun_.clear();
+    rdRows_.clear();
     if (!OpenReport()) {
         ReportWriteFailure();
         return;
@@ -38,6 +40,7 @@ void ProcessingJob::RunEncoderCampaign() {
         return;
     }
     ClosePictureCsv();
+    FinishRdResults();
     if (SwitchOn(keys::kShowToFile) && reportFile_.IsOpen() && !reportFile_.Close()) {
         NoteWriteFailure(reportFile_.path());
     }
@@ -250,6 +253,11 @@ void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut) {
                                     psnr.y,   psnr.u,   psnr.v};
     AddEncoderSummary(ports_.log, profile_, gopTrace_, gopIndex_, figures,
                       [this](const std::string& text) { WriteReport(text); });
+    RdRow row = RdRowOfRun(gopIndex_, xvidEncoder_->GetParams(),
+                           AverageKbps(bytesOut, pictures, figures.frameRate), psnr.y, psnr.u,
+                           psnr.v, pictures);
+    row.stream = KeptStream().value_or(std::string());
+    AddRdRow(std::move(row));
 }
 
 CodecStats ProcessingJob::EncoderStats() const {

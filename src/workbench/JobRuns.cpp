@@ -26,6 +26,9 @@ void ProcessingJob::OnStart() {
     failedWrite_.reset();
     lastStartSucceeded_ = false;
     cancelRequested_ = false;
+    if (observer_ != nullptr) {
+        observer_->JobStarted();
+    }
     switch (selection_.workMode) {
         case kWorkModeEncoder:
             RunEncoderCampaign();
@@ -111,6 +114,7 @@ void ProcessingJob::WriteReport(const std::string& text) {
 }
 
 void ProcessingJob::OpenPictureCsv(const std::string& path, PictureCsv::Kind kind) {
+    rowKind_ = kind;
     pictureCsv_.Close();
     if (!SwitchOn(keys::kPictureCsv)) {
         return;
@@ -128,7 +132,10 @@ void ProcessingJob::ClosePictureCsv() {
 }
 
 bool ProcessingJob::PictureRowsWanted() const {
-    return heldOutput_ != nullptr ? heldOutput_->pictureRows : pictureCsv_.IsOpen();
+    if (heldOutput_ != nullptr) {
+        return heldOutput_->pictureRows;
+    }
+    return pictureCsv_.IsOpen() || observer_ != nullptr;
 }
 
 void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
@@ -138,6 +145,9 @@ void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
     }
     if (pictureCsv_.IsOpen() && !pictureCsv_.Write(row)) {
         NoteWriteFailure(pictureCsv_.path());
+    }
+    if (observer_ != nullptr) {
+        observer_->PictureMeasured(rowKind_, row);
     }
 }
 
@@ -154,6 +164,9 @@ void ProcessingJob::EndRun() {
     texts_.frameLabel = "Frame 0";
     ShowTexts();
     ports_.waitCursor.End();
+    if (observer_ != nullptr) {
+        observer_->RunEnded();
+    }
 }
 
 void ProcessingJob::ShowFrame(int32_t index) {

@@ -21,7 +21,8 @@ void Append(std::array<char, 512>& buffer, size_t* used, const char* format,
     }
 }
 
-void AppendPsnr(std::array<char, 512>& buffer, size_t* used, const std::optional<float>& value) {
+template <typename Real>
+void AppendPsnr(std::array<char, 512>& buffer, size_t* used, const std::optional<Real>& value) {
     if (value) {
         Append(buffer, used, ",%.4f", static_cast<double>(*value));
     } else {
@@ -61,7 +62,7 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
     } else if (kind == Kind::Prediction) {
         header =
             "picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms,preprocessing_ms,"
-            "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms\n";
+            "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms,repeat_psnr_y\n";
     }
     return std::fputs(header, file_) >= 0;
 }
@@ -84,6 +85,7 @@ bool PictureCsv::Write(const Row& row) {
         const PredictionTimes& t = row.times;
         Append(line, &used, ",%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", t.predTotalMs, t.preprocessingMs,
                t.mvPredictionMs, t.temporalMs, t.overlapMs, t.holeFillMs);
+        AppendPsnr(line, &used, row.repeatPsnrY);
     }
     Append(line, &used, "\n");
     return std::fwrite(line.data(), 1, used, file_) == used;

@@ -10,7 +10,8 @@
 // Per-picture figures of a job's runs as comma-separated values, one row per picture that
 // reached the output: the run (encoding only), the picture's index in its run, its coded
 // type letter, its bytes, and its PSNR per plane (empty when the picture was not
-// measured); prediction runs add the picture's stage times in milliseconds.
+// measured); prediction runs add the picture's stage times in milliseconds and its luma
+// PSNR as frame repeat.
 class PictureCsv {
 public:
     enum class Kind { Encoding, Decoding, Prediction };
@@ -22,6 +23,12 @@ public:
         int64_t bytes = 0;
         std::optional<float> psnrY, psnrU, psnrV;
         PredictionTimes times;
+        // Prediction runs: the luma PSNR the decoded P-VOP itself has against the reference
+        // the prediction was measured with.
+        std::optional<double> repeatPsnrY;
+        // Decoding runs: the stream bytes the decoder read since the previous picture; not
+        // written to the file.
+        std::optional<int64_t> codedBytes;
     };
 
     PictureCsv() = default;

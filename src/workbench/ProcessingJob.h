@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/CodecStats.h"
+#include "codec/FrameRepeatStats.h"
 #include "codec/G729SettingsBlock.h"
 #include "media/CEFileSys.h"
 #include "media/CMediaProcessor.h"
@@ -21,6 +22,8 @@
 #include "workbench/JobPorts.h"
 #include "workbench/PictureCsv.h"
 #include "workbench/ProfileOverlay.h"
+#include "workbench/RdResults.h"
+#include "workbench/RunObserver.h"
 #include "workbench/StatisticsReport.h"
 
 class CXvidDecoder;
@@ -86,6 +89,11 @@ public:
     MediaFileType destinationType() const { return destinationType_; }
     const StatisticsReport& report() const { return reportFile_; }
     CMediaProcessor* videoProcessor() const { return videoProcessor_.get(); }
+    // The rate-distortion figures of the runs of the latest encoder campaign.
+    const std::vector<RdRow>& rdRows() const { return rdRows_; }
+    // Who is told of every measured picture and of the end of each run and campaign; null
+    // for none. It must outlive the job's runs.
+    void SetRunObserver(IRunObserver* observer) { observer_ = observer; }
 
     // The steps of "Setting..." and of every run, callable one by one.
     void CreateProcessors();
@@ -109,6 +117,7 @@ private:
         bool pictureRows = false;  // whether the campaign writes picture figures
         std::string report;
         std::vector<PictureCsv::Row> rows;
+        std::vector<RdRow> rdRows;
     };
 
     void TakeTexts();
@@ -147,6 +156,10 @@ private:
     void CloseDestinationChecked();
     void AppendTrace();
     void EncoderStatistics(int32_t pictures, int64_t bytesOut);
+    // Keeps a finished run's figures and writes RD.csv and BD.csv beside the report anew.
+    void AddRdRow(RdRow row);
+    // Hands the campaign's runs to the observer.
+    void FinishRdResults();
     void DecoderStatistics(int32_t pictures);
     // The buffer sizes of a decoding run, from the stream's own header when it has one.
     void SizeDecodingBuffers(RunBuffers& buffers) const;
@@ -162,6 +175,7 @@ private:
     void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
     void ClosePictureCsv();
     void WriteCsvRow(const PictureCsv::Row& row);
+    // Whether the runs work out each picture's figures: for the CSV or the observer.
     bool PictureRowsWanted() const;
     CodecStats EncoderStats() const;
 
@@ -169,6 +183,7 @@ private:
     struct CsvMark {
         CodecStats psnr;
         PredictionTimes times;
+        FrameRepeatStats frameRepeat;
     };
     CsvMark MarkForCsv() const;
     void WriteEncoderCsvRow(int32_t bytes);
@@ -243,4 +258,10 @@ private:
     std::vector<PictureCsv::Row> encoderCsvRows_;
     std::optional<size_t> csvWaitingReference_;
     bool csvReferencesLag_ = false;
+    std::vector<RdRow> rdRows_;
+    // Stream bytes a decoding run has read since its latest picture.
+    int64_t streamBytesSincePicture_ = 0;
+    IRunObserver* observer_ = nullptr;
+    // What the rows of the current run measure.
+    PictureCsv::Kind rowKind_ = PictureCsv::Kind::Encoding;
 };

@@ -197,6 +197,22 @@ void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
     log.ScrollToEnd();
 }
 
+void AddFrameRepeatGain(IJobLog& log, const FrameRepeatStats& stats) {
+    if (stats.pictures == 0) {
+        Add(log, {"Gain over frame repeat: not measured, no predicted picture had its reference "
+                  "picture",
+                  ""});
+    } else {
+        const double pictures = stats.pictures;
+        Add(log, {FormatText("Gain over frame repeat: %+.2f dB (Y: predicted %.2f dB, frame "
+                             "repeat %.2f dB, %d pictures)",
+                             stats.GainDb(), stats.sumPredictedY / pictures,
+                             stats.sumRepeatY / pictures, stats.pictures),
+                  ""});
+    }
+    log.ScrollToEnd();
+}
+
 void AddReferenceSizeWarning(IJobLog& log, const std::string& path, int64_t bytes,
                              FrameGeometry geometry) {
     const int64_t frame = geometry.frameSize();

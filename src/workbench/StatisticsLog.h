@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "codec/FrameRepeatStats.h"
 #include "media/FrameGeometry.h"
 #include "prediction/PredictionTimes.h"
 #include "workbench/JobPorts.h"
@@ -63,6 +64,9 @@ void AddEncoderSummary(IJobLog& log, const ProfileOverlay& profile, const std::s
                        const ReportWriter& writeReport);
 void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
                        const DecoderRunFigures& figures);
+// The line after the decoder summary of a measured prediction run: how much better (in dB of
+// luma PSNR) the predicted pictures are than showing the decoded P-VOP again, followed by "".
+void AddFrameRepeatGain(IJobLog& log, const FrameRepeatStats& stats);
 // A reference sequence whose length is no whole number of the stream's pictures is most
 // likely of another size, and its PSNR then means nothing: one line says so. Nothing is
 // added for a reference of whole pictures or when the picture size is unknown.

@@ -21,6 +21,10 @@ TEST(PsnrTest, PlaneSseDoesNotOverflowThirtyTwoBits) {
     const std::vector<uint8_t> black(300 * 300, 0);
     const std::vector<uint8_t> white(300 * 300, 255);
     EXPECT_EQ(PlaneSse(black.data(), white.data(), 300, 300, 300), 5852250000ULL);
+    // Nor within one row: 70000 such samples sum to 4551750000.
+    const std::vector<uint8_t> wideBlack(70000, 0);
+    const std::vector<uint8_t> wideWhite(70000, 255);
+    EXPECT_EQ(PlaneSse(wideBlack.data(), wideWhite.data(), 70000, 70000, 1), 4551750000ULL);
 }
 
 TEST(PsnrTest, PsnrFromSseFollowsTheFixedConstant) {

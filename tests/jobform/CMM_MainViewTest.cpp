@@ -69,7 +69,7 @@ TEST_F(JobFormTest, OpensWithTheSourceTheStoredDestinationAndNoAlgorithm) {
 
 TEST_F(JobFormTest, EveryControlSitsAtItsPlaceAndCanBeFoundByItsName) {
     const auto view = OpenJob(WriteSource("clip.yuv", 1), kYuv);
-    QWidget* form = view->widget();
+    QWidget* form = view->form();
     const DialogUnits units(form->font());
     EXPECT_EQ(form->size(), units.Size(275, 385));
     EXPECT_EQ(view->Control(1039)->geometry(), units.Rect(189, 151, 37, 14));

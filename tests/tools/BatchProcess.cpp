@@ -1,5 +1,8 @@
 #include "BatchProcess.h"
 
+#include <gtest/gtest.h>
+
+#include <QFile>
 #include <QProcess>
 
 BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory, int timeoutMs) {
@@ -18,4 +21,12 @@ BatchResult RunBatch(const QStringList& arguments, const QString& workingDirecto
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+QString WriteFileIn(const QString& folder, const QString& name, const QByteArray& content) {
+    const QString path = folder + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    EXPECT_EQ(file.write(content), content.size()) << path.toStdString();
+    return path;
 }

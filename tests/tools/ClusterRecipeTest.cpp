@@ -101,8 +101,9 @@ TEST_F(ClusterRecipeTest, EachArrayTaskRunsOneSequenceAndGopStructureInItsOwnFol
     ASSERT_EQ(lines.size(), 1 + 8);
     for (int row = 0; row < 8; ++row) {
         const auto& task = tasks[row / 2];
+        // The rate-distortion rows give the structure as --gop took it.
         EXPECT_TRUE(lines[row + 1].startsWith(Path(task.folder) + "," + task.sequence + ",1," +
-                                              task.structure + ","))
+                                              task.structure + ":4,"))
             << lines[row + 1].toStdString();
     }
 }

@@ -129,6 +129,11 @@ TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly)
     ASSERT_EQ(predicted.exitCode, 0) << predicted.err.toStdString();
     EXPECT_TRUE(predicted.out.contains("\nComplexity analysis (ms):\n\nSTD Decoder = "));
     EXPECT_TRUE(predicted.out.contains("\n  Post-Pro (Empty) = "));
+    // The summary ends with the gain over frame repeat.
+    static const QRegularExpression gain(
+        "\n  Post-Pro \\(Empty\\) = [^\n]*\n\nGain over frame repeat: [+-]\\d+\\.\\d\\d dB "
+        "\\(Y: predicted ");
+    EXPECT_TRUE(gain.match(predicted.out).hasMatch()) << predicted.out.toStdString();
     QFile csv(Path("out.yuv.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readLine().startsWith("picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms"));

@@ -292,7 +292,9 @@ TEST_F(EncodeCommandTest, JobsAtOnceGiveTheOutputOfJobsOneAfterAnother) {
             for (const QString& name : QDir(Path(folder)).entryList(QDir::Files)) {
                 files[name] = ReadFile(folder + "/" + name);
             }
-            EXPECT_EQ(files.size(), keep ? 6U : 3U);
+            // The rate-distortion rows name the kept streams by their path.
+            files["RD.csv"].replace(Path(folder).toUtf8(), "<dir>");
+            EXPECT_EQ(files.size(), keep ? 8U : 5U);
             if (jobs == "1") {
                 serial = result;
                 first = files;

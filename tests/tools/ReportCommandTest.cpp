@@ -53,10 +53,10 @@ TEST_F(ReportCommandTest, GathersTheRunsOfSeveralFoldersIntoOneTable) {
     ASSERT_EQ(csv.size(), 1 + 8);
     EXPECT_EQ(csv[0], kColumns);
     const QStringList expected[] = {
-        {"a", "first.yuv", "1", "IBBP"},  {"a", "first.yuv", "1", "IBBP"},
-        {"a", "first.yuv", "2", "IPPP"},  {"a", "first.yuv", "2", "IPPP"},
-        {"b", "second.yuv", "1", "IBBP"}, {"b", "second.yuv", "1", "IBBP"},
-        {"b", "second.yuv", "2", "IPPP"}, {"b", "second.yuv", "2", "IPPP"}};
+        {"a", "first.yuv", "1", "IBBP"},    {"a", "first.yuv", "1", "IBBP"},
+        {"a", "first.yuv", "2", "IPPP:4"},  {"a", "first.yuv", "2", "IPPP:4"},
+        {"b", "second.yuv", "1", "IBBP"},   {"b", "second.yuv", "1", "IBBP"},
+        {"b", "second.yuv", "2", "IPPP:4"}, {"b", "second.yuv", "2", "IPPP:4"}};
     for (int row = 0; row < 8; ++row) {
         const QStringList fields = csv[row + 1].split(',');
         ASSERT_EQ(fields.size(), 11) << csv[row + 1].toStdString();
@@ -86,10 +86,10 @@ TEST_F(ReportCommandTest, FilesItCannotReadAreNamedAndLeftOut) {
         {"cut", "Stat.txt", reportStart + "GoP: 01 Frs: 006 FR: 25.00 fps, Avg B", "line 7"},
         {"other", "Stat.txt", "Some other text\n", "is no statistics report"},
         {"nameless", "Stat.txt", "The Statistic Information File: \n\n", "File Name"},
-        {"columns", "RD.csv", "gop,rate\n1,2\n", "does not start with the columns"},
+        {"columns", "RD.csv", "gop,rate\n1,2\n", "the header is not"},
         {"row", "RD.csv",
          "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n1,IBBP,50\n",
-         "line 2"},
+         "RD.csv:2:"},
     };
     QStringList folders{Path("good")};
     for (const auto& d : damaged) {
@@ -119,15 +119,17 @@ TEST_F(ReportCommandTest, ARateDistortionFileGivesItsTargetsAndStreams) {
     Campaign("task", "clip.yuv");
     WriteFile("task/RD.csv",
               "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n"
-              "1,IBBP,50,48.61,30.12,38.00,38.50,6,out/c,1.mp4\n"
-              "2,IPPP,200,190.20,35.01,41.10,41.90,6,\n");
+              "1,IBBP,50.0000,48.6100,30.1200,38.0000,38.5000,6,\"out/c,1.mp4\"\n"
+              "2,IPPP,200.0000,190.2000,35.0100,41.1000,41.9000,6,\n");
     const BatchResult result = RunBatch({"report", Path("task"), "--csv", Path("all.csv")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QStringList csv = CsvLines("all.csv");
     ASSERT_EQ(csv.size(), 3);
     EXPECT_EQ(csv[1],
-              Path("task") + ",clip.yuv,1,IBBP,50,48.61,30.12,38.00,38.50,6,\"out/c,1.mp4\"");
-    EXPECT_EQ(csv[2], Path("task") + ",clip.yuv,2,IPPP,200,190.20,35.01,41.10,41.90,6,");
+              Path("task") +
+                  ",clip.yuv,1,IBBP,50.0000,48.6100,30.1200,38.0000,38.5000,6,\"out/c,1.mp4\"");
+    EXPECT_EQ(csv[2],
+              Path("task") + ",clip.yuv,2,IPPP,200.0000,190.2000,35.0100,41.1000,41.9000,6,");
 }
 
 TEST_F(ReportCommandTest, WithoutAFolderItSaysHowToUseIt) {

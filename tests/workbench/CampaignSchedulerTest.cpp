@@ -88,7 +88,13 @@ protected:
             outcome.messages.push_back(anonymous(message));
         }
         for (const QString& file : QDir(QString::fromStdString(folder)).entryList(QDir::Files)) {
-            outcome.files[file.toStdString()] = FileContent(folder + "/" + file.toStdString());
+            const std::string fileName = file.toStdString();
+            QByteArray content = FileContent(folder + "/" + fileName);
+            // The rate-distortion rows name the kept streams by their path.
+            if (fileName == "RD.csv") {
+                content = QByteArray::fromStdString(anonymous(content.toStdString()));
+            }
+            outcome.files[fileName] = content;
         }
         outcome.succeeded = harness_->job->LastStartSucceeded();
         return outcome;
@@ -130,9 +136,10 @@ TEST_F(CampaignSchedulerTest, RunsAtOnceSayAndWriteWhatRunsOneAfterAnotherDo) {
         const std::string serialFolder = std::string("serial-") + setting.what;
         const CampaignOutcome serial = Campaign(serialFolder, 1);
         ASSERT_TRUE(serial.succeeded) << setting.what;
-        // Six runs: one stream each when kept, else the destination only, besides the report.
+        // Six runs: one stream each when kept, else the destination only, besides the report
+        // and its rate-distortion files.
         EXPECT_EQ(serial.files.size(),
-                  (setting.keepStreams ? 6U : 1U) + 1U + (setting.pictureRows ? 1U : 0U))
+                  (setting.keepStreams ? 6U : 1U) + 3U + (setting.pictureRows ? 1U : 0U))
             << setting.what;
         for (const int32_t workers : {2, 4, 0}) {
             const std::string folder = std::string(setting.what) + std::to_string(workers);
@@ -162,7 +169,7 @@ TEST_F(CampaignSchedulerTest, ARunThatFailsEndsTheCampaignThereAsItWouldOneAfter
     EXPECT_EQ(serial.messages, std::vector<std::string>{"Create Dst File error\n"});
     EXPECT_EQ(parallel, serial);
     // The three runs before it kept their streams, and no run after it left one.
-    EXPECT_EQ(serial.files.size(), 3U + 2U);
+    EXPECT_EQ(serial.files.size(), 3U + 4U);
 }
 
 TEST_F(CampaignSchedulerTest, ACancelLeavesOnlyRunsThatSayHowFarTheyCame) {
@@ -194,7 +201,7 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesOnlyRunsThatSayHowFarTheyCame) {
     // the report has one line per reported run.
     std::vector<std::string> streams;
     for (const auto& [file, content] : parallel.files) {
-        if (file != "Stat.txt") {
+        if (file != "Stat.txt" && file != "RD.csv" && file != "BD.csv") {
             streams.push_back(file);
         }
     }
@@ -209,6 +216,9 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesOnlyRunsThatSayHowFarTheyCame) {
     }
     EXPECT_EQ(parallel.files.at("Stat.txt").count("GoP: "),
               static_cast<qsizetype>(summaries.size()));
+    // A header line and one row per reported run.
+    EXPECT_EQ(parallel.files.at("RD.csv").count('\n'),
+              static_cast<qsizetype>(summaries.size() + 1));
 }
 
 TEST_F(CampaignSchedulerTest, ACancelLeavesTheDestinationWithTheLastReportedRunsStream) {
@@ -225,7 +235,7 @@ TEST_F(CampaignSchedulerTest, ACancelLeavesTheDestinationWithTheLastReportedRuns
         files.push_back(file);
     }
     // No run's pending stream is left behind.
-    EXPECT_EQ(files, (std::vector<std::string>{"Stat.txt", "out.mp4"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"BD.csv", "RD.csv", "Stat.txt", "out.mp4"}));
     const std::vector<std::string> summaries = Summaries(parallel.log);
     ASSERT_GE(summaries.size(), 1U);
     // The destination holds the stream of the last run reported, as one run after another.

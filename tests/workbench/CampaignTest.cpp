@@ -30,15 +30,7 @@ protected:
 };
 
 TEST_F(CampaignTest, SixRunsInOrderWithTheirHeadersAndReportLines) {
-    profile_.SetInt(keys::kSinglePassMode, 2);
-    profile_.SetInt(keys::kSinglePassAmount, 2);
-    profile_.SetText("SINGLE PASS BR1", "20000");
-    profile_.SetText("SINGLE PASS BR2", "80000");
-    profile_.SetText("SINGLE PASS BR3", "640000");
-    profile_.SetInt(keys::kGopStructMode, 1);
-    profile_.SetInt(keys::kGopTestingAmount, 1);
-    profile_.SetText("GOP STRUCT FORMAT2", "IPPP");
-    profile_.SetInt("MAX FRAMES IN GOP 2", 4);
+    profile_.SetTwoGopsAtThreeRates();
     profile_.SetInt(keys::kShowToFile, 1);
     profile_.SetInt(keys::kShowAverageBitRate, 1);
     JobHarness& h = Encoder(8);

@@ -199,7 +199,7 @@ TEST_F(DecodeRunTest, PredictionMeasuresAgainstPicturesAheadAndSkipsThoseWithout
     int unmeasured = 0;
     for (int i = 0; i < kPictures; ++i) {
         const QList<QByteArray> fields = rows[i + 1].split(',');
-        ASSERT_EQ(fields.size(), 12) << rows[i + 1].toStdString();
+        ASSERT_EQ(fields.size(), 13) << rows[i + 1].toStdString();
         const bool predicted = fields[1] == "P";
         EXPECT_TRUE(predicted || fields[1] == "I" || fields[1] == "B") << rows[i + 1].toStdString();
         // A P-picture stands for the picture kAhead further on; a picture whose reference

@@ -20,4 +20,18 @@ struct TempProfile {
         store.WriteProfileString(profile_keys::kAdvanceSection, key, value);
     }
     std::string Folder() const { return dir.path().toStdString(); }
+
+    // A campaign of six runs: GOP structures "IBBPBBPBBPBB" (whole sequence) and "IPPP"
+    // (length 4), each at 20000, 80000 and 640000 bits per second.
+    void SetTwoGopsAtThreeRates() {
+        SetInt(profile_keys::kSinglePassMode, 2);
+        SetInt(profile_keys::kSinglePassAmount, 2);
+        SetText("SINGLE PASS BR1", "20000");
+        SetText("SINGLE PASS BR2", "80000");
+        SetText("SINGLE PASS BR3", "640000");
+        SetInt(profile_keys::kGopStructMode, 1);
+        SetInt(profile_keys::kGopTestingAmount, 1);
+        SetText("GOP STRUCT FORMAT2", "IPPP");
+        SetInt("MAX FRAMES IN GOP 2", 4);
+    }
 };

@@ -99,6 +99,11 @@ JobFlags::JobFlags(Kind kind)
       frameCsv_("frame-csv",
                 "Write the figures of every picture to a CSV file: Frames.csv beside "
                 "Stat.txt when encoding, DESTINATION.csv when decoding."),
+      plot_("plot",
+            "Draw the plots of the job into DIR (created when missing) as PNG and SVG: "
+            "pictures.png/.svg (PSNR Y and bytes per picture of the last run) and, after a "
+            "campaign, rd.png/.svg (the rate-distortion curves with the Bjontegaard deltas).",
+            "DIR"),
       reference_("reference", "Measure PSNR against this raw YUV 4:2:0 sequence.", "FILE"),
       complexity_("complexity", "Print the table of decoding and prediction times."),
       predictAhead_("predict-ahead",
@@ -108,7 +113,7 @@ JobFlags::JobFlags(Kind kind)
       mvAlgorithm_("mv-algo", MotionPreparationHelp(), "A") {}
 
 void JobFlags::AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({dst_, profile_, show_, frameCsv_});
+    parser.addOptions({dst_, profile_, show_, frameCsv_, plot_});
     if (kind_ == Kind::Encode) {
         parser.addOptions({rate_, rates_, gop_, optimize_, keepStreams_, jobs_, maxFrames_});
     } else {
@@ -120,6 +125,10 @@ void JobFlags::AddTo(QCommandLineParser& parser) const {
 std::string JobFlags::ProfilePath(const QCommandLineParser& parser) const {
     return parser.isSet(profile_) ? parser.value(profile_).toStdString()
                                   : ProfileStore::DefaultPath();
+}
+
+QString JobFlags::PlotFolder(const QCommandLineParser& parser) const {
+    return parser.isSet(plot_) ? parser.value(plot_) : QString();
 }
 
 std::optional<QString> JobFlags::ProfileRefusal(const QCommandLineParser& parser) const {
@@ -165,6 +174,9 @@ std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,
     }
     if (parser.isSet(frameCsv_)) {
         SetInt(profile, keys::kPictureCsv, 1);
+    }
+    if (parser.isSet(plot_) && parser.value(plot_).isEmpty()) {
+        return QString("--plot wants a folder");
     }
     if (parser.isSet(maxFrames_)) {
         const auto frames = ParseCount(parser.value(maxFrames_), 0, INT32_MAX);

@@ -22,6 +22,8 @@ public:
     // Why the file --profile names cannot be read, if it cannot. The user's own profile is
     // never refused: it is created by the first write.
     std::optional<QString> ProfileRefusal(const QCommandLineParser& parser) const;
+    // The folder --plot names, or empty without the flag.
+    QString PlotFolder(const QCommandLineParser& parser) const;
     // Lays the flags' values over the profile; on a bad value answers why.
     std::optional<QString> Apply(const QCommandLineParser& parser, ProfileOverlay& profile) const;
     // How many runs of a campaign go at once (--jobs; 0 for one per core), 1 without the
@@ -50,6 +52,7 @@ private:
     QCommandLineOption jobs_;
     QCommandLineOption maxFrames_;
     QCommandLineOption frameCsv_;
+    QCommandLineOption plot_;
     QCommandLineOption reference_;
     QCommandLineOption complexity_;
     QCommandLineOption predictAhead_;

@@ -1,11 +1,17 @@
 #include "JobInvocation.h"
 
+#include <QDir>
+#include <cstdio>
+
 #include "BatchCommand.h"
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
 #include "media/Mpeg4StreamOpener.h"
+#include "plots/PlotImages.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
+#include "workbench/RdTables.h"
+#include "workbench/RunPlotModel.h"
 
 namespace {
 
@@ -13,10 +19,33 @@ void CancelJob(void* job) {
     static_cast<ProcessingJob*>(job)->OnCancel();
 }
 
+std::optional<QString> DrawPlots(const RunPlotModel& plots, const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        return "cannot make the folder " + folder + " for the plots";
+    }
+    return WritePlotImages(plots, folder);
+}
+
+// The campaign's results at a glance, after the runs' own lines.
+void PrintRdTables(const std::vector<RdRow>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    std::vector<std::string> lines = RdTableLines(rows);
+    lines.emplace_back();
+    const std::vector<std::string> deltas = BdTableLines(BdAgainstFirst(CurvesOf(rows)));
+    lines.insert(lines.end(), deltas.begin(), deltas.end());
+    for (const std::string& line : lines) {
+        std::printf("\n%s", line.c_str());
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePath,
-           FrameGeometry geometry, ProfileOverlay& profile, int32_t campaignWorkers) {
+           FrameGeometry geometry, ProfileOverlay& profile, int32_t campaignWorkers,
+           const QString& plotFolder) {
     if (auto notice = profile.store().TakeNotice()) {
         PrintError(commandName, QString::fromStdString(*notice));
     }
@@ -44,6 +73,10 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     ProcessingJob job(ports.Ports(), profile, source);
     ports.OnInterrupt(CancelJob, &job);
     job.SetCampaignWorkers(campaignWorkers);
+    RunPlotModel plots;
+    if (!plotFolder.isEmpty()) {
+        job.SetRunObserver(&plots);
+    }
     job.OnInitialUpdate();
     if (kind == JobKind::Encode) {
         SelectMpeg4Encoder(job.selection());
@@ -53,6 +86,13 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     ports.StartPrinting();
     job.OnSettingConfirmed();
     job.OnStart();
+    PrintRdTables(job.rdRows());
+    if (!plotFolder.isEmpty()) {
+        if (const auto error = DrawPlots(plots, plotFolder)) {
+            PrintError(commandName, *error);
+            return kExitFailure;
+        }
+    }
     if (ports.Interrupted()) {
         PrintError(commandName, "interrupted: the run ended early with the pictures before it");
         return kExitFailure;
@@ -89,5 +129,5 @@ int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLinePa
                    "destination file");
     }
     return RunJob(kind, commandName, parser.positionalArguments().front().toStdString(), geometry,
-                  profile, flags.CampaignWorkers(parser));
+                  profile, flags.CampaignWorkers(parser), flags.PlotFolder(parser));
 }

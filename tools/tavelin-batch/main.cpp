@@ -1,6 +1,9 @@
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLatin1String>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "BatchCommand.h"
 
@@ -22,10 +25,40 @@ void PrintUsage(std::FILE* stream) {
                  "  --version  show the version\n");
 }
 
+// Plots are drawn with widgets, which need a QApplication; a batch run shows no window, so
+// it draws them offscreen whatever display there is.
+bool DrawsPlots(int argc, char* argv[]) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plot") == 0 || std::strncmp(argv[i], "--plot=", 7) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QtMessageHandler platformMessages = nullptr;
+
+// The offscreen platform says for every plot that it has no window sizes to pass on, which
+// tells the user nothing.
+void QuietOffscreenPlatform(QtMsgType type, const QMessageLogContext& context,
+                            const QString& text) {
+    if (text == QLatin1String("This plugin does not support propagateSizeHints()")) {
+        return;
+    }
+    platformMessages(type, context, text);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (DrawsPlots(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        platformMessages = qInstallMessageHandler(QuietOffscreenPlatform);
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("tavelin-batch");
     QCoreApplication::setApplicationVersion(TAVELIN_VERSION);
     QStringList arguments = QCoreApplication::arguments();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// Luma PSNR of the predicted pictures of a run, each measured twice against the reference
+// picture framesAhead ahead: as predicted, and as frame repeat (the decoded P-VOP itself,
+// which is what a decoder without prediction would show). Only pictures that differ from
+// their reference in both counts are counted, as the PSNR accumulator does.
+struct FrameRepeatStats {
+    double sumPredictedY = 0.0;
+    double sumRepeatY = 0.0;
+    int32_t pictures = 0;
+
+    // The average gain of prediction over frame repeat in dB; NaN without a picture.
+    double GainDb() const {
+        if (pictures == 0) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return (sumPredictedY - sumRepeatY) / pictures;
+    }
+};

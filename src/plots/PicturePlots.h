@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLineSeries>
+#include <QWidget>
+
+#include "plots/ChartAxes.h"
+#include "workbench/RunPlotModel.h"
+
+class QChartView;
+
+// The pictures of one run: luma PSNR and bytes per picture, one chart above the other. A
+// prediction run shows the PSNR of its predicted pictures and, beside it, of the decoded
+// pictures shown again in their place (frame repeat).
+class PicturePlots : public QWidget {
+public:
+    explicit PicturePlots(QWidget* parent = nullptr);
+
+    // Shows run, or empty charts for none.
+    void Show(const RunSeries* run);
+
+    const QLineSeries& psnrSeries() const { return *psnr_; }
+    const QLineSeries& repeatSeries() const { return *repeat_; }
+    const QLineSeries& bytesSeries() const { return *bytes_; }
+
+private:
+    ValueChart psnrChart_;
+    ValueChart bytesChart_;
+    QLineSeries* psnr_;
+    QLineSeries* repeat_;
+    QLineSeries* bytes_;
+};

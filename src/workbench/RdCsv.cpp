@@ -1,0 +1,228 @@
+#include "workbench/RdCsv.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <optional>
+
+#include "workbench/FormatText.h"
+
+namespace rd_csv {
+
+namespace {
+
+constexpr size_t kRdFields = 9;
+// No row of ours comes near this; a longer line is no RD.csv.
+constexpr size_t kLongestLine = 65536;
+
+std::string Number(double value) {
+    return FormatText("%.4f", value);
+}
+
+std::string Figure(const BdFigure& figure) {
+    return figure.value ? Number(*figure.value) : std::string();
+}
+
+// The fields of one line, or none when a quote is left open or stray.
+std::optional<std::vector<std::string>> SplitFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t k = 0; k < line.size(); ++k) {
+        const char c = line[k];
+        if (quoted) {
+            if (c != '"') {
+                fields.back() += c;
+            } else if (k + 1 < line.size() && line[k + 1] == '"') {
+                fields.back() += '"';
+                ++k;
+            } else {
+                quoted = false;
+            }
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else if (c == '"') {
+            return std::nullopt;
+        } else {
+            fields.back() += c;
+        }
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+// A whole field as a number of type T; none for an empty field or one with anything else.
+template <typename T>
+std::optional<T> ParseNumber(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The row of one line's fields, or why it is damaged.
+std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f) {
+    if (f.size() != kRdFields) {
+        return "has " + std::to_string(f.size()) + " fields, not " + std::to_string(kRdFields);
+    }
+    RdRow row;
+    const auto gop = ParseNumber<int32_t>(f[0]);
+    if (!gop || *gop < 1) {
+        return "gop \"" + f[0] + "\" is no number from 1 up";
+    }
+    row.gop = *gop;
+    row.pattern = f[1];
+    if (!f[2].empty()) {
+        row.targetKbps = ParseNumber<double>(f[2]);
+        if (!row.targetKbps) {
+            return "target_kbps \"" + f[2] + "\" is no number";
+        }
+    }
+    const struct {
+        const char* name;
+        const std::string& text;
+        double& value;
+    } numbers[] = {{"rate_kbps", f[3], row.rateKbps},
+                   {"psnr_y", f[4], row.psnrY},
+                   {"psnr_u", f[5], row.psnrU},
+                   {"psnr_v", f[6], row.psnrV}};
+    // A run of no pictures averages to not-a-number, which is written as such.
+    for (const auto& n : numbers) {
+        const auto value = ParseNumber<double>(n.text);
+        if (!value) {
+            return std::string(n.name) + " \"" + n.text + "\" is no number";
+        }
+        n.value = *value;
+    }
+    const auto pictures = ParseNumber<int32_t>(f[7]);
+    if (!pictures || *pictures < 0) {
+        return "pictures \"" + f[7] + "\" is no number from 0 up";
+    }
+    row.pictures = *pictures;
+    row.stream = f[8];
+    return row;
+}
+
+bool WriteLines(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        return field;
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+std::string PathBesideReport(const std::string& reportPath, const std::string& name) {
+    const std::string report = "Stat.txt";
+    if (reportPath.size() >= report.size() &&
+        reportPath.compare(reportPath.size() - report.size(), report.size(), report) == 0) {
+        return reportPath.substr(0, reportPath.size() - report.size()) + name;
+    }
+    return reportPath + name;
+}
+
+std::vector<std::string> RdFields(const RdRow& r) {
+    return {std::to_string(r.gop),
+            r.pattern,
+            r.targetKbps ? Number(*r.targetKbps) : std::string(),
+            Number(r.rateKbps),
+            Number(r.psnrY),
+            Number(r.psnrU),
+            Number(r.psnrV),
+            std::to_string(r.pictures),
+            r.stream};
+}
+
+bool WriteRd(const std::string& path, const std::vector<RdRow>& rows) {
+    std::string text = std::string(kRdHeader) + "\n";
+    for (const RdRow& r : rows) {
+        const std::vector<std::string> fields = RdFields(r);
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (k > 0) {
+                text += ',';
+            }
+            text += Quoted(fields[k]);
+        }
+        text += "\n";
+    }
+    return WriteLines(path, text);
+}
+
+bool WriteBd(const std::string& path, const std::vector<BdRow>& rows) {
+    std::string text = std::string(kBdHeader) + "\n";
+    for (const BdRow& r : rows) {
+        const std::string& why =
+            r.rate.notComputable.empty() ? r.psnr.notComputable : r.rate.notComputable;
+        text += std::to_string(r.gop) + "," + Quoted(r.pattern) + "," +
+                std::to_string(r.anchorGop) + "," + Quoted(r.anchorPattern) + "," + Figure(r.rate) +
+                "," + Figure(r.psnr) + "," + Quoted(why) + "\n";
+    }
+    return WriteLines(path, text);
+}
+
+std::variant<std::vector<RdRow>, std::string> ReadRd(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return path + ": cannot be opened for reading";
+    }
+    std::vector<RdRow> rows;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
+        if (line.size() > kLongestLine) {
+            return where + "the line is longer than any RD.csv row";
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (lineNumber == 1) {
+            if (line != kRdHeader) {
+                return where + "the header is not \"" + kRdHeader + "\"";
+            }
+            continue;
+        }
+        if (line.empty()) {
+            continue;
+        }
+        const auto fields = SplitFields(line);
+        if (!fields) {
+            return where + "a quoted field is not closed properly";
+        }
+        auto parsed = ParseRow(*fields);
+        if (const auto* why = std::get_if<std::string>(&parsed)) {
+            return where + *why;
+        }
+        rows.push_back(std::get<RdRow>(parsed));
+    }
+    if (in.bad()) {
+        return path + ": a read failed";
+    }
+    if (lineNumber == 0) {
+        return path + ": the file is empty";
+    }
+    if (rows.empty()) {
+        return path + ": the file holds no run";
+    }
+    return rows;
+}
+
+}  // namespace rd_csv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "workbench/PictureCsv.h"
+#include "workbench/RdResults.h"
+
+// Receives what a job measures while it runs, for a front end that shows it as it comes. The
+// job calls it on its own thread, between pictures; nothing may call back into the job.
+class IRunObserver {
+public:
+    IRunObserver() = default;
+    IRunObserver(const IRunObserver&) = delete;
+    IRunObserver& operator=(const IRunObserver&) = delete;
+    virtual ~IRunObserver() = default;
+
+    // A Start begins: whatever an earlier one measured is over.
+    virtual void JobStarted() = 0;
+    // One picture that reached the output, with the figures the per-picture CSV shows. An
+    // encoding run reports its pictures when it ends, once the codec has told every one's
+    // PSNR.
+    virtual void PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row) = 0;
+    // A run has ended.
+    virtual void RunEnded() = 0;
+    // An encoder campaign has ended with these runs.
+    virtual void CampaignEnded(const std::vector<RdRow>& rows) = 0;
+};

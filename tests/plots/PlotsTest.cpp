@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QSet>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "plots/PicturePlots.h"
+#include "plots/PlotImages.h"
+#include "plots/RdPlot.h"
+
+namespace {
+
+// Two structures of three runs, the second at 0.9 times the rate for the same PSNR, and a
+// third of one run only.
+const std::vector<RdRow> kRows{
+    {1, "IBBP", 100.0, 100.0, 30.0, 40.0, 40.0, 8, ""},
+    {1, "IBBP", 200.0, 200.0, 33.0, 40.0, 40.0, 8, ""},
+    {1, "IBBP", 400.0, 400.0, 35.0, 40.0, 40.0, 8, ""},
+    {2, "IPPP:4", 100.0, 90.0, 30.0, 40.0, 40.0, 8, ""},
+    {2, "IPPP:4", 200.0, 180.0, 33.0, 40.0, 40.0, 8, ""},
+    {2, "IPPP:4", 400.0, 360.0, 35.0, 40.0, 40.0, 8, ""},
+    {3, "IIII:4", 100.0, 300.0, 31.0, 40.0, 40.0, 8, ""},
+};
+
+RunSeries PredictionRun() {
+    RunSeries run{0, PictureCsv::Kind::Prediction, {}};
+    for (int32_t p = 0; p < 10; ++p) {
+        PicturePoint point{p, 1000 + 100 * p, 30.0 + p * 0.5, std::nullopt};
+        if (p % 2 == 1) {
+            point.repeatPsnrY = 29.0 + p * 0.4;
+        }
+        run.points.push_back(point);
+    }
+    return run;
+}
+
+TEST(RdPlot, DrawsOneCurvePerStructureWithTheDeltasBeside) {
+    RdPlot plot;
+    plot.Show(kRows);
+    const QList<QAbstractSeries*> series = plot.chart().series();
+    ASSERT_EQ(series.size(), 3);
+    EXPECT_EQ(series[0]->name(), "GoP 1 IBBP");
+    EXPECT_EQ(static_cast<QLineSeries*>(series[1])->count(), 3);
+    const QTableWidget& table = plot.bdTable();
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.item(0, 0)->text(), "2");
+    EXPECT_EQ(table.item(0, 2)->text(), "-10.00 %");
+    EXPECT_EQ(table.item(1, 2)->text(), "n/a");
+    EXPECT_EQ(plot.notes().text(), "Not computable: GoP 3: the test curve has fewer than 2 points");
+    // A new campaign replaces the old one.
+    plot.Show({kRows[0], kRows[1]});
+    EXPECT_EQ(plot.chart().series().size(), 1);
+    EXPECT_EQ(plot.bdTable().rowCount(), 0);
+}
+
+TEST(PicturePlots, APredictionRunShowsBothPsnrsAndTheBytes) {
+    PicturePlots plots;
+    const RunSeries run = PredictionRun();
+    plots.Show(&run);
+    EXPECT_EQ(plots.psnrSeries().count(), 10);
+    EXPECT_EQ(plots.psnrSeries().name(), "Predicted PSNR Y");
+    EXPECT_TRUE(plots.repeatSeries().isVisible());
+    EXPECT_EQ(plots.repeatSeries().count(), 5);
+    EXPECT_EQ(plots.repeatSeries().at(0), QPointF(1.0, 29.4));
+    EXPECT_EQ(plots.bytesSeries().at(9), QPointF(9.0, 1900.0));
+    plots.Show(nullptr);
+    EXPECT_EQ(plots.psnrSeries().count(), 0);
+    EXPECT_FALSE(plots.repeatSeries().isVisible());
+}
+
+// Distinct colours in the picture: a blank image has one, a drawn chart many.
+int Colours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
+TEST(PlotImages, WritesThePicturesAndAfterACampaignTheRdPlotAsPngAndSvg) {
+    QTemporaryDir dir;
+    RunPlotModel model;
+    model.JobStarted();
+    for (const PicturePoint& p : PredictionRun().points) {
+        PictureCsv::Row row;
+        row.picture = p.picture;
+        row.bytes = p.bytes;
+        row.psnrY = static_cast<float>(*p.psnrY);
+        row.repeatPsnrY = p.repeatPsnrY;
+        model.PictureMeasured(PictureCsv::Kind::Prediction, row);
+    }
+    ASSERT_FALSE(WritePlotImages(model, dir.path()));
+    EXPECT_FALSE(QFile::exists(dir.filePath("rd.png"))) << "no campaign, no RD plot";
+    model.CampaignEnded(kRows);
+    ASSERT_FALSE(WritePlotImages(model, dir.path()));
+    for (const char* name : {"pictures", "rd"}) {
+        const QImage png(dir.filePath(QString(name) + ".png"));
+        ASSERT_FALSE(png.isNull()) << name;
+        EXPECT_EQ(png.size(), QSize(kPlotImageWidth, kPlotImageHeight)) << name;
+        EXPECT_GT(Colours(png), 20) << name;
+        QFile svg(dir.filePath(QString(name) + ".svg"));
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << name;
+        const QByteArray text = svg.readAll();
+        EXPECT_TRUE(text.contains("<svg")) << name;
+        EXPECT_TRUE(text.contains("<polyline") || text.contains("<path")) << name;
+    }
+}
+
+TEST(PlotImages, AFolderThatCannotTakeThemIsNamed) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing");
+    const auto error = WritePlotImages(RunPlotModel(), missing);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "cannot write " + missing + "/pictures.png");
+}
+
+}  // namespace

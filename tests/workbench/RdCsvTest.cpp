@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "workbench/RdCsv.h"
+
+namespace {
+
+class RdCsvTest : public testing::Test {
+protected:
+    std::string Path(const std::string& name) const {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::string WriteText(const std::string& name, const std::string& text) const {
+        QFile file(QString::fromStdString(Path(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        return Path(name);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(RdCsvTest, ReadsBackWhatItWrote) {
+    RdRow plain{1, "IBBP:12", 500.0, 498.125, 35.5, 40.25, 40.0, 90, ""};
+    RdRow awkward{2, "", std::nullopt, 1234.5, 30.0, 38.0, 39.0, 8, "runs/a,\"b\".mp4"};
+    RdRow empty{3, "IPPP", 100.0, NAN, NAN, NAN, NAN, 0, ""};
+    ASSERT_TRUE(rd_csv::WriteRd(Path("RD.csv"), {plain, awkward, empty}));
+    const auto read = rd_csv::ReadRd(Path("RD.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    const auto& rows = std::get<std::vector<RdRow>>(read);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0].pattern, "IBBP:12");
+    EXPECT_EQ(rows[0].targetKbps, 500.0);
+    EXPECT_DOUBLE_EQ(rows[0].rateKbps, 498.125);
+    EXPECT_DOUBLE_EQ(rows[0].psnrU, 40.25);
+    EXPECT_EQ(rows[0].pictures, 90);
+    EXPECT_EQ(rows[1].gop, 2);
+    EXPECT_FALSE(rows[1].targetKbps);
+    EXPECT_EQ(rows[1].stream, "runs/a,\"b\".mp4");
+    EXPECT_TRUE(std::isnan(rows[2].rateKbps));
+    EXPECT_EQ(rows[2].pictures, 0);
+}
+
+TEST_F(RdCsvTest, WritesTheAgreedColumns) {
+    ASSERT_TRUE(
+        rd_csv::WriteRd(Path("RD.csv"), {{1, "IPPP:4", 80.0, 79.5, 33.0, 39.0, 40.0, 8, ""}}));
+    QFile file(QString::fromStdString(Path("RD.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n"
+              "1,IPPP:4,80.0000,79.5000,33.0000,39.0000,40.0000,8,\n");
+}
+
+struct Damage {
+    const char* name;
+    std::string text;
+    std::string why;  // after the path
+};
+
+const std::string kHeader =
+    "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n";
+
+const Damage kDamages[] = {
+    {"empty", "", ": the file is empty"},
+    {"header_only", kHeader, ": the file holds no run"},
+    {"other_header", "gop,rate\n1,2\n",
+     ":1: the header is not \"gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,"
+     "stream\""},
+    {"missing_field", kHeader + "1,I,,100,30,40,40,8,\n1,I,,200,33,40,40\n",
+     ":3: has 7 fields, not 9"},
+    {"rate_no_number", kHeader + "1,I,,fast,30,40,40,8,\n", ":2: rate_kbps \"fast\" is no number"},
+    {"gop_zero", kHeader + "0,I,,100,30,40,40,8,\n", ":2: gop \"0\" is no number from 1 up"},
+    {"negative_pictures", kHeader + "1,I,,100,30,40,40,-8,\n",
+     ":2: pictures \"-8\" is no number from 0 up"},
+    {"trailing_text", kHeader + "1,I,,100dB,30,40,40,8,\n", ":2: rate_kbps \"100dB\" is no number"},
+    {"open_quote", kHeader + "1,\"I,,100,30,40,40,8,\n",
+     ":2: a quoted field is not closed properly"},
+    {"binary",
+     std::string("\x7f"
+                 "ELF\x02\x01\x01\0\0\0",
+                 10),
+     ":1: the header is not \"" + std::string(rd_csv::kRdHeader) + "\""},
+};
+
+class RdCsvDamage : public RdCsvTest, public testing::WithParamInterface<Damage> {};
+
+TEST_P(RdCsvDamage, IsRefusedNamingTheFileAndLine) {
+    const std::string path = WriteText("RD.csv", GetParam().text);
+    const auto read = rd_csv::ReadRd(path);
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read), path + GetParam().why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RdCsvDamage, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& damage) {
+                             return damage.param.name;
+                         });
+
+TEST_F(RdCsvTest, AMissingFileIsRefusedNamingIt) {
+    const auto read = rd_csv::ReadRd(Path("absent.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read), Path("absent.csv") + ": cannot be opened for reading");
+}
+
+TEST_F(RdCsvTest, BdRowsSayWhyAFigureIsMissing) {
+    const std::vector<RdRow> rows{{1, "IBBP", 100.0, 100.0, 30.0, 0, 0, 8, ""},
+                                  {1, "IBBP", 200.0, 200.0, 33.0, 0, 0, 8, ""},
+                                  {2, "IPPP", 100.0, 90.0, 30.0, 0, 0, 8, ""},
+                                  {2, "IPPP", 200.0, 180.0, 33.0, 0, 0, 8, ""},
+                                  {3, "IIII", 100.0, 300.0, 31.0, 0, 0, 8, ""}};
+    ASSERT_TRUE(rd_csv::WriteBd(Path("BD.csv"), BdAgainstFirst(CurvesOf(rows))));
+    QFile file(QString::fromStdString(Path("BD.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "gop,pattern,anchor_gop,anchor_pattern,bd_rate_percent,bd_psnr_db,not_computable\n"
+              // Two points make straight lines: 0.9 times the rate is 3 dB x log2(10 / 9).
+              "2,IPPP,1,IBBP,-10.0000,0.4560,\n"
+              "3,IIII,1,IBBP,,,the test curve has fewer than 2 points\n");
+}
+
+TEST(RdCsvPath, SitsBesideTheReport) {
+    EXPECT_EQ(rd_csv::PathBesideReport("out/Stat.txt", "RD.csv"), "out/RD.csv");
+    EXPECT_EQ(rd_csv::PathBesideReport("Stat.txt", "BD.csv"), "BD.csv");
+    EXPECT_EQ(rd_csv::PathBesideReport("out.mp4Stat.txt", "RD.csv"), "out.mp4RD.csv");
+}
+
+}  // namespace

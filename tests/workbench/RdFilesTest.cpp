@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QList>
+#include <functional>
+#include <variant>
+
+#include "workbench/JobHarness.h"
+#include "workbench/RdCsv.h"
+
+namespace {
+
+namespace keys = profile_keys;
+
+class RdFilesTest : public testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return profile_.Folder() + "/" + name; }
+
+    // Two GOP structures at three rates each over eight QCIF pictures; prepare runs on the
+    // job before its Start.
+    JobHarness& Campaign(bool toFile, const std::function<void(JobHarness&)>& prepare = {},
+                         bool succeeds = true) {
+        profile_.SetTwoGopsAtThreeRates();
+        profile_.SetInt(keys::kShowToFile, toFile ? 1 : 0);
+        profile_.SetInt(keys::kShowAverageBitRate, 1);
+        // The encoder measures its pictures only for this switch.
+        profile_.SetInt(keys::kShowAveragePsnr, 1);
+        const std::string source = Path("source.yuv");
+        EXPECT_TRUE(SampleSequence(kQcif).WriteFile(source, 8));
+        harness_ = std::make_unique<JobHarness>(profile_, source, kYuv, kQcif);
+        harness_->ChooseEncoder();
+        harness_->job->OnDestination(Path("out.mp4"));
+        if (prepare) {
+            prepare(*harness_);
+        }
+        harness_->job->OnStart();
+        if (succeeds) {
+            EXPECT_EQ(harness_->Messages(), std::vector<std::string>{kDone});
+        }
+        return *harness_;
+    }
+
+    TempProfile profile_;
+    std::unique_ptr<JobHarness> harness_;
+};
+
+TEST_F(RdFilesTest, ACampaignWritesOneRdRowPerRunAsTheReportShowsIt) {
+    Campaign(true);
+    const auto read = rd_csv::ReadRd(Path("RD.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    const auto& rows = std::get<std::vector<RdRow>>(read);
+    ASSERT_EQ(rows.size(), 6U);
+
+    // The report's run lines, in the same order: "... Avg BR: R kbps Avg PSNR: Y = P dB, ...".
+    QList<QByteArray> runLines;
+    for (const QByteArray& line : FileContent(Path("Stat.txt")).split('\n')) {
+        if (line.startsWith("GoP: ")) {
+            runLines.push_back(line);
+        }
+    }
+    ASSERT_EQ(runLines.size(), 6);
+    const double targets[] = {20.0, 80.0, 640.0};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RdRow& row = rows[r];
+        const QByteArray& line = runLines[static_cast<qsizetype>(r)];
+        EXPECT_EQ(row.gop, r < 3 ? 1 : 2);
+        EXPECT_EQ(row.pattern, r < 3 ? "IBBPBBPBBPBB" : "IPPP:4");
+        EXPECT_EQ(row.targetKbps, targets[r % 3]);
+        EXPECT_EQ(row.pictures, 8);
+        EXPECT_EQ(row.stream, "");
+        const double reportRate = line.mid(line.indexOf("Avg BR: ") + 8).split(' ')[0].toDouble();
+        const double reportY = line.mid(line.indexOf("Y = ") + 4).split(' ')[0].toDouble();
+        EXPECT_NEAR(row.rateKbps, reportRate, 0.005) << line.toStdString();
+        EXPECT_NEAR(row.psnrY, reportY, 0.005) << line.toStdString();
+    }
+    EXPECT_LT(rows[0].rateKbps, rows[2].rateKbps);
+    EXPECT_LT(rows[0].psnrY, rows[2].psnrY);
+}
+
+TEST_F(RdFilesTest, ACampaignWritesTheDeltasOfTheSecondStructureAgainstTheFirst) {
+    Campaign(true);
+    const QList<QByteArray> lines = FileContent(Path("BD.csv")).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], rd_csv::kBdHeader);
+    const QList<QByteArray> fields = lines[1].split(',');
+    ASSERT_EQ(fields.size(), 7) << lines[1].toStdString();
+    EXPECT_EQ(fields[0], "2");
+    EXPECT_EQ(fields[1], "IPPP:4");
+    EXPECT_EQ(fields[2], "1");
+    EXPECT_EQ(fields[3], "IBBPBBPBBPBB");
+    bool rateRead = false;
+    bool psnrRead = false;
+    const double rate = fields[4].toDouble(&rateRead);
+    const double psnr = fields[5].toDouble(&psnrRead);
+    ASSERT_TRUE(rateRead && psnrRead) << lines[1].toStdString();
+    EXPECT_EQ(fields[6], "");
+    // Less rate at equal quality and more quality at equal rate go together.
+    EXPECT_LT(rate * psnr, 0.0) << lines[1].toStdString();
+}
+
+TEST_F(RdFilesTest, ACampaignThatEndsEarlyKeepsTheRowsOfItsRunsAsTheReportDoes) {
+    // Before the third run the destination becomes a folder, which ends the campaign.
+    int runs = 0;
+    Campaign(
+        true,
+        [&](JobHarness& h) {
+            h.frontEnd.hook.betweenRuns = [&] {
+                if (++runs == 3) {
+                    QFile::remove(QString::fromStdString(Path("out.mp4")));
+                    QDir().mkdir(QString::fromStdString(Path("out.mp4")));
+                }
+            };
+        },
+        false);
+    EXPECT_EQ(harness_->Messages(), std::vector<std::string>{"Create Dst File error\n"});
+    const auto read = rd_csv::ReadRd(Path("RD.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<std::vector<RdRow>>(read).size(), 2U);
+    EXPECT_EQ(FileContent(Path("BD.csv")), QByteArray(rd_csv::kBdHeader) + "\n");
+}
+
+TEST_F(RdFilesTest, AnRdFileThatCannotBeWrittenEndsTheCampaignNamingIt) {
+    QDir().mkdir(QString::fromStdString(Path("RD.csv")));
+    JobHarness& h = Campaign(true, {}, false);
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Failed to write the file " + Path("RD.csv") +
+                                                     "! The disk may be full; the output is "
+                                                     "incomplete."});
+    EXPECT_EQ(h.job->rdRows().size(), 1U);
+}
+
+TEST_F(RdFilesTest, WithoutTheReportNoRdFileIsWrittenButTheRunsAreKept) {
+    JobHarness& h = Campaign(false);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("RD.csv"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("BD.csv"))));
+    EXPECT_EQ(h.job->rdRows().size(), 6U);
+}
+
+}  // namespace
