@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kSpreadBound = 32767;
 constexpr double kJoinBound = 9999.0;
 constexpr double kMergeBound = 9999.9;
 constexpr double kMergeThresholdCap = 2.0;
@@ -42,34 +41,56 @@ int32_t PredictionEngine::SpreadAt(int32_t r, int32_t c) const {
     return spread < kSpreadBound ? static_cast<int32_t>(spread) : kSpreadBound;
 }
 
-bool PredictionEngine::FindSeed(Seed& seed) const {
-    int32_t best = kSpreadBound;
-    bool found = false;
-    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            if (segmentLabels_(r, c) != 1) {
-                continue;
-            }
-            bool surrounded = true;
-            for (size_t k = 0; k < 4 && surrounded; ++k) {
-                surrounded = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) == 1;
-            }
-            if (!surrounded) {
-                continue;
-            }
-            const int32_t spread =
-                blockSpread_[static_cast<size_t>(r * segmentLabels_.columns() + c)];
-            if (spread < best) {
-                best = spread;
-                seed = {r, c, spread};
-                found = true;
-                if (spread == 0) {
-                    return true;
-                }
-            }
+bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
+    if (segmentLabels_(r, c) != 1) {
+        return false;
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        if (segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) != 1) {
+            return false;
         }
     }
-    return found;
+    return true;
+}
+
+// Labels only ever leave 1 while seeding and the spreads stay as they are, so the
+// blocks that can seed only become fewer: the seed a scan of the grid would find is the
+// first one still able to seed in the order of spread, then raster order.
+void PredictionEngine::QueueSeeds() {
+    const int32_t columns = segmentLabels_.columns();
+    const int32_t blocks = segmentLabels_.rows() * columns;
+    std::fill(spreadStart_.begin(), spreadStart_.end(), 0);
+    for (int32_t block = 0; block < blocks; ++block) {
+        const int32_t spread = blockSpread_[static_cast<size_t>(block)];
+        if (spread < kSpreadBound && Seedable(block / columns, block % columns)) {
+            ++spreadStart_[static_cast<size_t>(spread) + 1];
+        }
+    }
+    for (size_t spread = 1; spread < spreadStart_.size(); ++spread) {
+        spreadStart_[spread] += spreadStart_[spread - 1];
+    }
+    seedCount_ = static_cast<size_t>(spreadStart_.back());
+    for (int32_t block = 0; block < blocks; ++block) {
+        const int32_t spread = blockSpread_[static_cast<size_t>(block)];
+        if (spread < kSpreadBound && Seedable(block / columns, block % columns)) {
+            seedQueue_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] = block;
+        }
+    }
+    seedCursor_ = 0;
+}
+
+bool PredictionEngine::FindSeed(Seed& seed) {
+    const int32_t columns = segmentLabels_.columns();
+    while (seedCursor_ < seedCount_) {
+        const int32_t block = seedQueue_[seedCursor_++];
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        if (Seedable(r, c)) {
+            seed = {r, c, blockSpread_[static_cast<size_t>(block)]};
+            return true;
+        }
+    }
+    return false;
 }
 
 PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t r,
@@ -90,10 +111,6 @@ PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32
     return nearest;
 }
 
-bool PredictionEngine::Join(int32_t r, int32_t c, double threshold) {
-    return JoinNearest(r, c, NearestNeighbourSegment(r, c), threshold);
-}
-
 bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest,
                                    double threshold) {
     if (nearest.segment == 0 || nearest.distance > threshold) {
@@ -108,44 +125,151 @@ bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& n
     return true;
 }
 
-int32_t PredictionEngine::Grow(double threshold) {
-    int32_t total = 0;
-    for (;;) {
-        int32_t assigned = 0;
-        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-                if (segmentLabels_(r, c) == 1 && Join(r, c, threshold)) {
-                    ++assigned;
-                }
+bool PredictionEngine::Growable(int32_t label, int32_t lowestLabel) {
+    return label >= lowestLabel && label <= 1;
+}
+
+// A block that just became a member of segment joins the frontier of each neighbour
+// not yet next to that segment, and those neighbours are tried again: in this pass
+// when the visit has not reached them yet, else in the next.
+void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor,
+                                      int32_t lowestLabel) {
+    const int32_t columns = segmentLabels_.columns();
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t nr = r + kNeighbourRow[k];
+        const int32_t nc = c + kNeighbourColumn[k];
+        if (!segmentLabels_.Inside(nr, nc) || !Growable(segmentLabels_(nr, nc), 0)) {
+            continue;
+        }
+        bool listed = false;
+        for (size_t m = 0; m < 4 && !listed; ++m) {
+            const int32_t mr = nr + kNeighbourRow[m];
+            const int32_t mc = nc + kNeighbourColumn[m];
+            listed = (mr != r || mc != c) && segmentLabels_(mr, mc) == segment;
+        }
+        const int32_t block = nr * columns + nc;
+        if (!listed) {
+            frontier_.AddToFrontier(segment, block);
+        }
+        if (Growable(segmentLabels_(nr, nc), lowestLabel)) {
+            if (block > cursor) {
+                frontier_.MakeDue(block);
+            } else {
+                frontier_.MakeDueNext(block);
             }
         }
+    }
+}
+
+// One pass of the growth, as a visit of every growable block in raster order would make
+// it: a block is only visited when something around it changed since its last try, or
+// when the threshold reaches the distance it failed by. The others would fail again.
+int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t lowestLabel) {
+    const int32_t columns = segmentLabels_.columns();
+    const auto labelOf = [&](int32_t block) {
+        return segmentLabels_(block / columns, block % columns);
+    };
+    const auto inFrontier = [&](int32_t block) { return Growable(labelOf(block), 0); };
+    int32_t assigned = 0;
+    int32_t block = 0;
+    while (frontier_.TakeDue(block)) {
+        if (!Growable(labelOf(block), lowestLabel)) {
+            continue;
+        }
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        const NearestSegment nearest = NearestNeighbourSegment(r, c);
+        if (!JoinNearest(r, c, nearest, threshold)) {
+            if (nearest.segment == 0) {
+                frontier_.ClearDistanceClass(block);
+            } else {
+                frontier_.SetDistanceClass(block,
+                                           static_cast<int32_t>(std::ceil(nearest.distance)));
+            }
+            continue;
+        }
+        ++assigned;
+        frontier_.ClearDistanceClass(block);
+        ExtendFrontier(r, c, nearest.segment, block, lowestLabel);
+        // The segment's mean moved: its frontier after this block sees the new mean in
+        // this pass, and all of it is tried again in the next.
+        if (frontier_.MarkChanged(nearest.segment)) {
+            frontier_.VisitFrontier(nearest.segment, inFrontier, [&](int32_t member) {
+                if (member > block && Growable(labelOf(member), lowestLabel)) {
+                    frontier_.MakeDue(member);
+                }
+            });
+        }
+    }
+    for (const int32_t segment : frontier_.ChangedSegments()) {
+        frontier_.VisitFrontier(segment, inFrontier, [&](int32_t member) {
+            if (Growable(labelOf(member), lowestLabel)) {
+                frontier_.MakeDueNext(member);
+            }
+        });
+    }
+    return assigned;
+}
+
+int32_t PredictionEngine::Grow(int32_t threshold) {
+    int32_t total = 0;
+    frontier_.StartPass();
+    frontier_.MakeDueUpTo(threshold);
+    for (;;) {
+        const int32_t assigned = GrowPass(threshold, 1);
         if (assigned == 0) {
             return total;
         }
         total += assigned;
+        frontier_.StartPass();
     }
 }
 
 int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
-    if (segmentLabels_(seed.row, seed.column) != 1) {
+    if (!Seedable(seed.row, seed.column)) {
         return 0;
     }
+    // The seed first, then its neighbours up, left, right and down.
+    int32_t rows[5] = {seed.row};
+    int32_t columns[5] = {seed.column};
     for (size_t k = 0; k < 4; ++k) {
-        if (segmentLabels_(seed.row + kNeighbourRow[k], seed.column + kNeighbourColumn[k]) != 1) {
-            return 0;
+        rows[k + 1] = seed.row + kNeighbourRow[k];
+        columns[k + 1] = seed.column + kNeighbourColumn[k];
+    }
+    double sumX = 0.0;
+    double sumY = 0.0;
+    for (size_t k = 0; k < 5; ++k) {
+        segmentLabels_(rows[k], columns[k]) = id;
+        sumX += blockMotion_(rows[k], columns[k]).x;
+        sumY += blockMotion_(rows[k], columns[k]).y;
+        if (segmentLabels_.Inside(rows[k], columns[k])) {
+            frontier_.ClearDistanceClass(rows[k] * segmentLabels_.columns() + columns[k]);
         }
     }
-    double sumX = blockMotion_(seed.row, seed.column).x;
-    double sumY = blockMotion_(seed.row, seed.column).y;
-    segmentLabels_(seed.row, seed.column) = id;
-    for (size_t k = 0; k < 4; ++k) {
-        const int32_t r = seed.row + kNeighbourRow[k];
-        const int32_t c = seed.column + kNeighbourColumn[k];
-        segmentLabels_(r, c) = id;
-        sumX += blockMotion_(r, c).x;
-        sumY += blockMotion_(r, c).y;
-    }
     segmentStats_[static_cast<size_t>(id)] = {sumX / 5.0, sumY / 5.0, 5};
+    frontier_.StartSegment(id);
+    // A block next to several of the five joins the new frontier once.
+    for (size_t k = 0; k < 5; ++k) {
+        for (size_t n = 0; n < 4; ++n) {
+            const int32_t nr = rows[k] + kNeighbourRow[n];
+            const int32_t nc = columns[k] + kNeighbourColumn[n];
+            if (!segmentLabels_.Inside(nr, nc) || !Growable(segmentLabels_(nr, nc), 0)) {
+                continue;
+            }
+            bool seen = false;
+            for (size_t e = 0; e < k && !seen; ++e) {
+                seen = std::abs(nr - rows[e]) + std::abs(nc - columns[e]) == 1;
+            }
+            if (seen) {
+                continue;
+            }
+            const int32_t block = nr * segmentLabels_.columns() + nc;
+            frontier_.AddToFrontier(id, block);
+            if (segmentLabels_(nr, nc) == 1) {
+                frontier_.MakeDueNext(block);
+            }
+        }
+    }
     return 5;
 }
 
@@ -177,6 +301,8 @@ int32_t PredictionEngine::segmentMotion() {
             blockSpread_[static_cast<size_t>(r * blockMotion_.columns() + c)] = SpreadAt(r, c);
         }
     }
+    frontier_.Reset();
+    QueueSeeds();
     int32_t t = 0;
     bool seeded = false;
     Seed seed;
@@ -207,39 +333,36 @@ int32_t PredictionEngine::segmentMotion() {
 }
 
 void PredictionEngine::GrowUntilAssigned(int32_t t) {
-    for (;;) {
+    // The intra blocks take part from now on, and none of them has been tried yet.
+    frontier_.StartPass();
+    int32_t waiting = 0;
+    const int32_t columns = segmentLabels_.columns();
+    for (int32_t block = 0; block < segmentLabels_.rows() * columns; ++block) {
+        if (Growable(segmentLabels_(block / columns, block % columns), 0)) {
+            frontier_.MakeDue(block);
+            ++waiting;
+        }
+    }
+    for (bool first = true;; first = false) {
         ++t;
-        int32_t assigned = 0;
-        bool anyFailed = false;
-        double nearestMiss = std::numeric_limits<double>::infinity();
-        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-                const int32_t label = segmentLabels_(r, c);
-                if (label != 0 && label != 1) {
-                    continue;
-                }
-                const NearestSegment nearest = NearestNeighbourSegment(r, c);
-                if (JoinNearest(r, c, nearest, t)) {
-                    ++assigned;
-                    continue;
-                }
-                anyFailed = true;
-                if (nearest.segment != 0) {
-                    nearestMiss = std::min(nearestMiss, nearest.distance);
-                }
-            }
+        if (!first) {
+            frontier_.StartPass();
         }
-        if (!anyFailed) {
-            return;
+        frontier_.MakeDueUpTo(t);
+        const int32_t assigned = GrowPass(t, 0);
+        if (assigned == waiting) {
+            return;  // no block failed to join
         }
+        waiting -= assigned;
         if (assigned == 0) {
             // Nothing changed, so later visits see the same distances: none can ever
             // join when no block has a segment within the join bound, otherwise the
             // visits before the nearest distance would assign nothing either.
-            if (nearestMiss == std::numeric_limits<double>::infinity()) {
+            const int32_t nearest = frontier_.LowestClass();
+            if (nearest < 0) {
                 return;
             }
-            t = std::max(t, static_cast<int32_t>(std::ceil(nearestMiss)) - 1);
+            t = std::max(t, nearest - 1);
         }
     }
 }

@@ -58,7 +58,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       blockCandidates_(2 * mbh_, 2 * mbw_),
       macroblockCandidates_(mbh_, mbw_),
       blockScratch_(2 * mbh_, 2 * mbw_),
-      chromaScratch_(mbh_, mbw_) {
+      chromaScratch_(mbh_, mbw_),
+      frontier_(4 * mbw_ * mbh_, 4 * mbw_ * mbh_ + 3) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.
     const auto blocks = static_cast<size_t>(4 * mbw_ * mbh_);
@@ -72,6 +73,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
     columnGroupGaps_.resize(static_cast<size_t>(2 * mbw_));
     blockSpread_.resize(blocks);
+    seedQueue_.resize(blocks);
+    spreadStart_.resize(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);
     drawStart_.resize(segments);

@@ -1,0 +1,174 @@
+#include "prediction/GrowthFrontier.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+
+namespace {
+
+constexpr int32_t kNone = -1;
+constexpr size_t kClassWords = (GrowthFrontier::kClasses + 63) / 64;
+
+}  // namespace
+
+GrowthFrontier::GrowthFrontier(int32_t blocks, int32_t segments)
+    : head_(static_cast<size_t>(segments), kNone),
+      classOf_(static_cast<size_t>(blocks), kNone),
+      classPrevious_(static_cast<size_t>(blocks), kNone),
+      classNext_(static_cast<size_t>(blocks), kNone),
+      classHead_(kClasses, kNone),
+      classUsed_(kClassWords, 0),
+      dueMark_(static_cast<size_t>(blocks), 0),
+      nextMark_(static_cast<size_t>(blocks), 0),
+      changedMark_(static_cast<size_t>(segments), 0) {
+    // A block has four neighbours, so it joins at most four frontiers; the lists are
+    // reserved rather than filled, as most of them stay unused.
+    nodeBlock_.reserve(4 * static_cast<size_t>(blocks));
+    nodeNext_.reserve(4 * static_cast<size_t>(blocks));
+    due_.reserve(static_cast<size_t>(blocks));
+    dueNext_.reserve(static_cast<size_t>(blocks));
+    changed_.reserve(static_cast<size_t>(segments));
+}
+
+void GrowthFrontier::Reset() {
+    nodeBlock_.clear();
+    nodeNext_.clear();
+    std::fill(classOf_.begin(), classOf_.end(), kNone);
+    std::fill(classHead_.begin(), classHead_.end(), kNone);
+    std::fill(classUsed_.begin(), classUsed_.end(), 0);
+    pass_ = 0;
+    std::fill(dueMark_.begin(), dueMark_.end(), 0);
+    std::fill(nextMark_.begin(), nextMark_.end(), 0);
+    std::fill(changedMark_.begin(), changedMark_.end(), 0);
+    due_.clear();
+    dueNext_.clear();
+    changed_.clear();
+}
+
+void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
+    int32_t& first = head_[static_cast<size_t>(segment)];
+    nodeBlock_.push_back(block);
+    nodeNext_.push_back(first);
+    first = static_cast<int32_t>(nodeBlock_.size()) - 1;
+}
+
+void GrowthFrontier::Unlink(int32_t block) {
+    const auto b = static_cast<size_t>(block);
+    const int32_t distanceClass = classOf_[b];
+    const int32_t previous = classPrevious_[b];
+    const int32_t next = classNext_[b];
+    if (previous != kNone) {
+        classNext_[static_cast<size_t>(previous)] = next;
+    } else {
+        classHead_[static_cast<size_t>(distanceClass)] = next;
+        if (next == kNone) {
+            classUsed_[static_cast<size_t>(distanceClass) / 64] &=
+                ~(uint64_t{1} << (distanceClass % 64));
+        }
+    }
+    if (next != kNone) {
+        classPrevious_[static_cast<size_t>(next)] = previous;
+    }
+    classOf_[b] = kNone;
+}
+
+void GrowthFrontier::SetDistanceClass(int32_t block, int32_t distanceClass) {
+    const auto b = static_cast<size_t>(block);
+    if (classOf_[b] == distanceClass) {
+        return;
+    }
+    if (classOf_[b] != kNone) {
+        Unlink(block);
+    }
+    const auto c = static_cast<size_t>(distanceClass);
+    classOf_[b] = distanceClass;
+    classPrevious_[b] = kNone;
+    classNext_[b] = classHead_[c];
+    if (classHead_[c] != kNone) {
+        classPrevious_[static_cast<size_t>(classHead_[c])] = block;
+    }
+    classHead_[c] = block;
+    classUsed_[c / 64] |= uint64_t{1} << (c % 64);
+}
+
+void GrowthFrontier::ClearDistanceClass(int32_t block) {
+    if (classOf_[static_cast<size_t>(block)] != kNone) {
+        Unlink(block);
+    }
+}
+
+void GrowthFrontier::MakeDueUpTo(int64_t threshold) {
+    const int64_t last = std::min<int64_t>(threshold, kClasses - 1);
+    for (int64_t word = 0; word * 64 <= last; ++word) {
+        uint64_t used = classUsed_[static_cast<size_t>(word)];
+        while (used != 0) {
+            const int64_t distanceClass = word * 64 + std::countr_zero(used);
+            if (distanceClass > last) {
+                return;
+            }
+            used &= used - 1;
+            for (int32_t block = classHead_[static_cast<size_t>(distanceClass)]; block != kNone;
+                 block = classNext_[static_cast<size_t>(block)]) {
+                MakeDue(block);
+            }
+        }
+    }
+}
+
+int32_t GrowthFrontier::LowestClass() const {
+    for (size_t word = 0; word < classUsed_.size(); ++word) {
+        if (classUsed_[word] != 0) {
+            return static_cast<int32_t>(word * 64) + std::countr_zero(classUsed_[word]);
+        }
+    }
+    return kNone;
+}
+
+void GrowthFrontier::StartPass() {
+    ++pass_;
+    due_.clear();
+    for (const int32_t block : dueNext_) {
+        dueMark_[static_cast<size_t>(block)] = pass_;
+        due_.push_back(block);
+    }
+    dueNext_.clear();
+    std::make_heap(due_.begin(), due_.end(), std::greater<>());
+    changed_.clear();
+}
+
+void GrowthFrontier::MakeDue(int32_t block) {
+    uint32_t& mark = dueMark_[static_cast<size_t>(block)];
+    if (mark != pass_) {
+        mark = pass_;
+        due_.push_back(block);
+        std::push_heap(due_.begin(), due_.end(), std::greater<>());
+    }
+}
+
+void GrowthFrontier::MakeDueNext(int32_t block) {
+    uint32_t& mark = nextMark_[static_cast<size_t>(block)];
+    if (mark != pass_ + 1) {
+        mark = pass_ + 1;
+        dueNext_.push_back(block);
+    }
+}
+
+bool GrowthFrontier::TakeDue(int32_t& block) {
+    if (due_.empty()) {
+        return false;
+    }
+    std::pop_heap(due_.begin(), due_.end(), std::greater<>());
+    block = due_.back();
+    due_.pop_back();
+    return true;
+}
+
+bool GrowthFrontier::MarkChanged(int32_t segment) {
+    uint32_t& mark = changedMark_[static_cast<size_t>(segment)];
+    if (mark == pass_) {
+        return false;
+    }
+    mark = pass_;
+    changed_.push_back(segment);
+    return true;
+}

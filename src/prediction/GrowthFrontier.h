@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Bookkeeping that lets the region growing of the segmentation visit, in each pass, only
+// the blocks whose join could come out differently from their last try, in the raster
+// order a full pass would visit them:
+//  - per segment the blocks next to it (its frontier), since a change of its mean can
+//    change their nearest segment;
+//  - per block that failed to join, the class of its last distance (its ceiling), since
+//    with nothing around it changed it joins exactly once the threshold reaches it;
+//  - the blocks due in the current pass (taken in raster order, more may be added ahead
+//    of the one being visited) and those due in the next.
+// Blocks are numbered in raster order over the picture; everything is sized once.
+class GrowthFrontier {
+public:
+    // Distances of a nearest segment lie below the join bound of 9999.
+    static constexpr int32_t kClasses = 10000;
+
+    GrowthFrontier(int32_t blocks, int32_t segments);
+
+    // Empties every list for a new segmentation.
+    void Reset();
+
+    void StartSegment(int32_t segment) { head_[static_cast<size_t>(segment)] = -1; }
+    void AddToFrontier(int32_t segment, int32_t block);
+    // Calls visit(block) for every block of the segment's frontier that keep(block) still
+    // accepts, and drops the others for good.
+    template <typename Keep, typename Visit>
+    void VisitFrontier(int32_t segment, const Keep& keep, const Visit& visit);
+
+    void SetDistanceClass(int32_t block, int32_t distanceClass);
+    void ClearDistanceClass(int32_t block);
+    // Makes every block whose class is at most threshold due in the current pass.
+    void MakeDueUpTo(int64_t threshold);
+    // The least class any block holds, or -1.
+    int32_t LowestClass() const;
+
+    // Begins a pass with the blocks made due for it.
+    void StartPass();
+    // Makes a block due in the current pass; only blocks after the one being visited
+    // may be added once the pass runs.
+    void MakeDue(int32_t block);
+    void MakeDueNext(int32_t block);
+    // Takes the first due block in raster order; false when none is left.
+    bool TakeDue(int32_t& block);
+    // Answers whether this is the segment's first change in the current pass.
+    bool MarkChanged(int32_t segment);
+    const std::vector<int32_t>& ChangedSegments() const { return changed_; }
+
+private:
+    void Unlink(int32_t block);
+
+    std::vector<int32_t> head_;
+    std::vector<int32_t> nodeBlock_;
+    std::vector<int32_t> nodeNext_;
+
+    std::vector<int32_t> classOf_;
+    std::vector<int32_t> classPrevious_;
+    std::vector<int32_t> classNext_;
+    std::vector<int32_t> classHead_;
+    std::vector<uint64_t> classUsed_;
+
+    // Pass numbers: a block is due now when its mark is the current pass, due next when
+    // its next mark is the one after.
+    uint32_t pass_ = 0;
+    std::vector<uint32_t> dueMark_;
+    std::vector<uint32_t> nextMark_;
+    std::vector<uint32_t> changedMark_;
+    std::vector<int32_t> due_;
+    std::vector<int32_t> dueNext_;
+    std::vector<int32_t> changed_;
+};
+
+template <typename Keep, typename Visit>
+void GrowthFrontier::VisitFrontier(int32_t segment, const Keep& keep, const Visit& visit) {
+    int32_t* link = &head_[static_cast<size_t>(segment)];
+    while (*link >= 0) {
+        const auto node = static_cast<size_t>(*link);
+        const int32_t block = nodeBlock_[node];
+        if (!keep(block)) {
+            *link = nodeNext_[node];
+            continue;
+        }
+        visit(block);
+        link = &nodeNext_[node];
+    }
+}
