@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 
 namespace {
 
@@ -18,14 +17,14 @@ GrowthFrontier::GrowthFrontier(int32_t blocks, int32_t segments)
       classNext_(static_cast<size_t>(blocks), kNone),
       classHead_(kClasses, kNone),
       classUsed_(kClassWords, 0),
-      dueMark_(static_cast<size_t>(blocks), 0),
+      dueBits_((static_cast<size_t>(blocks) + 63) / 64, 0),
+      dueWords_((dueBits_.size() + 63) / 64, 0),
       nextMark_(static_cast<size_t>(blocks), 0),
       changedMark_(static_cast<size_t>(segments), 0) {
     // A block has four neighbours, so it joins at most four frontiers; the lists are
     // reserved rather than filled, as most of them stay unused.
     nodeBlock_.reserve(4 * static_cast<size_t>(blocks));
     nodeNext_.reserve(4 * static_cast<size_t>(blocks));
-    due_.reserve(static_cast<size_t>(blocks));
     dueNext_.reserve(static_cast<size_t>(blocks));
     changed_.reserve(static_cast<size_t>(segments));
 }
@@ -36,11 +35,12 @@ void GrowthFrontier::Reset() {
     std::fill(classOf_.begin(), classOf_.end(), kNone);
     std::fill(classHead_.begin(), classHead_.end(), kNone);
     std::fill(classUsed_.begin(), classUsed_.end(), 0);
+    std::fill(dueBits_.begin(), dueBits_.end(), 0);
+    std::fill(dueWords_.begin(), dueWords_.end(), 0);
+    scanFrom_ = 0;
     pass_ = 0;
-    std::fill(dueMark_.begin(), dueMark_.end(), 0);
     std::fill(nextMark_.begin(), nextMark_.end(), 0);
     std::fill(changedMark_.begin(), changedMark_.end(), 0);
-    due_.clear();
     dueNext_.clear();
     changed_.clear();
 }
@@ -126,23 +126,18 @@ int32_t GrowthFrontier::LowestClass() const {
 
 void GrowthFrontier::StartPass() {
     ++pass_;
-    due_.clear();
+    scanFrom_ = 0;
     for (const int32_t block : dueNext_) {
-        dueMark_[static_cast<size_t>(block)] = pass_;
-        due_.push_back(block);
+        MakeDue(block);
     }
     dueNext_.clear();
-    std::make_heap(due_.begin(), due_.end(), std::greater<>());
     changed_.clear();
 }
 
 void GrowthFrontier::MakeDue(int32_t block) {
-    uint32_t& mark = dueMark_[static_cast<size_t>(block)];
-    if (mark != pass_) {
-        mark = pass_;
-        due_.push_back(block);
-        std::push_heap(due_.begin(), due_.end(), std::greater<>());
-    }
+    const auto word = static_cast<size_t>(block) / 64;
+    dueBits_[word] |= uint64_t{1} << (static_cast<size_t>(block) % 64);
+    dueWords_[word / 64] |= uint64_t{1} << (word % 64);
 }
 
 void GrowthFrontier::MakeDueNext(int32_t block) {
@@ -154,13 +149,21 @@ void GrowthFrontier::MakeDueNext(int32_t block) {
 }
 
 bool GrowthFrontier::TakeDue(int32_t& block) {
-    if (due_.empty()) {
-        return false;
+    for (; scanFrom_ < dueWords_.size(); ++scanFrom_) {
+        uint64_t& words = dueWords_[scanFrom_];
+        if (words == 0) {
+            continue;
+        }
+        const size_t word = scanFrom_ * 64 + static_cast<size_t>(std::countr_zero(words));
+        uint64_t& bits = dueBits_[word];
+        block = static_cast<int32_t>(word * 64) + std::countr_zero(bits);
+        bits &= bits - 1;
+        if (bits == 0) {
+            words &= words - 1;
+        }
+        return true;
     }
-    std::pop_heap(due_.begin(), due_.end(), std::greater<>());
-    block = due_.back();
-    due_.pop_back();
-    return true;
+    return false;
 }
 
 bool GrowthFrontier::MarkChanged(int32_t segment) {

@@ -63,13 +63,16 @@ private:
     std::vector<int32_t> classHead_;
     std::vector<uint64_t> classUsed_;
 
-    // Pass numbers: a block is due now when its mark is the current pass, due next when
-    // its next mark is the one after.
+    // The blocks due now, one bit each, and one bit per word of them that is not empty:
+    // blocks are only added after the one taken last, so taking the lowest is a scan
+    // that never turns back.
+    std::vector<uint64_t> dueBits_;
+    std::vector<uint64_t> dueWords_;
+    size_t scanFrom_ = 0;
+    // Pass numbers: a block is due next when its mark is the one after the current pass.
     uint32_t pass_ = 0;
-    std::vector<uint32_t> dueMark_;
     std::vector<uint32_t> nextMark_;
     std::vector<uint32_t> changedMark_;
-    std::vector<int32_t> due_;
     std::vector<int32_t> dueNext_;
     std::vector<int32_t> changed_;
 };

@@ -36,6 +36,21 @@ void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint
     }
 }
 
+// 5, 6 and values outside the table select no motion preparation.
+bool PreparesMotion(int32_t mvAlgorithm) {
+    switch (mvAlgorithm) {
+        case MvExtrapolation:
+        case MvCentroidSegments:
+        case MvSegmentMedian:
+        case MvNeighbourMedian:
+        case MvRegionFiles:
+        case MvSegmentMedianUnordered:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
@@ -125,6 +140,10 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
                                      std::span<const MacroblockMotion> motion,
                                      PredictionTimes* times) {
     currentTimes_ = times;
+    if (!PreparesMotion(settings_.mvAlgorithm)) {
+        OutputReferenceUnchanged(picture);
+        return;
+    }
     const bool enoughMotion =
         motion.size() >= static_cast<size_t>(mbw_) * static_cast<size_t>(mbh_);
     for (int32_t step = 1; step <= settings_.framesAhead; ++step) {
@@ -182,6 +201,26 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
             currentTimes_->overlapMs = overlapMs;
             currentTimes_->holeFillMs = holeFillMs;
         }
+    }
+}
+
+// Without motion every label stays -1, so no block is drawn and no sample overlaps, and
+// hole filling copies every row of the reference in place: every step would output its
+// reference, which is the decoded picture.
+void PredictionEngine::OutputReferenceUnchanged(const DecodedPicture& picture) {
+    segmentLabels_.FillAll(-1);
+    validBlockCount_ = 0;
+    CopyIntoReference(picture);
+    for (int32_t plane = 0; plane < 3; ++plane) {
+        PaddedPlane& target = predicted_.plane(plane);
+        CopyDisplayed(reference_.plane(plane), plane == 0 ? width_ : width_ / 2,
+                      plane == 0 ? height_ : height_ / 2, target.Row(0), target.stride());
+    }
+    if (currentTimes_ != nullptr) {
+        currentTimes_->mvPredictionMs = 0.0;
+        currentTimes_->temporalMs = 0.0;
+        currentTimes_->overlapMs = 0.0;
+        currentTimes_->holeFillMs = 0.0;
     }
 }
 

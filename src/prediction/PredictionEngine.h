@@ -141,6 +141,7 @@ private:
     };
 
     void PrepareMotion(int32_t step, std::span<const MacroblockMotion> motion);
+    void OutputReferenceUnchanged(const DecodedPicture& picture);
     void CopyIntoReference(const DecodedPicture& picture);
     void ClearDisplayedArea();
 
