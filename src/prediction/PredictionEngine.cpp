@@ -140,7 +140,7 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
                                      std::span<const MacroblockMotion> motion,
                                      PredictionTimes* times) {
     currentTimes_ = times;
-    if (!PreparesMotion(settings_.mvAlgorithm)) {
+    if (!PreparesMotion(settings_.mvAlgorithm) && HoleFillingCopiesInPlace()) {
         OutputReferenceUnchanged(picture);
         return;
     }
@@ -205,8 +205,8 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
 }
 
 // Without motion every label stays -1, so no block is drawn and no sample overlaps, and
-// hole filling copies every row of the reference in place: every step would output its
-// reference, which is the decoded picture.
+// every hole is a whole row: hole filling copies the rows of the reference in place (see
+// HoleFillingCopiesInPlace), and every step outputs its reference, the decoded picture.
 void PredictionEngine::OutputReferenceUnchanged(const DecodedPicture& picture) {
     segmentLabels_.FillAll(-1);
     validBlockCount_ = 0;
@@ -222,6 +222,14 @@ void PredictionEngine::OutputReferenceUnchanged(const DecodedPicture& picture) {
         currentTimes_->overlapMs = 0.0;
         currentTimes_->holeFillMs = 0.0;
     }
+}
+
+// Samples beyond the displayed area are filled at the first step and never cleared. A
+// row's hole then spans the whole plane only when the displayed width is the macroblock
+// grid's; a shorter hole lets the patch search find sources beside the row. And a column
+// of at most two displayed samples is closed from the rows below the picture.
+bool PredictionEngine::HoleFillingCopiesInPlace() const {
+    return width_ == 16 * mbw_ && (height_ == 16 * mbh_ || height_ / 2 > 2);
 }
 
 void PredictionEngine::CopyIntoReference(const DecodedPicture& picture) {
