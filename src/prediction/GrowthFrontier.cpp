@@ -20,13 +20,15 @@ GrowthFrontier::GrowthFrontier(int32_t blocks, int32_t segments)
       dueBits_((static_cast<size_t>(blocks) + 63) / 64, 0),
       dueWords_((dueBits_.size() + 63) / 64, 0),
       nextMark_(static_cast<size_t>(blocks), 0),
-      changedMark_(static_cast<size_t>(segments), 0) {
+      changedMark_(static_cast<size_t>(segments), 0),
+      changedSlot_(static_cast<size_t>(segments), 0) {
     // A block has four neighbours, so it joins at most four frontiers; the lists are
     // reserved rather than filled, as most of them stay unused.
     nodeBlock_.reserve(4 * static_cast<size_t>(blocks));
     nodeNext_.reserve(4 * static_cast<size_t>(blocks));
     dueNext_.reserve(static_cast<size_t>(blocks));
     changed_.reserve(static_cast<size_t>(segments));
+    anchors_.reserve(static_cast<size_t>(segments));
 }
 
 void GrowthFrontier::Reset() {
@@ -43,6 +45,7 @@ void GrowthFrontier::Reset() {
     std::fill(changedMark_.begin(), changedMark_.end(), 0);
     dueNext_.clear();
     changed_.clear();
+    anchors_.clear();
 }
 
 void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
@@ -97,6 +100,13 @@ void GrowthFrontier::ClearDistanceClass(int32_t block) {
     }
 }
 
+void GrowthFrontier::LowerDistanceClass(int32_t block, int32_t distanceClass) {
+    const int32_t current = classOf_[static_cast<size_t>(block)];
+    if (current == kNone || distanceClass < current) {
+        SetDistanceClass(block, distanceClass);
+    }
+}
+
 void GrowthFrontier::MakeDueUpTo(int64_t threshold) {
     const int64_t last = std::min<int64_t>(threshold, kClasses - 1);
     for (int64_t word = 0; word * 64 <= last; ++word) {
@@ -132,6 +142,7 @@ void GrowthFrontier::StartPass() {
     }
     dueNext_.clear();
     changed_.clear();
+    anchors_.clear();
 }
 
 void GrowthFrontier::MakeDue(int32_t block) {
@@ -166,12 +177,13 @@ bool GrowthFrontier::TakeDue(int32_t& block) {
     return false;
 }
 
-bool GrowthFrontier::MarkChanged(int32_t segment) {
-    uint32_t& mark = changedMark_[static_cast<size_t>(segment)];
-    if (mark == pass_) {
-        return false;
+GrowthFrontier::Anchor& GrowthFrontier::MarkChanged(int32_t segment) {
+    const auto s = static_cast<size_t>(segment);
+    if (changedMark_[s] != pass_) {
+        changedMark_[s] = pass_;
+        changedSlot_[s] = static_cast<int32_t>(changed_.size());
+        changed_.push_back(segment);
+        anchors_.emplace_back();
     }
-    mark = pass_;
-    changed_.push_back(segment);
-    return true;
+    return anchors_[static_cast<size_t>(changedSlot_[s])];
 }

@@ -33,6 +33,8 @@ public:
 
     void SetDistanceClass(int32_t block, int32_t distanceClass);
     void ClearDistanceClass(int32_t block);
+    // Gives the block distanceClass unless it holds a lower one.
+    void LowerDistanceClass(int32_t block, int32_t distanceClass);
     // Makes every block whose class is at most threshold due in the current pass.
     void MakeDueUpTo(int64_t threshold);
     // The least class any block holds, or -1.
@@ -46,8 +48,15 @@ public:
     void MakeDueNext(int32_t block);
     // Takes the first due block in raster order; false when none is left.
     bool TakeDue(int32_t& block);
-    // Answers whether this is the segment's first change in the current pass.
-    bool MarkChanged(int32_t segment);
+    // Where a changed segment's mean was when its frontier was last looked at in the
+    // current pass; fresh until then.
+    struct Anchor {
+        double x = 0.0;
+        double y = 0.0;
+        bool fresh = true;
+    };
+    // Records a change of the segment in the current pass.
+    Anchor& MarkChanged(int32_t segment);
     const std::vector<int32_t>& ChangedSegments() const { return changed_; }
 
 private:
@@ -73,6 +82,8 @@ private:
     uint32_t pass_ = 0;
     std::vector<uint32_t> nextMark_;
     std::vector<uint32_t> changedMark_;
+    std::vector<int32_t> changedSlot_;
+    std::vector<Anchor> anchors_;
     std::vector<int32_t> dueNext_;
     std::vector<int32_t> changed_;
 };

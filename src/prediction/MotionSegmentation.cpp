@@ -12,6 +12,8 @@ namespace {
 constexpr double kJoinBound = 9999.0;
 constexpr double kMergeBound = 9999.9;
 constexpr double kMergeThresholdCap = 2.0;
+// How far a segment's mean may move within a pass before its frontier is looked at again.
+constexpr double kAnchorSlack = 0.5;
 
 // Up, left, right, down.
 constexpr int32_t kNeighbourRow[4] = {-1, 0, 0, 1};
@@ -164,7 +166,7 @@ void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int
 // One pass of the growth, as a visit of every growable block in raster order would make
 // it: a block is only visited when something around it changed since its last try, or
 // when the threshold reaches the distance it failed by. The others would fail again.
-int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t lowestLabel) {
+int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel) {
     const int32_t columns = segmentLabels_.columns();
     const auto labelOf = [&](int32_t block) {
         return segmentLabels_(block / columns, block % columns);
@@ -191,20 +193,42 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t lowestLabel) {
         ++assigned;
         frontier_.ClearDistanceClass(block);
         ExtendFrontier(r, c, nearest.segment, block, lowestLabel);
-        // The segment's mean moved: its frontier after this block sees the new mean in
-        // this pass, and all of it is tried again in the next.
-        if (frontier_.MarkChanged(nearest.segment)) {
+        // The segment's mean moved, and its frontier after this block meets the moved
+        // mean in this pass. While the mean stays within kAnchorSlack of where it was
+        // when that frontier was last looked at, a block farther than the threshold
+        // plus that slack from there cannot come within the threshold.
+        const SegmentStats& stats = segmentStats_[static_cast<size_t>(nearest.segment)];
+        GrowthFrontier::Anchor& anchor = frontier_.MarkChanged(nearest.segment);
+        if (anchor.fresh || SquaredDistance(anchor.x, anchor.y, stats.meanX, stats.meanY) >
+                                kAnchorSlack * kAnchorSlack) {
+            anchor = {stats.meanX, stats.meanY, false};
+            const double reach = std::sqrt(static_cast<double>(threshold)) + kAnchorSlack + 1e-6;
             frontier_.VisitFrontier(nearest.segment, inFrontier, [&](int32_t member) {
-                if (member > block && Growable(labelOf(member), lowestLabel)) {
+                if (member <= block || !Growable(labelOf(member), lowestLabel)) {
+                    return;
+                }
+                const MotionVector& v = blockMotion_(member / columns, member % columns);
+                if (SquaredDistance(anchor.x, anchor.y, v.x, v.y) <= reach * reach) {
                     frontier_.MakeDue(member);
                 }
             });
         }
     }
+    // With the means as this pass leaves them, a block next to a changed segment needs
+    // a new try only if that segment now lies within the next pass's threshold; for
+    // later thresholds its distance class must not exceed that distance.
     for (const int32_t segment : frontier_.ChangedSegments()) {
+        const SegmentStats& stats = segmentStats_[static_cast<size_t>(segment)];
         frontier_.VisitFrontier(segment, inFrontier, [&](int32_t member) {
-            if (Growable(labelOf(member), lowestLabel)) {
+            if (!Growable(labelOf(member), lowestLabel)) {
+                return;
+            }
+            const MotionVector& v = blockMotion_(member / columns, member % columns);
+            const double distance = SquaredDistance(stats.meanX, stats.meanY, v.x, v.y);
+            if (distance <= nextThreshold) {
                 frontier_.MakeDueNext(member);
+            } else if (distance < kJoinBound) {
+                frontier_.LowerDistanceClass(member, static_cast<int32_t>(std::ceil(distance)));
             }
         });
     }
@@ -216,7 +240,7 @@ int32_t PredictionEngine::Grow(int32_t threshold) {
     frontier_.StartPass();
     frontier_.MakeDueUpTo(threshold);
     for (;;) {
-        const int32_t assigned = GrowPass(threshold, 1);
+        const int32_t assigned = GrowPass(threshold, threshold, 1);
         if (assigned == 0) {
             return total;
         }
@@ -349,7 +373,7 @@ void PredictionEngine::GrowUntilAssigned(int32_t t) {
             frontier_.StartPass();
         }
         frontier_.MakeDueUpTo(t);
-        const int32_t assigned = GrowPass(t, 0);
+        const int32_t assigned = GrowPass(t, t + 1, 0);
         if (assigned == waiting) {
             return;  // no block failed to join
         }

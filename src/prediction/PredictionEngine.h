@@ -176,7 +176,8 @@ private:
     // Labels from lowestLabel to 1 may join: 1 while seeding, 0 in the final growth.
     static bool Growable(int32_t label, int32_t lowestLabel);
     void ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor, int32_t lowestLabel);
-    int32_t GrowPass(int32_t threshold, int32_t lowestLabel);
+    // nextThreshold is the one the pass after this one will use.
+    int32_t GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel);
     int32_t Grow(int32_t threshold);
     int32_t NewSegment(const Seed& seed, int32_t id);
     void GrowUntilAssigned(int32_t t);
