@@ -10,58 +10,57 @@ constexpr size_t kClassWords = (GrowthFrontier::kClasses + 63) / 64;
 
 }  // namespace
 
-GrowthFrontier::GrowthFrontier(int32_t blocks, int32_t segments)
-    : head_(static_cast<size_t>(segments), kNone),
-      classOf_(static_cast<size_t>(blocks), kNone),
-      classPrevious_(static_cast<size_t>(blocks), kNone),
-      classNext_(static_cast<size_t>(blocks), kNone),
-      classHead_(kClasses, kNone),
-      classUsed_(kClassWords, 0),
+GrowthFrontier::GrowthFrontier(int32_t blocks)
+    : classUsed_(kClassWords, 0),
       dueBits_((static_cast<size_t>(blocks) + 63) / 64, 0),
       dueWords_((dueBits_.size() + 63) / 64, 0),
-      nextMark_(static_cast<size_t>(blocks), 0),
-      changedMark_(static_cast<size_t>(segments), 0),
-      changedSlot_(static_cast<size_t>(segments), 0) {
-    // A block has four neighbours, so it joins at most four frontiers; the lists are
-    // reserved rather than filled, as most of them stay unused.
-    nodeBlock_.reserve(4 * static_cast<size_t>(blocks));
-    nodeNext_.reserve(4 * static_cast<size_t>(blocks));
+      dueNextBits_(dueBits_.size(), 0) {
+    // Reserved rather than filled: only the preparations that segment use them, and only
+    // in part.
+    classHead_.reserve(kClasses);
     dueNext_.reserve(static_cast<size_t>(blocks));
-    changed_.reserve(static_cast<size_t>(segments));
-    anchors_.reserve(static_cast<size_t>(segments));
+    changed_.reserve(static_cast<size_t>(blocks) + 3);
+    anchors_.reserve(static_cast<size_t>(blocks) + 3);
 }
 
-void GrowthFrontier::Reset() {
-    nodeBlock_.clear();
-    nodeNext_.clear();
-    std::fill(classOf_.begin(), classOf_.end(), kNone);
-    std::fill(classHead_.begin(), classHead_.end(), kNone);
+void GrowthFrontier::Reset(const LentTables& tables) {
+    tables_ = tables;
+    std::fill(tables_.heads.begin(), tables_.heads.end(), kNone);
+    std::fill(tables_.classOf.begin(), tables_.classOf.end(), kNone);
+    tables_.nodes->clear();
+    freeNodes_ = kNone;
+    classHead_.assign(kClasses, kNone);
     std::fill(classUsed_.begin(), classUsed_.end(), 0);
     std::fill(dueBits_.begin(), dueBits_.end(), 0);
     std::fill(dueWords_.begin(), dueWords_.end(), 0);
     scanFrom_ = 0;
-    pass_ = 0;
-    std::fill(nextMark_.begin(), nextMark_.end(), 0);
-    std::fill(changedMark_.begin(), changedMark_.end(), 0);
+    std::fill(dueNextBits_.begin(), dueNextBits_.end(), 0);
     dueNext_.clear();
     changed_.clear();
     anchors_.clear();
 }
 
 void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
-    int32_t& first = head_[static_cast<size_t>(segment)];
-    nodeBlock_.push_back(block);
-    nodeNext_.push_back(first);
-    first = static_cast<int32_t>(nodeBlock_.size()) - 1;
+    int32_t& first = tables_.heads[static_cast<size_t>(segment)];
+    std::vector<std::pair<int32_t, int32_t>>& nodes = *tables_.nodes;
+    int32_t node = freeNodes_;
+    if (node != kNone) {
+        freeNodes_ = nodes[static_cast<size_t>(node)].second;
+        nodes[static_cast<size_t>(node)] = {block, first};
+    } else {
+        node = static_cast<int32_t>(nodes.size());
+        nodes.emplace_back(block, first);
+    }
+    first = node;
 }
 
 void GrowthFrontier::Unlink(int32_t block) {
     const auto b = static_cast<size_t>(block);
-    const int32_t distanceClass = classOf_[b];
-    const int32_t previous = classPrevious_[b];
-    const int32_t next = classNext_[b];
+    const int32_t distanceClass = tables_.classOf[b];
+    const int32_t previous = tables_.classPrevious[b];
+    const int32_t next = tables_.classNext[b];
     if (previous != kNone) {
-        classNext_[static_cast<size_t>(previous)] = next;
+        tables_.classNext[static_cast<size_t>(previous)] = next;
     } else {
         classHead_[static_cast<size_t>(distanceClass)] = next;
         if (next == kNone) {
@@ -70,38 +69,38 @@ void GrowthFrontier::Unlink(int32_t block) {
         }
     }
     if (next != kNone) {
-        classPrevious_[static_cast<size_t>(next)] = previous;
+        tables_.classPrevious[static_cast<size_t>(next)] = previous;
     }
-    classOf_[b] = kNone;
+    tables_.classOf[b] = kNone;
 }
 
 void GrowthFrontier::SetDistanceClass(int32_t block, int32_t distanceClass) {
     const auto b = static_cast<size_t>(block);
-    if (classOf_[b] == distanceClass) {
+    if (tables_.classOf[b] == distanceClass) {
         return;
     }
-    if (classOf_[b] != kNone) {
+    if (tables_.classOf[b] != kNone) {
         Unlink(block);
     }
     const auto c = static_cast<size_t>(distanceClass);
-    classOf_[b] = distanceClass;
-    classPrevious_[b] = kNone;
-    classNext_[b] = classHead_[c];
+    tables_.classOf[b] = distanceClass;
+    tables_.classPrevious[b] = kNone;
+    tables_.classNext[b] = classHead_[c];
     if (classHead_[c] != kNone) {
-        classPrevious_[static_cast<size_t>(classHead_[c])] = block;
+        tables_.classPrevious[static_cast<size_t>(classHead_[c])] = block;
     }
     classHead_[c] = block;
     classUsed_[c / 64] |= uint64_t{1} << (c % 64);
 }
 
 void GrowthFrontier::ClearDistanceClass(int32_t block) {
-    if (classOf_[static_cast<size_t>(block)] != kNone) {
+    if (tables_.classOf[static_cast<size_t>(block)] != kNone) {
         Unlink(block);
     }
 }
 
 void GrowthFrontier::LowerDistanceClass(int32_t block, int32_t distanceClass) {
-    const int32_t current = classOf_[static_cast<size_t>(block)];
+    const int32_t current = tables_.classOf[static_cast<size_t>(block)];
     if (current == kNone || distanceClass < current) {
         SetDistanceClass(block, distanceClass);
     }
@@ -118,7 +117,7 @@ void GrowthFrontier::MakeDueUpTo(int64_t threshold) {
             }
             used &= used - 1;
             for (int32_t block = classHead_[static_cast<size_t>(distanceClass)]; block != kNone;
-                 block = classNext_[static_cast<size_t>(block)]) {
+                 block = tables_.classNext[static_cast<size_t>(block)]) {
                 MakeDue(block);
             }
         }
@@ -135,9 +134,10 @@ int32_t GrowthFrontier::LowestClass() const {
 }
 
 void GrowthFrontier::StartPass() {
-    ++pass_;
     scanFrom_ = 0;
     for (const int32_t block : dueNext_) {
+        const auto b = static_cast<size_t>(block);
+        dueNextBits_[b / 64] &= ~(uint64_t{1} << (b % 64));
         MakeDue(block);
     }
     dueNext_.clear();
@@ -147,14 +147,14 @@ void GrowthFrontier::StartPass() {
 
 void GrowthFrontier::MakeDue(int32_t block) {
     const auto word = static_cast<size_t>(block) / 64;
-    dueBits_[word] |= uint64_t{1} << (static_cast<size_t>(block) % 64);
-    dueWords_[word / 64] |= uint64_t{1} << (word % 64);
+    SetBit(dueBits_, static_cast<size_t>(block));
+    SetBit(dueWords_, word);
 }
 
 void GrowthFrontier::MakeDueNext(int32_t block) {
-    uint32_t& mark = nextMark_[static_cast<size_t>(block)];
-    if (mark != pass_ + 1) {
-        mark = pass_ + 1;
+    const auto b = static_cast<size_t>(block);
+    if ((dueNextBits_[b / 64] & (uint64_t{1} << (b % 64))) == 0) {
+        SetBit(dueNextBits_, b);
         dueNext_.push_back(block);
     }
 }
@@ -178,12 +178,12 @@ bool GrowthFrontier::TakeDue(int32_t& block) {
 }
 
 GrowthFrontier::Anchor& GrowthFrontier::MarkChanged(int32_t segment) {
-    const auto s = static_cast<size_t>(segment);
-    if (changedMark_[s] != pass_) {
-        changedMark_[s] = pass_;
-        changedSlot_[s] = static_cast<int32_t>(changed_.size());
+    int32_t& slot = tables_.changeSlots[static_cast<size_t>(segment)];
+    const auto index = static_cast<size_t>(slot);
+    if (slot < 0 || index >= changed_.size() || changed_[index] != segment) {
+        slot = static_cast<int32_t>(changed_.size());
         changed_.push_back(segment);
         anchors_.emplace_back();
     }
-    return anchors_[static_cast<size_t>(changedSlot_[s])];
+    return anchors_[static_cast<size_t>(slot)];
 }

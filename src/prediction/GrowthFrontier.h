@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 // Bookkeeping that lets the region growing of the segmentation visit, in each pass, only
@@ -19,12 +21,26 @@ public:
     // Distances of a nearest segment lie below the join bound of 9999.
     static constexpr int32_t kClasses = 10000;
 
-    GrowthFrontier(int32_t blocks, int32_t segments);
+    // Tables lent by the owner for one segmentation, which other stages use between
+    // segmentations: heads and change slots hold an entry per segment number, the class tables
+    // one per block.
+    struct LentTables {
+        std::span<int32_t> heads;
+        std::span<int32_t> changeSlots;
+        std::span<int32_t> classOf;
+        std::span<int32_t> classPrevious;
+        std::span<int32_t> classNext;
+        // Frontier nodes, a block and the next node of its list, within the capacity the
+        // vector has: a block is in at most four frontiers at a time.
+        std::vector<std::pair<int32_t, int32_t>>* nodes = nullptr;
+    };
 
-    // Empties every list for a new segmentation.
-    void Reset();
+    explicit GrowthFrontier(int32_t blocks);
 
-    void StartSegment(int32_t segment) { head_[static_cast<size_t>(segment)] = -1; }
+    // Empties every list for a new segmentation over the lent tables.
+    void Reset(const LentTables& tables);
+
+    void StartSegment(int32_t segment) { tables_.heads[static_cast<size_t>(segment)] = -1; }
     void AddToFrontier(int32_t segment, int32_t block);
     // Calls visit(block) for every block of the segment's frontier that keep(block) still
     // accepts, and drops the others for good.
@@ -61,14 +77,15 @@ public:
 
 private:
     void Unlink(int32_t block);
+    static void SetBit(std::vector<uint64_t>& bits, size_t index) {
+        bits[index / 64] |= uint64_t{1} << (index % 64);
+    }
 
-    std::vector<int32_t> head_;
-    std::vector<int32_t> nodeBlock_;
-    std::vector<int32_t> nodeNext_;
+    LentTables tables_;
 
-    std::vector<int32_t> classOf_;
-    std::vector<int32_t> classPrevious_;
-    std::vector<int32_t> classNext_;
+    // Dropped frontier nodes are reused first.
+    int32_t freeNodes_ = -1;
+
     std::vector<int32_t> classHead_;
     std::vector<uint64_t> classUsed_;
 
@@ -78,27 +95,26 @@ private:
     std::vector<uint64_t> dueBits_;
     std::vector<uint64_t> dueWords_;
     size_t scanFrom_ = 0;
-    // Pass numbers: a block is due next when its mark is the one after the current pass.
-    uint32_t pass_ = 0;
-    std::vector<uint32_t> nextMark_;
-    std::vector<uint32_t> changedMark_;
-    std::vector<int32_t> changedSlot_;
-    std::vector<Anchor> anchors_;
+    std::vector<uint64_t> dueNextBits_;
     std::vector<int32_t> dueNext_;
+    // The segments changed in the current pass, a segment's slot naming its entry here.
     std::vector<int32_t> changed_;
+    std::vector<Anchor> anchors_;
 };
 
 template <typename Keep, typename Visit>
 void GrowthFrontier::VisitFrontier(int32_t segment, const Keep& keep, const Visit& visit) {
-    int32_t* link = &head_[static_cast<size_t>(segment)];
+    int32_t* link = &tables_.heads[static_cast<size_t>(segment)];
     while (*link >= 0) {
-        const auto node = static_cast<size_t>(*link);
-        const int32_t block = nodeBlock_[node];
+        auto& [block, next] = (*tables_.nodes)[static_cast<size_t>(*link)];
         if (!keep(block)) {
-            *link = nodeNext_[node];
+            const int32_t node = *link;
+            *link = next;
+            next = freeNodes_;
+            freeNodes_ = node;
             continue;
         }
         visit(block);
-        link = &nodeNext_[node];
+        link = &next;
     }
 }

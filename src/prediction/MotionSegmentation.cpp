@@ -61,11 +61,20 @@ bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
 void PredictionEngine::QueueSeeds() {
     const int32_t columns = segmentLabels_.columns();
     const int32_t blocks = segmentLabels_.rows() * columns;
-    std::fill(spreadStart_.begin(), spreadStart_.end(), 0);
+    // The counts reach only as far as the largest spread, which is mostly small.
+    spreadStart_.assign(1, 0);
     for (int32_t block = 0; block < blocks; ++block) {
-        const int32_t spread = blockSpread_[static_cast<size_t>(block)];
-        if (spread < kSpreadBound && Seedable(block / columns, block % columns)) {
-            ++spreadStart_[static_cast<size_t>(spread) + 1];
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        if (Seedable(r, c)) {
+            const int32_t spread = SpreadAt(r, c);
+            if (spread < kSpreadBound) {
+                const auto index = static_cast<size_t>(spread) + 1;
+                if (spreadStart_.size() <= index) {
+                    spreadStart_.resize(index + 1, 0);
+                }
+                ++spreadStart_[index];
+            }
         }
     }
     for (size_t spread = 1; spread < spreadStart_.size(); ++spread) {
@@ -73,9 +82,14 @@ void PredictionEngine::QueueSeeds() {
     }
     seedCount_ = static_cast<size_t>(spreadStart_.back());
     for (int32_t block = 0; block < blocks; ++block) {
-        const int32_t spread = blockSpread_[static_cast<size_t>(block)];
-        if (spread < kSpreadBound && Seedable(block / columns, block % columns)) {
-            seedQueue_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] = block;
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        if (Seedable(r, c)) {
+            const int32_t spread = SpreadAt(r, c);
+            if (spread < kSpreadBound) {
+                segmentOrder_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] =
+                    block;
+            }
         }
     }
     seedCursor_ = 0;
@@ -84,15 +98,19 @@ void PredictionEngine::QueueSeeds() {
 bool PredictionEngine::FindSeed(Seed& seed) {
     const int32_t columns = segmentLabels_.columns();
     while (seedCursor_ < seedCount_) {
-        const int32_t block = seedQueue_[seedCursor_++];
+        const int32_t block = segmentOrder_[seedCursor_++];
         const int32_t r = block / columns;
         const int32_t c = block % columns;
         if (Seedable(r, c)) {
-            seed = {r, c, blockSpread_[static_cast<size_t>(block)]};
+            seed = {r, c, SpreadAt(r, c)};
             return true;
         }
     }
     return false;
+}
+
+GrowthFrontier::LentTables PredictionEngine::SegmentationTables() {
+    return {drawStart_, drawEnd_, chromaDrawStart_, chromaDrawEnd_, labelCounts_, &adjacentPairs_};
 }
 
 PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t r,
@@ -319,13 +337,7 @@ int32_t PredictionEngine::segmentMotion() {
         return 2;  // no block can seed a segment
     }
     const auto t0 = static_cast<int32_t>(std::min<int64_t>(2, squares / valid + 1));
-    // The vectors do not change while segmenting, so neither do the spreads.
-    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
-        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
-            blockSpread_[static_cast<size_t>(r * blockMotion_.columns() + c)] = SpreadAt(r, c);
-        }
-    }
-    frontier_.Reset();
+    frontier_.Reset(SegmentationTables());
     QueueSeeds();
     int32_t t = 0;
     bool seeded = false;

@@ -74,7 +74,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       macroblockCandidates_(mbh_, mbw_),
       blockScratch_(2 * mbh_, 2 * mbw_),
       chromaScratch_(mbh_, mbw_),
-      frontier_(4 * mbw_ * mbh_, 4 * mbw_ * mbh_ + 3) {
+      frontier_(4 * mbw_ * mbh_) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.
     const auto blocks = static_cast<size_t>(4 * mbw_ * mbh_);
@@ -87,9 +87,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     segmentOrder_.resize(segments);
     columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
     columnGroupGaps_.resize(static_cast<size_t>(2 * mbw_));
-    blockSpread_.resize(blocks);
-    seedQueue_.resize(blocks);
-    spreadStart_.resize(static_cast<size_t>(kSpreadBound) + 1);
+    spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);
     drawStart_.resize(segments);

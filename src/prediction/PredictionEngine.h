@@ -170,6 +170,7 @@ private:
     int32_t SpreadAt(int32_t r, int32_t c) const;
     bool Seedable(int32_t r, int32_t c) const;
     void QueueSeeds();
+    GrowthFrontier::LentTables SegmentationTables();
     bool FindSeed(Seed& seed);
     NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
     bool JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest, double threshold);
@@ -226,9 +227,10 @@ private:
     std::vector<int32_t> segmentOrder_;
     std::vector<int32_t> columnGapStart_;
     std::vector<int32_t> columnGroupGaps_;
-    std::vector<int32_t> blockSpread_;
-    // Blocks able to seed at the start, by spread and then raster order.
-    std::vector<int32_t> seedQueue_;
+    // The blocks able to seed at the start of a segmentation, by spread and then raster
+    // order, are kept in segmentOrder_, and the growth borrows the draw tables,
+    // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
+    // use of its own, so a segmentation takes hardly more memory than before.
     std::vector<int32_t> spreadStart_;
     size_t seedCount_ = 0;
     size_t seedCursor_ = 0;
