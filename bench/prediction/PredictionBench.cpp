@@ -1,28 +1,34 @@
-// Time per prediction step on CIF pictures, per recipe, with the last step's stage times
-// as counters (milliseconds).
+// Time per prediction step at CIF, 720p and 1080p, per recipe, with the last step's stage
+// times as counters (milliseconds) and the cost per luma sample, which stays flat across
+// the sizes as long as every stage does work in proportion to the picture.
 #include <benchmark/benchmark.h>
 
 #include "prediction/PanningSequence.h"
 
 namespace {
 
-constexpr int32_t kWidth = 352;
-constexpr int32_t kHeight = 288;
-constexpr int32_t kMbw = kWidth / 16;
-constexpr int32_t kMbh = kHeight / 16;
+struct Size {
+    int32_t width;
+    int32_t height;
+};
 
-// A camera pan of (-5, 3) half samples with a faster object in the middle, vectors that
-// wander by a half sample as coded ones do, some four-vector macroblocks and a
-// few intra macroblocks.
-std::vector<MacroblockMotion> RealisticMotion() {
+constexpr Size kSizes[] = {{352, 288}, {1280, 720}, {1920, 1080}};
+
+// A camera pan with a faster object in the middle, both scaled with the picture as in a
+// clip filmed once and shown at every size; vectors that wander by a half sample as coded
+// ones do, some four-vector macroblocks and a few intra macroblocks.
+std::vector<MacroblockMotion> RealisticMotion(int32_t mbw, int32_t mbh) {
     std::mt19937 random(3);
     const auto jitter = [&] { return static_cast<int32_t>(random() % 3) - 1; };
-    auto motion = UniformMotion(kMbw, kMbh, {0, 0});
-    for (int32_t r = 0; r < kMbh; ++r) {
-        for (int32_t c = 0; c < kMbw; ++c) {
-            MacroblockMotion& m = motion[static_cast<size_t>(r * kMbw + c)];
-            const bool object = r >= 6 && r < 12 && c >= 8 && c < 15;
-            const MotionVector base = object ? MotionVector{14, -6} : MotionVector{-5, 3};
+    const double scale = mbw / 22.0;
+    const auto scaled = [&](int32_t v) { return static_cast<int32_t>(v * scale); };
+    auto motion = UniformMotion(mbw, mbh, {0, 0});
+    for (int32_t r = 0; r < mbh; ++r) {
+        for (int32_t c = 0; c < mbw; ++c) {
+            MacroblockMotion& m = motion[static_cast<size_t>(r * mbw + c)];
+            const bool object = r * 3 >= mbh && r * 3 < 2 * mbh && c * 3 >= mbw && c * 3 < 2 * mbw;
+            const MotionVector base =
+                object ? MotionVector{scaled(14), scaled(-6)} : MotionVector{scaled(-5), scaled(3)};
             const auto kind = random() % 20;
             m.mode = kind == 0 ? kModeIntra : (kind < 4 ? kModeInter4V : kModeInter);
             for (auto& v : m.blockMv) {
@@ -35,12 +41,15 @@ std::vector<MacroblockMotion> RealisticMotion() {
 }
 
 void PredictionStep(benchmark::State& state) {
-    const auto algorithm = static_cast<int32_t>(state.range(0));
-    const auto steps = static_cast<int32_t>(state.range(1));
-    const PannedTexture texture(kWidth + 128, kHeight + 128, 9);
-    const I420Picture picture = texture.Picture(kWidth, kHeight, 0, 3, -2);
-    const auto motion = RealisticMotion();
-    EngineFixture f(kMbw, kMbh, algorithm, steps);
+    const Size size = kSizes[state.range(0)];
+    const auto algorithm = static_cast<int32_t>(state.range(1));
+    const auto steps = static_cast<int32_t>(state.range(2));
+    const int32_t mbw = (size.width + 15) / 16;
+    const int32_t mbh = (size.height + 15) / 16;
+    const PannedTexture texture(size.width + 128, size.height + 128, 9);
+    const I420Picture picture = texture.Picture(size.width, size.height, 0, 3, -2);
+    const auto motion = RealisticMotion(mbw, mbh);
+    EngineFixture f(mbw, mbh, algorithm, steps, size.width, size.height);
     PredictionTimes sum;
     for (auto _ : state) {
         PredictionTimes times;
@@ -58,11 +67,13 @@ void PredictionStep(benchmark::State& state) {
     state.counters["projection_ms"] = sum.temporalMs / runs;
     state.counters["overlap_ms"] = sum.overlapMs / runs;
     state.counters["holes_ms"] = sum.holeFillMs / runs;
+    state.counters["step_ns_per_sample"] =
+        sum.predTotalMs * 1e6 / runs / steps / (static_cast<double>(size.width) * size.height);
 }
 
 BENCHMARK(PredictionStep)
-    ->ArgNames({"mvAlgorithm", "steps"})
-    ->ArgsProduct({{0, 1, 2, 3, 7}, {1, 3}})
+    ->ArgNames({"size", "mvAlgorithm", "steps"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 5, 6, 7}, {1, 3}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,10 +9,11 @@
 
 namespace {
 
-constexpr int32_t kSpreadBound = 32767;
 constexpr double kJoinBound = 9999.0;
 constexpr double kMergeBound = 9999.9;
 constexpr double kMergeThresholdCap = 2.0;
+// How far a segment's mean may move within a pass before its frontier is looked at again.
+constexpr double kAnchorSlack = 0.5;
 
 // Up, left, right, down.
 constexpr int32_t kNeighbourRow[4] = {-1, 0, 0, 1};
@@ -42,34 +43,74 @@ int32_t PredictionEngine::SpreadAt(int32_t r, int32_t c) const {
     return spread < kSpreadBound ? static_cast<int32_t>(spread) : kSpreadBound;
 }
 
-bool PredictionEngine::FindSeed(Seed& seed) const {
-    int32_t best = kSpreadBound;
-    bool found = false;
-    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            if (segmentLabels_(r, c) != 1) {
-                continue;
-            }
-            bool surrounded = true;
-            for (size_t k = 0; k < 4 && surrounded; ++k) {
-                surrounded = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) == 1;
-            }
-            if (!surrounded) {
-                continue;
-            }
-            const int32_t spread =
-                blockSpread_[static_cast<size_t>(r * segmentLabels_.columns() + c)];
-            if (spread < best) {
-                best = spread;
-                seed = {r, c, spread};
-                found = true;
-                if (spread == 0) {
-                    return true;
+bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
+    if (segmentLabels_(r, c) != 1) {
+        return false;
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        if (segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Labels only ever leave 1 while seeding and the spreads stay as they are, so the
+// blocks that can seed only become fewer: the seed a scan of the grid would find is the
+// first one still able to seed in the order of spread, then raster order.
+void PredictionEngine::QueueSeeds() {
+    const int32_t columns = segmentLabels_.columns();
+    const int32_t blocks = segmentLabels_.rows() * columns;
+    // The counts reach only as far as the largest spread, which is mostly small.
+    spreadStart_.assign(1, 0);
+    for (int32_t block = 0; block < blocks; ++block) {
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        if (Seedable(r, c)) {
+            const int32_t spread = SpreadAt(r, c);
+            if (spread < kSpreadBound) {
+                const auto index = static_cast<size_t>(spread) + 1;
+                if (spreadStart_.size() <= index) {
+                    spreadStart_.resize(index + 1, 0);
                 }
+                ++spreadStart_[index];
             }
         }
     }
-    return found;
+    for (size_t spread = 1; spread < spreadStart_.size(); ++spread) {
+        spreadStart_[spread] += spreadStart_[spread - 1];
+    }
+    seedCount_ = static_cast<size_t>(spreadStart_.back());
+    for (int32_t block = 0; block < blocks; ++block) {
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        if (Seedable(r, c)) {
+            const int32_t spread = SpreadAt(r, c);
+            if (spread < kSpreadBound) {
+                segmentOrder_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] =
+                    block;
+            }
+        }
+    }
+    seedCursor_ = 0;
+}
+
+bool PredictionEngine::FindSeed(Seed& seed) {
+    const int32_t columns = segmentLabels_.columns();
+    while (seedCursor_ < seedCount_) {
+        const int32_t block = segmentOrder_[seedCursor_++];
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        if (Seedable(r, c)) {
+            seed = {r, c, SpreadAt(r, c)};
+            return true;
+        }
+    }
+    return false;
+}
+
+GrowthFrontier::LentTables PredictionEngine::SegmentationTables() {
+    return {drawStart_, drawEnd_, chromaDrawStart_, chromaDrawEnd_, labelCounts_, &adjacentPairs_};
 }
 
 PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t r,
@@ -90,10 +131,6 @@ PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32
     return nearest;
 }
 
-bool PredictionEngine::Join(int32_t r, int32_t c, double threshold) {
-    return JoinNearest(r, c, NearestNeighbourSegment(r, c), threshold);
-}
-
 bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest,
                                    double threshold) {
     if (nearest.segment == 0 || nearest.distance > threshold) {
@@ -108,44 +145,173 @@ bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& n
     return true;
 }
 
-int32_t PredictionEngine::Grow(double threshold) {
-    int32_t total = 0;
-    for (;;) {
-        int32_t assigned = 0;
-        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-                if (segmentLabels_(r, c) == 1 && Join(r, c, threshold)) {
-                    ++assigned;
-                }
+bool PredictionEngine::Growable(int32_t label, int32_t lowestLabel) {
+    return label >= lowestLabel && label <= 1;
+}
+
+// A block that just became a member of segment joins the frontier of each neighbour
+// not yet next to that segment, and those neighbours are tried again: in this pass
+// when the visit has not reached them yet, else in the next.
+void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor,
+                                      int32_t lowestLabel) {
+    const int32_t columns = segmentLabels_.columns();
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t nr = r + kNeighbourRow[k];
+        const int32_t nc = c + kNeighbourColumn[k];
+        if (!segmentLabels_.Inside(nr, nc) || !Growable(segmentLabels_(nr, nc), 0)) {
+            continue;
+        }
+        bool listed = false;
+        for (size_t m = 0; m < 4 && !listed; ++m) {
+            const int32_t mr = nr + kNeighbourRow[m];
+            const int32_t mc = nc + kNeighbourColumn[m];
+            listed = (mr != r || mc != c) && segmentLabels_(mr, mc) == segment;
+        }
+        const int32_t block = nr * columns + nc;
+        if (!listed) {
+            frontier_.AddToFrontier(segment, block);
+        }
+        if (Growable(segmentLabels_(nr, nc), lowestLabel)) {
+            if (block > cursor) {
+                frontier_.MakeDue(block);
+            } else {
+                frontier_.MakeDueNext(block);
             }
         }
+    }
+}
+
+// One pass of the growth, as a visit of every growable block in raster order would make
+// it: a block is only visited when something around it changed since its last try, or
+// when the threshold reaches the distance it failed by. The others would fail again.
+int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel) {
+    const int32_t columns = segmentLabels_.columns();
+    const auto labelOf = [&](int32_t block) {
+        return segmentLabels_(block / columns, block % columns);
+    };
+    const auto inFrontier = [&](int32_t block) { return Growable(labelOf(block), 0); };
+    int32_t assigned = 0;
+    int32_t block = 0;
+    while (frontier_.TakeDue(block)) {
+        if (!Growable(labelOf(block), lowestLabel)) {
+            continue;
+        }
+        const int32_t r = block / columns;
+        const int32_t c = block % columns;
+        const NearestSegment nearest = NearestNeighbourSegment(r, c);
+        if (!JoinNearest(r, c, nearest, threshold)) {
+            if (nearest.segment == 0) {
+                frontier_.ClearDistanceClass(block);
+            } else {
+                frontier_.SetDistanceClass(block,
+                                           static_cast<int32_t>(std::ceil(nearest.distance)));
+            }
+            continue;
+        }
+        ++assigned;
+        frontier_.ClearDistanceClass(block);
+        ExtendFrontier(r, c, nearest.segment, block, lowestLabel);
+        // The segment's mean moved, and its frontier after this block meets the moved
+        // mean in this pass. While the mean stays within kAnchorSlack of where it was
+        // when that frontier was last looked at, a block farther than the threshold
+        // plus that slack from there cannot come within the threshold.
+        const SegmentStats& stats = segmentStats_[static_cast<size_t>(nearest.segment)];
+        GrowthFrontier::Anchor& anchor = frontier_.MarkChanged(nearest.segment);
+        if (anchor.fresh || SquaredDistance(anchor.x, anchor.y, stats.meanX, stats.meanY) >
+                                kAnchorSlack * kAnchorSlack) {
+            anchor = {stats.meanX, stats.meanY, false};
+            const double reach = std::sqrt(static_cast<double>(threshold)) + kAnchorSlack + 1e-6;
+            frontier_.VisitFrontier(nearest.segment, inFrontier, [&](int32_t member) {
+                if (member <= block || !Growable(labelOf(member), lowestLabel)) {
+                    return;
+                }
+                const MotionVector& v = blockMotion_(member / columns, member % columns);
+                if (SquaredDistance(anchor.x, anchor.y, v.x, v.y) <= reach * reach) {
+                    frontier_.MakeDue(member);
+                }
+            });
+        }
+    }
+    // With the means as this pass leaves them, a block next to a changed segment needs
+    // a new try only if that segment now lies within the next pass's threshold; for
+    // later thresholds its distance class must not exceed that distance.
+    for (const int32_t segment : frontier_.ChangedSegments()) {
+        const SegmentStats& stats = segmentStats_[static_cast<size_t>(segment)];
+        frontier_.VisitFrontier(segment, inFrontier, [&](int32_t member) {
+            if (!Growable(labelOf(member), lowestLabel)) {
+                return;
+            }
+            const MotionVector& v = blockMotion_(member / columns, member % columns);
+            const double distance = SquaredDistance(stats.meanX, stats.meanY, v.x, v.y);
+            if (distance <= nextThreshold) {
+                frontier_.MakeDueNext(member);
+            } else if (distance < kJoinBound) {
+                frontier_.LowerDistanceClass(member, static_cast<int32_t>(std::ceil(distance)));
+            }
+        });
+    }
+    return assigned;
+}
+
+int32_t PredictionEngine::Grow(int32_t threshold) {
+    int32_t total = 0;
+    frontier_.StartPass();
+    frontier_.MakeDueUpTo(threshold);
+    for (;;) {
+        const int32_t assigned = GrowPass(threshold, threshold, 1);
         if (assigned == 0) {
             return total;
         }
         total += assigned;
+        frontier_.StartPass();
     }
 }
 
 int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
-    if (segmentLabels_(seed.row, seed.column) != 1) {
+    if (!Seedable(seed.row, seed.column)) {
         return 0;
     }
+    // The seed first, then its neighbours up, left, right and down.
+    int32_t rows[5] = {seed.row};
+    int32_t columns[5] = {seed.column};
     for (size_t k = 0; k < 4; ++k) {
-        if (segmentLabels_(seed.row + kNeighbourRow[k], seed.column + kNeighbourColumn[k]) != 1) {
-            return 0;
+        rows[k + 1] = seed.row + kNeighbourRow[k];
+        columns[k + 1] = seed.column + kNeighbourColumn[k];
+    }
+    double sumX = 0.0;
+    double sumY = 0.0;
+    for (size_t k = 0; k < 5; ++k) {
+        segmentLabels_(rows[k], columns[k]) = id;
+        sumX += blockMotion_(rows[k], columns[k]).x;
+        sumY += blockMotion_(rows[k], columns[k]).y;
+        if (segmentLabels_.Inside(rows[k], columns[k])) {
+            frontier_.ClearDistanceClass(rows[k] * segmentLabels_.columns() + columns[k]);
         }
     }
-    double sumX = blockMotion_(seed.row, seed.column).x;
-    double sumY = blockMotion_(seed.row, seed.column).y;
-    segmentLabels_(seed.row, seed.column) = id;
-    for (size_t k = 0; k < 4; ++k) {
-        const int32_t r = seed.row + kNeighbourRow[k];
-        const int32_t c = seed.column + kNeighbourColumn[k];
-        segmentLabels_(r, c) = id;
-        sumX += blockMotion_(r, c).x;
-        sumY += blockMotion_(r, c).y;
-    }
     segmentStats_[static_cast<size_t>(id)] = {sumX / 5.0, sumY / 5.0, 5};
+    frontier_.StartSegment(id);
+    // A block next to several of the five joins the new frontier once.
+    for (size_t k = 0; k < 5; ++k) {
+        for (size_t n = 0; n < 4; ++n) {
+            const int32_t nr = rows[k] + kNeighbourRow[n];
+            const int32_t nc = columns[k] + kNeighbourColumn[n];
+            if (!segmentLabels_.Inside(nr, nc) || !Growable(segmentLabels_(nr, nc), 0)) {
+                continue;
+            }
+            bool seen = false;
+            for (size_t e = 0; e < k && !seen; ++e) {
+                seen = std::abs(nr - rows[e]) + std::abs(nc - columns[e]) == 1;
+            }
+            if (seen) {
+                continue;
+            }
+            const int32_t block = nr * segmentLabels_.columns() + nc;
+            frontier_.AddToFrontier(id, block);
+            if (segmentLabels_(nr, nc) == 1) {
+                frontier_.MakeDueNext(block);
+            }
+        }
+    }
     return 5;
 }
 
@@ -171,12 +337,8 @@ int32_t PredictionEngine::segmentMotion() {
         return 2;  // no block can seed a segment
     }
     const auto t0 = static_cast<int32_t>(std::min<int64_t>(2, squares / valid + 1));
-    // The vectors do not change while segmenting, so neither do the spreads.
-    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
-        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
-            blockSpread_[static_cast<size_t>(r * blockMotion_.columns() + c)] = SpreadAt(r, c);
-        }
-    }
+    frontier_.Reset(SegmentationTables());
+    QueueSeeds();
     int32_t t = 0;
     bool seeded = false;
     Seed seed;
@@ -207,39 +369,36 @@ int32_t PredictionEngine::segmentMotion() {
 }
 
 void PredictionEngine::GrowUntilAssigned(int32_t t) {
-    for (;;) {
+    // The intra blocks take part from now on, and none of them has been tried yet.
+    frontier_.StartPass();
+    int32_t waiting = 0;
+    const int32_t columns = segmentLabels_.columns();
+    for (int32_t block = 0; block < segmentLabels_.rows() * columns; ++block) {
+        if (Growable(segmentLabels_(block / columns, block % columns), 0)) {
+            frontier_.MakeDue(block);
+            ++waiting;
+        }
+    }
+    for (bool first = true;; first = false) {
         ++t;
-        int32_t assigned = 0;
-        bool anyFailed = false;
-        double nearestMiss = std::numeric_limits<double>::infinity();
-        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-                const int32_t label = segmentLabels_(r, c);
-                if (label != 0 && label != 1) {
-                    continue;
-                }
-                const NearestSegment nearest = NearestNeighbourSegment(r, c);
-                if (JoinNearest(r, c, nearest, t)) {
-                    ++assigned;
-                    continue;
-                }
-                anyFailed = true;
-                if (nearest.segment != 0) {
-                    nearestMiss = std::min(nearestMiss, nearest.distance);
-                }
-            }
+        if (!first) {
+            frontier_.StartPass();
         }
-        if (!anyFailed) {
-            return;
+        frontier_.MakeDueUpTo(t);
+        const int32_t assigned = GrowPass(t, t + 1, 0);
+        if (assigned == waiting) {
+            return;  // no block failed to join
         }
+        waiting -= assigned;
         if (assigned == 0) {
             // Nothing changed, so later visits see the same distances: none can ever
             // join when no block has a segment within the join bound, otherwise the
             // visits before the nearest distance would assign nothing either.
-            if (nearestMiss == std::numeric_limits<double>::infinity()) {
+            const int32_t nearest = frontier_.LowestClass();
+            if (nearest < 0) {
                 return;
             }
-            t = std::max(t, static_cast<int32_t>(std::ceil(nearestMiss)) - 1);
+            t = std::max(t, nearest - 1);
         }
     }
 }

@@ -36,6 +36,21 @@ void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint
     }
 }
 
+// 5, 6 and values outside the table select no motion preparation.
+bool PreparesMotion(int32_t mvAlgorithm) {
+    switch (mvAlgorithm) {
+        case MvExtrapolation:
+        case MvCentroidSegments:
+        case MvSegmentMedian:
+        case MvNeighbourMedian:
+        case MvRegionFiles:
+        case MvSegmentMedianUnordered:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
@@ -58,7 +73,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       blockCandidates_(2 * mbh_, 2 * mbw_),
       macroblockCandidates_(mbh_, mbw_),
       blockScratch_(2 * mbh_, 2 * mbw_),
-      chromaScratch_(mbh_, mbw_) {
+      chromaScratch_(mbh_, mbw_),
+      frontier_(4 * mbw_ * mbh_) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.
     const auto blocks = static_cast<size_t>(4 * mbw_ * mbh_);
@@ -71,7 +87,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     segmentOrder_.resize(segments);
     columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
     columnGroupGaps_.resize(static_cast<size_t>(2 * mbw_));
-    blockSpread_.resize(blocks);
+    spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);
     drawStart_.resize(segments);
@@ -122,6 +138,10 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
                                      std::span<const MacroblockMotion> motion,
                                      PredictionTimes* times) {
     currentTimes_ = times;
+    if (!PreparesMotion(settings_.mvAlgorithm) && HoleFillingCopiesInPlace()) {
+        OutputReferenceUnchanged(picture);
+        return;
+    }
     const bool enoughMotion =
         motion.size() >= static_cast<size_t>(mbw_) * static_cast<size_t>(mbh_);
     for (int32_t step = 1; step <= settings_.framesAhead; ++step) {
@@ -180,6 +200,34 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
             currentTimes_->holeFillMs = holeFillMs;
         }
     }
+}
+
+// Without motion every label stays -1, so no block is drawn and no sample overlaps, and
+// every hole is a whole row: hole filling copies the rows of the reference in place (see
+// HoleFillingCopiesInPlace), and every step outputs its reference, the decoded picture.
+void PredictionEngine::OutputReferenceUnchanged(const DecodedPicture& picture) {
+    segmentLabels_.FillAll(-1);
+    validBlockCount_ = 0;
+    CopyIntoReference(picture);
+    for (int32_t plane = 0; plane < 3; ++plane) {
+        PaddedPlane& target = predicted_.plane(plane);
+        CopyDisplayed(reference_.plane(plane), plane == 0 ? width_ : width_ / 2,
+                      plane == 0 ? height_ : height_ / 2, target.Row(0), target.stride());
+    }
+    if (currentTimes_ != nullptr) {
+        currentTimes_->mvPredictionMs = 0.0;
+        currentTimes_->temporalMs = 0.0;
+        currentTimes_->overlapMs = 0.0;
+        currentTimes_->holeFillMs = 0.0;
+    }
+}
+
+// Samples beyond the displayed area are filled at the first step and never cleared. A
+// row's hole then spans the whole plane only when the displayed width is the macroblock
+// grid's; a shorter hole lets the patch search find sources beside the row. And a column
+// of at most two displayed samples is closed from the rows below the picture.
+bool PredictionEngine::HoleFillingCopiesInPlace() const {
+    return width_ == 16 * mbw_ && (height_ == 16 * mbh_ || height_ / 2 > 2);
 }
 
 void PredictionEngine::CopyIntoReference(const DecodedPicture& picture) {

@@ -8,6 +8,7 @@
 #include "prediction/CandidateList.h"
 #include "prediction/DecodedPicture.h"
 #include "prediction/FramedGrid.h"
+#include "prediction/GrowthFrontier.h"
 #include "prediction/MacroblockMotion.h"
 #include "prediction/MotionHistory.h"
 #include "prediction/PaddedPlane.h"
@@ -113,6 +114,9 @@ public:
     MotionHistory& motionHistory() { return history_; }
 
 private:
+    // Spreads from here on qualify no block as a seed.
+    static constexpr int32_t kSpreadBound = 32767;
+
     struct SegmentStats {
         double meanX = 0.0;
         double meanY = 0.0;
@@ -137,6 +141,8 @@ private:
     };
 
     void PrepareMotion(int32_t step, std::span<const MacroblockMotion> motion);
+    bool HoleFillingCopiesInPlace() const;
+    void OutputReferenceUnchanged(const DecodedPicture& picture);
     void CopyIntoReference(const DecodedPicture& picture);
     void ClearDisplayedArea();
 
@@ -162,11 +168,18 @@ private:
 
     // Segmentation helpers.
     int32_t SpreadAt(int32_t r, int32_t c) const;
-    bool FindSeed(Seed& seed) const;
+    bool Seedable(int32_t r, int32_t c) const;
+    void QueueSeeds();
+    GrowthFrontier::LentTables SegmentationTables();
+    bool FindSeed(Seed& seed);
     NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
-    bool Join(int32_t r, int32_t c, double threshold);
     bool JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest, double threshold);
-    int32_t Grow(double threshold);
+    // Labels from lowestLabel to 1 may join: 1 while seeding, 0 in the final growth.
+    static bool Growable(int32_t label, int32_t lowestLabel);
+    void ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor, int32_t lowestLabel);
+    // nextThreshold is the one the pass after this one will use.
+    int32_t GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel);
+    int32_t Grow(int32_t threshold);
     int32_t NewSegment(const Seed& seed, int32_t id);
     void GrowUntilAssigned(int32_t t);
     void SetPictureLabels(int32_t label);
@@ -214,7 +227,14 @@ private:
     std::vector<int32_t> segmentOrder_;
     std::vector<int32_t> columnGapStart_;
     std::vector<int32_t> columnGroupGaps_;
-    std::vector<int32_t> blockSpread_;
+    // The blocks able to seed at the start of a segmentation, by spread and then raster
+    // order, are kept in segmentOrder_, and the growth borrows the draw tables,
+    // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
+    // use of its own, so a segmentation takes hardly more memory than before.
+    std::vector<int32_t> spreadStart_;
+    size_t seedCount_ = 0;
+    size_t seedCursor_ = 0;
+    GrowthFrontier frontier_;
     std::vector<int64_t> segmentMagnitude_;
     // Blocks and macroblocks grouped by label, highest label first, raster order within.
     std::vector<int32_t> drawOrder_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -63,7 +64,93 @@ void FillPlane(uint8_t* plane, int32_t width, int32_t height, const PlaneMotion&
     }
 }
 
+// Smooth texture from hashed lattice values, bilinear between lattice points one unit
+// apart, in -64..64.
+double ValueNoise(double x, double y, uint32_t seed) {
+    const double fx = std::floor(x);
+    const double fy = std::floor(y);
+    const double ax = x - fx;
+    const double ay = y - fy;
+    const auto ix = static_cast<uint32_t>(static_cast<int64_t>(fx));
+    const auto iy = static_cast<uint32_t>(static_cast<int64_t>(fy));
+    const auto at = [&](uint32_t dx, uint32_t dy) {
+        return static_cast<double>(Hash(ix + dx, iy + dy, seed) % 129U) - 64.0;
+    };
+    const double top = at(0, 0) + (at(1, 0) - at(0, 0)) * ax;
+    const double bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * ax;
+    return top + (bottom - top) * ay;
+}
+
+// Scene coordinates are CIF luma samples, whatever the picture size.
+constexpr double kSceneWidth = 352.0;
+
+struct SceneObject {
+    double x, y;            // top-left corner at picture 0
+    double speedX, speedY;  // per picture
+    double width, height;
+    uint8_t u, v;
+};
+
+constexpr SceneObject kSceneObjects[] = {
+    {30, 40, 3.5, 0.5, 70, 50, 90, 170},   {250, 180, -2.5, -1.0, 60, 70, 170, 90},
+    {150, 20, 0.5, 2.0, 40, 40, 60, 120},  {300, 60, -4.0, 1.5, 50, 30, 140, 150},
+    {80, 200, 2.0, -1.5, 90, 40, 110, 60}, {200, 120, -1.0, -2.5, 30, 60, 200, 128},
+};
+
+// Luma of the scene at scene position (x, y) of picture t, and its chroma pair.
+struct SceneSample {
+    double luma;
+    uint8_t u, v;
+};
+
+SceneSample SceneAt(double x, double y, int32_t t) {
+    // The camera pans right and down; the background moves the other way.
+    const double bx = x + 1.8 * t;
+    const double by = y + 0.6 * t;
+    SceneSample s{120.0 + 35.0 * std::sin(bx * 0.045) * std::cos(by * 0.031) +
+                      0.6 * ValueNoise(bx / 3.0, by / 3.0, 1),
+                  static_cast<uint8_t>(128.0 + 25.0 * std::sin(bx * 0.013)),
+                  static_cast<uint8_t>(128.0 + 25.0 * std::cos(by * 0.017))};
+    // Later objects pass in front of earlier ones.
+    for (uint32_t k = 0; k < std::size(kSceneObjects); ++k) {
+        const SceneObject& o = kSceneObjects[k];
+        const double ox = x - (o.x + o.speedX * t);
+        const double oy = y - (o.y + o.speedY * t);
+        if (ox >= 0.0 && ox < o.width && oy >= 0.0 && oy < o.height) {
+            s = {128.0 + ValueNoise(ox / 4.0, oy / 4.0, k + 2), o.u, o.v};
+        }
+    }
+    return s;
+}
+
 }  // namespace
+
+std::vector<uint8_t> MakeSceneSequence(FrameGeometry geometry, int32_t pictures) {
+    const auto frameBytes = static_cast<size_t>(geometry.frameSize());
+    std::vector<uint8_t> sequence(frameBytes * static_cast<size_t>(std::max(pictures, 0)));
+    const double scale = kSceneWidth / geometry.width;
+    const int32_t cw = geometry.chromaWidth();
+    for (int32_t picture = 0; picture < pictures; ++picture) {
+        uint8_t* frame = sequence.data() + frameBytes * static_cast<size_t>(picture);
+        uint8_t* u = frame + geometry.uOffset();
+        uint8_t* v = frame + geometry.vOffset();
+        for (int32_t y = 0; y < geometry.height; ++y) {
+            for (int32_t x = 0; x < geometry.width; ++x) {
+                const SceneSample s = SceneAt(x * scale, y * scale, picture);
+                const int32_t noise = Grain(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                            static_cast<uint32_t>(picture) + 1, 2);
+                frame[static_cast<ptrdiff_t>(y) * geometry.width + x] =
+                    static_cast<uint8_t>(std::clamp(static_cast<int32_t>(s.luma) + noise, 0, 255));
+                if ((x & 1) == 0 && (y & 1) == 0) {
+                    const ptrdiff_t at = static_cast<ptrdiff_t>(y / 2) * cw + x / 2;
+                    u[at] = s.u;
+                    v[at] = s.v;
+                }
+            }
+        }
+    }
+    return sequence;
+}
 
 std::vector<uint8_t> MakeMovingSequence(FrameGeometry geometry, int32_t pictures, int32_t detail) {
     const auto frameBytes = static_cast<size_t>(geometry.frameSize());

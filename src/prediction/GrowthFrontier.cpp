@@ -1,0 +1,189 @@
+#include "prediction/GrowthFrontier.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr int32_t kNone = -1;
+constexpr size_t kClassWords = (GrowthFrontier::kClasses + 63) / 64;
+
+}  // namespace
+
+GrowthFrontier::GrowthFrontier(int32_t blocks)
+    : classUsed_(kClassWords, 0),
+      dueBits_((static_cast<size_t>(blocks) + 63) / 64, 0),
+      dueWords_((dueBits_.size() + 63) / 64, 0),
+      dueNextBits_(dueBits_.size(), 0) {
+    // Reserved rather than filled: only the preparations that segment use them, and only
+    // in part.
+    classHead_.reserve(kClasses);
+    dueNext_.reserve(static_cast<size_t>(blocks));
+    changed_.reserve(static_cast<size_t>(blocks) + 3);
+    anchors_.reserve(static_cast<size_t>(blocks) + 3);
+}
+
+void GrowthFrontier::Reset(const LentTables& tables) {
+    tables_ = tables;
+    std::fill(tables_.heads.begin(), tables_.heads.end(), kNone);
+    std::fill(tables_.classOf.begin(), tables_.classOf.end(), kNone);
+    tables_.nodes->clear();
+    freeNodes_ = kNone;
+    classHead_.assign(kClasses, kNone);
+    std::fill(classUsed_.begin(), classUsed_.end(), 0);
+    std::fill(dueBits_.begin(), dueBits_.end(), 0);
+    std::fill(dueWords_.begin(), dueWords_.end(), 0);
+    scanFrom_ = 0;
+    std::fill(dueNextBits_.begin(), dueNextBits_.end(), 0);
+    dueNext_.clear();
+    changed_.clear();
+    anchors_.clear();
+}
+
+void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
+    int32_t& first = tables_.heads[static_cast<size_t>(segment)];
+    std::vector<std::pair<int32_t, int32_t>>& nodes = *tables_.nodes;
+    int32_t node = freeNodes_;
+    if (node != kNone) {
+        freeNodes_ = nodes[static_cast<size_t>(node)].second;
+        nodes[static_cast<size_t>(node)] = {block, first};
+    } else {
+        node = static_cast<int32_t>(nodes.size());
+        nodes.emplace_back(block, first);
+    }
+    first = node;
+}
+
+void GrowthFrontier::Unlink(int32_t block) {
+    const auto b = static_cast<size_t>(block);
+    const int32_t distanceClass = tables_.classOf[b];
+    const int32_t previous = tables_.classPrevious[b];
+    const int32_t next = tables_.classNext[b];
+    if (previous != kNone) {
+        tables_.classNext[static_cast<size_t>(previous)] = next;
+    } else {
+        classHead_[static_cast<size_t>(distanceClass)] = next;
+        if (next == kNone) {
+            classUsed_[static_cast<size_t>(distanceClass) / 64] &=
+                ~(uint64_t{1} << (distanceClass % 64));
+        }
+    }
+    if (next != kNone) {
+        tables_.classPrevious[static_cast<size_t>(next)] = previous;
+    }
+    tables_.classOf[b] = kNone;
+}
+
+void GrowthFrontier::SetDistanceClass(int32_t block, int32_t distanceClass) {
+    const auto b = static_cast<size_t>(block);
+    if (tables_.classOf[b] == distanceClass) {
+        return;
+    }
+    if (tables_.classOf[b] != kNone) {
+        Unlink(block);
+    }
+    const auto c = static_cast<size_t>(distanceClass);
+    tables_.classOf[b] = distanceClass;
+    tables_.classPrevious[b] = kNone;
+    tables_.classNext[b] = classHead_[c];
+    if (classHead_[c] != kNone) {
+        tables_.classPrevious[static_cast<size_t>(classHead_[c])] = block;
+    }
+    classHead_[c] = block;
+    classUsed_[c / 64] |= uint64_t{1} << (c % 64);
+}
+
+void GrowthFrontier::ClearDistanceClass(int32_t block) {
+    if (tables_.classOf[static_cast<size_t>(block)] != kNone) {
+        Unlink(block);
+    }
+}
+
+void GrowthFrontier::LowerDistanceClass(int32_t block, int32_t distanceClass) {
+    const int32_t current = tables_.classOf[static_cast<size_t>(block)];
+    if (current == kNone || distanceClass < current) {
+        SetDistanceClass(block, distanceClass);
+    }
+}
+
+void GrowthFrontier::MakeDueUpTo(int64_t threshold) {
+    const int64_t last = std::min<int64_t>(threshold, kClasses - 1);
+    for (int64_t word = 0; word * 64 <= last; ++word) {
+        uint64_t used = classUsed_[static_cast<size_t>(word)];
+        while (used != 0) {
+            const int64_t distanceClass = word * 64 + std::countr_zero(used);
+            if (distanceClass > last) {
+                return;
+            }
+            used &= used - 1;
+            for (int32_t block = classHead_[static_cast<size_t>(distanceClass)]; block != kNone;
+                 block = tables_.classNext[static_cast<size_t>(block)]) {
+                MakeDue(block);
+            }
+        }
+    }
+}
+
+int32_t GrowthFrontier::LowestClass() const {
+    for (size_t word = 0; word < classUsed_.size(); ++word) {
+        if (classUsed_[word] != 0) {
+            return static_cast<int32_t>(word * 64) + std::countr_zero(classUsed_[word]);
+        }
+    }
+    return kNone;
+}
+
+void GrowthFrontier::StartPass() {
+    scanFrom_ = 0;
+    for (const int32_t block : dueNext_) {
+        const auto b = static_cast<size_t>(block);
+        dueNextBits_[b / 64] &= ~(uint64_t{1} << (b % 64));
+        MakeDue(block);
+    }
+    dueNext_.clear();
+    changed_.clear();
+    anchors_.clear();
+}
+
+void GrowthFrontier::MakeDue(int32_t block) {
+    const auto word = static_cast<size_t>(block) / 64;
+    SetBit(dueBits_, static_cast<size_t>(block));
+    SetBit(dueWords_, word);
+}
+
+void GrowthFrontier::MakeDueNext(int32_t block) {
+    const auto b = static_cast<size_t>(block);
+    if ((dueNextBits_[b / 64] & (uint64_t{1} << (b % 64))) == 0) {
+        SetBit(dueNextBits_, b);
+        dueNext_.push_back(block);
+    }
+}
+
+bool GrowthFrontier::TakeDue(int32_t& block) {
+    for (; scanFrom_ < dueWords_.size(); ++scanFrom_) {
+        uint64_t& words = dueWords_[scanFrom_];
+        if (words == 0) {
+            continue;
+        }
+        const size_t word = scanFrom_ * 64 + static_cast<size_t>(std::countr_zero(words));
+        uint64_t& bits = dueBits_[word];
+        block = static_cast<int32_t>(word * 64) + std::countr_zero(bits);
+        bits &= bits - 1;
+        if (bits == 0) {
+            words &= words - 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+GrowthFrontier::Anchor& GrowthFrontier::MarkChanged(int32_t segment) {
+    int32_t& slot = tables_.changeSlots[static_cast<size_t>(segment)];
+    const auto index = static_cast<size_t>(slot);
+    if (slot < 0 || index >= changed_.size() || changed_[index] != segment) {
+        slot = static_cast<int32_t>(changed_.size());
+        changed_.push_back(segment);
+        anchors_.emplace_back();
+    }
+    return anchors_[static_cast<size_t>(slot)];
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+// Bookkeeping that lets the region growing of the segmentation visit, in each pass, only
+// the blocks whose join could come out differently from their last try, in the raster
+// order a full pass would visit them:
+//  - per segment the blocks next to it (its frontier), since a change of its mean can
+//    change their nearest segment;
+//  - per block that failed to join, the class of its last distance (its ceiling), since
+//    with nothing around it changed it joins exactly once the threshold reaches it;
+//  - the blocks due in the current pass (taken in raster order, more may be added ahead
+//    of the one being visited) and those due in the next.
+// Blocks are numbered in raster order over the picture. Everything is sized once; the
+// larger tables are lent by the owner (LentTables).
+class GrowthFrontier {
+public:
+    // Distances of a nearest segment lie below the join bound of 9999.
+    static constexpr int32_t kClasses = 10000;
+
+    // Tables lent by the owner for one segmentation, which other stages use between
+    // segmentations: heads and change slots hold an entry per segment number, the class tables
+    // one per block.
+    struct LentTables {
+        std::span<int32_t> heads;
+        std::span<int32_t> changeSlots;
+        std::span<int32_t> classOf;
+        std::span<int32_t> classPrevious;
+        std::span<int32_t> classNext;
+        // Frontier nodes, a block and the next node of its list, within the capacity the
+        // vector has: a block is in at most four frontiers at a time.
+        std::vector<std::pair<int32_t, int32_t>>* nodes = nullptr;
+    };
+
+    explicit GrowthFrontier(int32_t blocks);
+
+    // Empties every list for a new segmentation over the lent tables.
+    void Reset(const LentTables& tables);
+
+    void StartSegment(int32_t segment) { tables_.heads[static_cast<size_t>(segment)] = -1; }
+    void AddToFrontier(int32_t segment, int32_t block);
+    // Calls visit(block) for every block of the segment's frontier that keep(block) still
+    // accepts, and drops the others for good.
+    template <typename Keep, typename Visit>
+    void VisitFrontier(int32_t segment, const Keep& keep, const Visit& visit);
+
+    void SetDistanceClass(int32_t block, int32_t distanceClass);
+    void ClearDistanceClass(int32_t block);
+    // Gives the block distanceClass unless it holds a lower one.
+    void LowerDistanceClass(int32_t block, int32_t distanceClass);
+    // Makes every block whose class is at most threshold due in the current pass.
+    void MakeDueUpTo(int64_t threshold);
+    // The least class any block holds, or -1.
+    int32_t LowestClass() const;
+
+    // Begins a pass with the blocks made due for it.
+    void StartPass();
+    // Makes a block due in the current pass; only blocks after the one being visited
+    // may be added once the pass runs.
+    void MakeDue(int32_t block);
+    void MakeDueNext(int32_t block);
+    // Takes the first due block in raster order; false when none is left.
+    bool TakeDue(int32_t& block);
+    // Where a changed segment's mean was when its frontier was last looked at in the
+    // current pass; fresh until then.
+    struct Anchor {
+        double x = 0.0;
+        double y = 0.0;
+        bool fresh = true;
+    };
+    // Records a change of the segment in the current pass.
+    Anchor& MarkChanged(int32_t segment);
+    const std::vector<int32_t>& ChangedSegments() const { return changed_; }
+
+private:
+    void Unlink(int32_t block);
+    static void SetBit(std::vector<uint64_t>& bits, size_t index) {
+        bits[index / 64] |= uint64_t{1} << (index % 64);
+    }
+
+    LentTables tables_;
+
+    // Dropped frontier nodes are reused first.
+    int32_t freeNodes_ = -1;
+
+    std::vector<int32_t> classHead_;
+    std::vector<uint64_t> classUsed_;
+
+    // The blocks due now, one bit each, and one bit per word of them that is not empty:
+    // blocks are only added after the one taken last, so taking the lowest is a scan
+    // that never turns back.
+    std::vector<uint64_t> dueBits_;
+    std::vector<uint64_t> dueWords_;
+    size_t scanFrom_ = 0;
+    std::vector<uint64_t> dueNextBits_;
+    std::vector<int32_t> dueNext_;
+    // The segments changed in the current pass, a segment's slot naming its entry here.
+    std::vector<int32_t> changed_;
+    std::vector<Anchor> anchors_;
+};
+
+template <typename Keep, typename Visit>
+void GrowthFrontier::VisitFrontier(int32_t segment, const Keep& keep, const Visit& visit) {
+    int32_t* link = &tables_.heads[static_cast<size_t>(segment)];
+    while (*link >= 0) {
+        auto& [block, next] = (*tables_.nodes)[static_cast<size_t>(*link)];
+        if (!keep(block)) {
+            const int32_t node = *link;
+            *link = next;
+            next = freeNodes_;
+            freeNodes_ = node;
+            continue;
+        }
+        visit(block);
+        link = &next;
+    }
+}

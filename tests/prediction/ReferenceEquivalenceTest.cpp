@@ -1,0 +1,160 @@
+// The engine's segmentation and step driver skip work whose outcome is known; the plain
+// references do all of it. Both must give the same labels and the same pictures.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "PanningSequence.h"
+#include "ReferencePrediction.h"
+#include "ReferenceSegmentation.h"
+
+namespace {
+
+enum class Field { Objects, Noise };
+
+// A pan with a few objects of their own motion, vectors that wander as coded ones do,
+// four-vector, intra and not-coded macroblocks; or, for many small segments and merges,
+// vectors of independent noise.
+std::vector<MacroblockMotion> MotionOf(int32_t mbw, int32_t mbh, Field field, uint32_t seed) {
+    std::mt19937 random(seed);
+    const auto uniform = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    const MotionVector pan{uniform(-8, 8), uniform(-6, 6)};
+    struct Object {
+        int32_t row, column, rows, columns;
+        MotionVector v;
+    } objects[3];
+    for (Object& o : objects) {
+        o = {uniform(0, mbh - 1),
+             uniform(0, mbw - 1),
+             uniform(1, 4),
+             uniform(1, 4),
+             {uniform(-24, 24), uniform(-24, 24)}};
+    }
+    auto motion = UniformMotion(mbw, mbh, {0, 0});
+    for (int32_t r = 0; r < mbh; ++r) {
+        for (int32_t c = 0; c < mbw; ++c) {
+            MacroblockMotion& m = motion[static_cast<size_t>(r * mbw + c)];
+            MotionVector base = pan;
+            for (const Object& o : objects) {
+                if (r >= o.row && r < o.row + o.rows && c >= o.column && c < o.column + o.columns) {
+                    base = o.v;
+                }
+            }
+            const int32_t kind = uniform(0, 19);
+            m.mode = kind == 0
+                         ? kModeIntra
+                         : (kind == 1 ? kModeNotCoded : (kind < 6 ? kModeInter4V : kModeInter));
+            for (auto& v : m.blockMv) {
+                v = field == Field::Noise
+                        ? MotionVector{uniform(-6, 6), uniform(-6, 6)}
+                        : MotionVector{base.x + uniform(-1, 1), base.y + uniform(-1, 1)};
+                if (m.mode == kModeNotCoded) {
+                    v = {0, 0};
+                }
+            }
+            if (m.mode != kModeInter4V) {
+                m.blockMv = {m.blockMv[0], m.blockMv[0], m.blockMv[0], m.blockMv[0]};
+            }
+            m.chromaMv = {m.blockMv[0].x / 2, m.blockMv[0].y / 2};
+        }
+    }
+    return motion;
+}
+
+struct Grid {
+    int32_t mbw;
+    int32_t mbh;
+};
+
+constexpr Grid kGrids[] = {{6, 5}, {10, 8}, {13, 7}};
+
+std::string Describe(const Grid& grid, Field field, uint32_t seed) {
+    return std::to_string(grid.mbw) + "x" + std::to_string(grid.mbh) +
+           (field == Field::Noise ? " noise" : " objects") + " seed " + std::to_string(seed);
+}
+
+TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
+    int32_t mostSegments = 0;
+    bool anyLeftUngrown = false;
+    for (const Grid& grid : kGrids) {
+        for (const Field field : {Field::Objects, Field::Noise}) {
+            for (uint32_t seed = 1; seed <= 12; ++seed) {
+                // A frame of 1, as later steps of the median recipes leave it, lets edge
+                // blocks seed and frame entries join segments.
+                for (const bool frameOfOnes : {false, true}) {
+                    const std::string what =
+                        Describe(grid, field, seed) + (frameOfOnes ? " frame 1" : " frame -1");
+                    EngineFixture f(grid.mbw, grid.mbh);
+                    f->segmentLabels().FillAll(frameOfOnes ? 1 : -1);
+                    f->setValidBlockCount(0);
+                    f->buildMotionField(MotionOf(grid.mbw, grid.mbh, field, seed));
+                    FramedGrid<int32_t> labels = f->segmentLabels();
+                    const int32_t expected =
+                        ReferenceSegmentMotion(labels, f->blockMotion(), f->validBlockCount());
+                    ASSERT_EQ(f->segmentMotion(), expected) << what;
+                    for (int32_t r = -1; r <= labels.rows(); ++r) {
+                        for (int32_t c = -1; c <= labels.columns(); ++c) {
+                            ASSERT_EQ(f->segmentLabels()(r, c), labels(r, c))
+                                << what << " block (" << r << ", " << c << ")";
+                            anyLeftUngrown =
+                                anyLeftUngrown ||
+                                (labels.Inside(r, c) && (labels(r, c) == 0 || labels(r, c) == 1));
+                        }
+                    }
+                    mostSegments = std::max(mostSegments, expected - 2);
+                }
+            }
+        }
+    }
+    // The cases reach the merge, and the final growth leaves some blocks behind.
+    EXPECT_GT(mostSegments, 3);
+    EXPECT_TRUE(anyLeftUngrown);
+}
+
+TEST(ReferenceEquivalence, EveryPreparationAndDistanceGivesThePlainDriversPictures) {
+    const PannedTexture texture(160 + 128, 128 + 128, 7);
+    // Displayed sizes below the macroblock grid's leave state in the columns and rows
+    // beyond the picture from picture to picture; a very low one lets the vertical pass
+    // of the hole filling reach below the picture.
+    const struct {
+        Grid grid;
+        int32_t width;
+        int32_t height;
+    } sizes[] = {{{10, 8}, 160, 128}, {{10, 8}, 152, 120}, {{10, 8}, 160, 120}, {{10, 1}, 160, 4}};
+    for (const auto& size : sizes) {
+        const Grid& grid = size.grid;
+        for (const int32_t algorithm : {0, 1, 2, 3, 5, 6, 7}) {
+            for (const int32_t ahead : {1, 2, 3}) {
+                for (const Field field : {Field::Objects, Field::Noise}) {
+                    EngineFixture fast(grid.mbw, grid.mbh, algorithm, ahead, size.width,
+                                       size.height);
+                    EngineFixture plain(grid.mbw, grid.mbh, algorithm, ahead, size.width,
+                                        size.height);
+                    for (int32_t t = 0; t < 3; ++t) {
+                        const auto seed = static_cast<uint32_t>(t + 40);
+                        const std::string what =
+                            std::to_string(size.width) + "x" + std::to_string(size.height) +
+                            " algorithm " + std::to_string(algorithm) + " ahead " +
+                            std::to_string(ahead) + " " + Describe(grid, field, seed) +
+                            " picture " + std::to_string(t);
+                        const I420Picture picture =
+                            texture.Picture(size.width, size.height, t, 3, -2);
+                        const auto motion = MotionOf(grid.mbw, grid.mbh, field, seed);
+                        fast->Predict(picture.View(), motion, nullptr);
+                        ReferencePredict(*plain, picture, motion);
+                        std::vector<uint8_t> expected(static_cast<size_t>(plain->I420Size()));
+                        std::vector<uint8_t> actual(expected.size());
+                        plain->CopyPredictedI420(expected);
+                        fast->CopyPredictedI420(actual);
+                        ASSERT_EQ(actual, expected) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <span>
+
+#include "EngineFixture.h"
+
+// The step driver done the plain way, the oracle the engine's Predict is held to: every
+// stage runs for every preparation (those that prepare nothing too), with the engine's
+// own stage operations but ReferenceSegmentMotion in place of its segmentation.
+void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
+                      std::span<const MacroblockMotion> motion);
