@@ -3,6 +3,8 @@
 #include <xvid.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "codec/CodecStats.h"
 #include "codec/XvidEncoderParams.h"
@@ -91,6 +93,9 @@ public:
     void AddDecoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
     PlanePsnr GetDecoderPsnr() const;
     PredictionTimes GetTimes() const { return decoder_.times; }
+    // Why region mode put pictures of the open instance out as decoded; see
+    // DecoderRegionProblems.
+    std::vector<std::string> RegionProblems() const;
 
     // Decodes from input (position and bytes left) until a picture comes out, the bytes run
     // out or the library fails, and stores the new position back. With no bytes left the

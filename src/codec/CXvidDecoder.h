@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codec/CMP4Filter.h"
 #include "codec/XvidSettings.h"
@@ -55,6 +56,7 @@ public:
     void PrepareRun();
     PlanePsnr GetPsnr() const { return filter_->GetDecoderPsnr(); }
     PredictionTimes GetTimes() const { return filter_->GetTimes(); }
+    std::vector<std::string> RegionProblems() const { return filter_->RegionProblems(); }
     bool IsOpen() const { return open_; }
     // Type of the picture the latest call put into the output buffer: 1 to 4 for I, P, B, S,
     // 0 when it put none there.

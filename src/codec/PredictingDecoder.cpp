@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "codec/LowDelayVol.h"
 #include "codec/motion/StartCode.h"
 #include "codec/motion/StreamHeaders.h"
 
 PredictingDecoder::PredictingDecoder(void* library, const PredictionSettings& settings,
-                                     MotionHistory& history)
-    : library_(library), settings_(settings), history_(history) {}
+                                     MotionHistory& history, RegionSideFiles& regionFiles)
+    : library_(library), settings_(settings), history_(history), regionFiles_(regionFiles) {}
 
 PredictingDecoder::~PredictingDecoder() = default;
 
@@ -56,9 +57,14 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     // the motion read belongs to the current one; such a picture goes out unpredicted.
     const bool outputIsDecodedVop = !delayMayBeOn_;
     const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
+    const bool secondVop = vopsDecoded_ == 1;
+    vopsDecoded_ += read.hasVop ? 1 : 0;
     if (stats.type == XVID_TYPE_BVOP) {
         delayMayBeOn_ = true;
     } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr && outputIsDecodedVop) {
+        if (secondVop) {
+            engine_->OpenRegionSideFilesNext();
+        }
         PredictInto(frame, read, call.times);
     }
     return result;
@@ -97,6 +103,7 @@ bool PredictingDecoder::PrepareEngine(int32_t width, int32_t height) {
         engine_.reset();
         history_.Accommodate(mbw, mbh);
         engine_ = std::make_unique<PredictionEngine>(mbw, mbh, width, height, settings_, history_);
+        engine_->UseRegionSideFiles(&regionFiles_, sequenceFolder_);
         intraMotion_.assign(static_cast<size_t>(mbw) * static_cast<size_t>(mbh),
                             MacroblockMotion{kModeIntra, {}, {}});
     } catch (const std::bad_alloc&) {
@@ -132,4 +139,21 @@ void PredictingDecoder::PredictInto(const xvid_dec_frame_t& frame, const CodedMo
     engine_->Predict(decoded, motion, &times);
 
     engine_->CopyPredictedTo({y, stride}, {u, stride / 2}, {v, stride / 2});
+}
+
+void PredictingDecoder::UseSequenceFolder(std::string sequenceFolder) {
+    sequenceFolder_ = std::move(sequenceFolder);
+    if (engine_ != nullptr) {
+        engine_->UseRegionSideFiles(&regionFiles_, sequenceFolder_);
+    }
+}
+
+std::vector<std::string> PredictingDecoder::RegionProblems() const {
+    if (engine_ == nullptr || engine_->unpredictedRegionPictures() == 0) {
+        return {};
+    }
+    std::vector<std::string> problems = engine_->regionProblems();
+    problems.push_back(std::to_string(engine_->unpredictedRegionPictures()) +
+                       " pictures went out as decoded");
+    return problems;
 }

@@ -55,5 +55,9 @@ inline constexpr std::string_view kTextureMode = "TEXTURE PREDICTION MODE";
 inline constexpr std::string_view kCodingModePrediction = "CODING MODE PREDICTION";
 inline constexpr std::string_view kLinearInterp = "FRAME PREDICTION LINEAR INTERP";
 inline constexpr std::string_view kMaxFramesDecode = "MAX FRAMES DEC";
+// The folder of region mode's side files, c2f_seg/RegMVInfo.txt and
+// colorSeg/img_background.yuv; the current folder when nothing is stored.
+inline constexpr std::string_view kSequenceFolder = "SEQUENCE FOLDER";
+inline constexpr std::string_view kDefaultSequenceFolder = ".";
 
 }  // namespace profile_keys

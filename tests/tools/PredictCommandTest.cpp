@@ -136,7 +136,8 @@ TEST_F(PredictCommandTest, BadMotionAndArgumentsAreRefusedWithTheReason) {
         {QByteArray(good).replace("mb 0 1 0 0 0", "mb 0 1 0 2000000 0"), "1", "0", 1, "beyond"},
         {good, "0", "0", 2, "--ahead wants 1 to 6"},
         {good, "7", "0", 2, "--ahead wants 1 to 6"},
-        {good, "1", "4", 2, "--mv-algo wants"},
+        {good, "1", "4", 2, "reads no --motion file"},
+        {good, "1", "9", 2, "--mv-algo wants"},
         {good, "1", "x", 2, "--mv-algo wants"},
     };
     for (const auto& c : cases) {

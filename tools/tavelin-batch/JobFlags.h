@@ -48,4 +48,5 @@ private:
     QCommandLineOption complexity_;
     QCommandLineOption predictAhead_;
     QCommandLineOption mvAlgorithm_;
+    QCommandLineOption sequenceFolder_;
 };
