@@ -99,7 +99,7 @@ void PredictionEngine::predictFromRegions() {
             }
         }
     }
-    if (regionFiles_ != nullptr) {
+    if (regionFiles_ != nullptr && regionFiles_->BackgroundOpen()) {
         // Read even for a picture that is not predicted, so that both files stay in step.
         if (const std::optional<std::string> problem =
                 regionFiles_->ReadBackground(width_, height_, background_)) {

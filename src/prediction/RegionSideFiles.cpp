@@ -280,10 +280,13 @@ std::optional<std::string> RegionSideFiles::ReadBackground(int32_t width, int32_
         const int32_t h = plane == 0 ? height : height / 2;
         PaddedPlane& target = background.plane(plane);
         for (int32_t y = 0; y < h; ++y) {
-            if (std::fread(target.Row(y), 1, static_cast<size_t>(w), background_.get()) !=
-                static_cast<size_t>(w)) {
+            const size_t got =
+                std::fread(target.Row(y), 1, static_cast<size_t>(w), background_.get());
+            if (got != static_cast<size_t>(w)) {
                 backgroundEnded_ = true;
-                return backgroundPath_ + " ends within a background picture";
+                const bool nothing = got == 0 && plane == 0 && y == 0;
+                return backgroundPath_ + (nothing ? " holds no further background picture"
+                                                  : " ends within a background picture");
             }
         }
     }

@@ -96,6 +96,7 @@ public:
     // Reads the next block of the region side file; answers the problem, if any.
     std::optional<std::string> ReadBlock(int32_t width, int32_t height, RegionTable& table,
                                          PaddedPlane& labels);
+    bool BackgroundOpen() const { return background_ != nullptr; }
     // Reads the next width x height picture of the background file into the planes'
     // displayed areas; answers the problem, if any.
     std::optional<std::string> ReadBackground(int32_t width, int32_t height,
