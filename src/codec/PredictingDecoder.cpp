@@ -153,7 +153,8 @@ std::vector<std::string> PredictingDecoder::RegionProblems() const {
         return {};
     }
     std::vector<std::string> problems = engine_->regionProblems();
-    problems.push_back(std::to_string(engine_->unpredictedRegionPictures()) +
-                       " pictures went out as decoded");
+    const int32_t pictures = engine_->unpredictedRegionPictures();
+    problems.push_back(std::to_string(pictures) +
+                       (pictures == 1 ? " picture went" : " pictures went") + " out as decoded");
     return problems;
 }

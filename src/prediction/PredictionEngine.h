@@ -180,7 +180,7 @@ private:
                                                 int32_t width, int32_t height) const;
 
     // Region mode helpers.
-    enum class RegionProblem { kOpening, kRegionBlock, kBackground, kCount };
+    enum class RegionProblem { kRegionBlock, kBackground, kCount };
     void ReportRegionProblem(RegionProblem kind, const std::string& problem);
     void SubsampleRegionLabels();
     void RankRegions();

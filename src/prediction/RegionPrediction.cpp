@@ -59,13 +59,14 @@ void PredictionEngine::ReportRegionProblem(RegionProblem kind, const std::string
 void PredictionEngine::readRegionInfo() {
     regionBlockRead_ = false;
     if (regionFiles_ == nullptr) {
-        ReportRegionProblem(RegionProblem::kOpening, "no region side files were given");
+        ReportRegionProblem(RegionProblem::kRegionBlock, "no region side files were given");
         return;
     }
     if (openRegionFilesNext_) {
         openRegionFilesNext_ = false;
+        // A stream opens the files once, so each file's failure is told once.
         for (const std::string& problem : regionFiles_->Open(sequenceFolder_)) {
-            ReportRegionProblem(RegionProblem::kOpening, problem);
+            regionProblems_.push_back(problem);
         }
     }
     const std::optional<std::string> problem =
