@@ -271,6 +271,13 @@ private:
     int32_t unpredictedRegionPictures_ = 0;
     // Hole filling's lists and visited map, allocated by the first region-mode picture.
     std::vector<SamplePosition> regionHole_;
-    std::vector<SamplePosition> regionBoundary_;
+    // A boundary sample by its index into the luma planes' storage, with its value.
+    struct BoundarySample {
+        int32_t index = 0;
+        int32_t value = 0;
+    };
+    std::vector<BoundarySample> regionBoundary_;
     std::vector<uint8_t> regionVisited_;
+    // Where each chroma column's unfilled run began, -1 when none is open.
+    std::vector<int32_t> regionRunStart_;
 };

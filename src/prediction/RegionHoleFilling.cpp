@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "prediction/PredictionEngine.h"
 
@@ -15,13 +16,50 @@ uint8_t Mean(int32_t a, int32_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
 }
 
+// Filled entries are 0 or 1, so eight of them add up in the top byte of one product.
 int64_t UnfilledSamples(const PaddedPlane& filled) {
-    int64_t count = 0;
+    const int32_t w = filled.areaWidth();
+    int64_t set = 0;
     for (int32_t y = 0; y < filled.areaHeight(); ++y) {
         const uint8_t* f = filled.Row(y);
-        count += std::count(f, f + filled.areaWidth(), uint8_t{0});
+        int32_t x = 0;
+        for (; x + 8 <= w; x += 8) {
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, f + x, sizeof chunk);
+            set += static_cast<int64_t>((chunk * 0x0101010101010101ULL) >> 56);
+        }
+        for (; x < w; ++x) {
+            set += f[x];
+        }
     }
-    return count;
+    return int64_t{w} * filled.areaHeight() - set;
+}
+
+// Squared differences between the boundary's samples and the reference displaced by
+// displacement, added up until they reach limit.
+template <typename BoundarySample>
+int64_t BoundaryCost(const std::vector<BoundarySample>& boundary, const uint8_t* reference,
+                     int32_t displacement, int64_t limit) {
+    int64_t cost = 0;
+    size_t k = 0;
+    // Checking the limit every eight samples keeps the loop short without changing the
+    // outcome: a partial sum only grows.
+    for (; k + 8 <= boundary.size(); k += 8) {
+        int32_t part = 0;
+        for (size_t j = k; j < k + 8; ++j) {
+            const int32_t d = boundary[j].value - reference[boundary[j].index + displacement];
+            part += d * d;
+        }
+        cost += part;
+        if (cost >= limit) {
+            return cost;
+        }
+    }
+    for (; k < boundary.size(); ++k) {
+        const int32_t d = boundary[k].value - reference[boundary[k].index + displacement];
+        cost += d * d;
+    }
+    return cost;
 }
 
 }  // namespace
@@ -35,6 +73,7 @@ void PredictionEngine::FillRegionHoles() {
         regionHole_.reserve(samples + 1);
         regionBoundary_.reserve(samples);
         regionVisited_.assign(static_cast<size_t>(y.stride()) * static_cast<size_t>(y.rows()), 0);
+        regionRunStart_.resize(static_cast<size_t>(filled_.u.areaWidth()));
     }
     // The passes close gaps of one or two samples; each round can shorten the gaps the
     // other direction meets, so they repeat until a round fills nothing.
@@ -70,16 +109,16 @@ void PredictionEngine::FillRegionHoleFrom(int32_t seedX, int32_t seedY) {
     PaddedPlane& filled = filled_.y;
     const int32_t stride = filled.stride();
     const int32_t margin = filled.margin();
-    const auto visited = [&](int32_t x, int32_t y) -> uint8_t& {
-        return regionVisited_[static_cast<size_t>((y + margin) * stride + x + margin)];
-    };
+    const auto index = [&](int32_t x, int32_t y) { return (y + margin) * stride + x + margin; };
+    uint8_t* visited = regionVisited_.data();
+    const uint8_t* f = filled.Row(-margin) - margin;
     const SamplePosition steps[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     // Up, left, right and down, inside the displayed picture.
     const auto forNeighbours = [&](SamplePosition at, const auto& visit) {
         for (const SamplePosition step : steps) {
             const SamplePosition n{at.x + step.x, at.y + step.y};
             if (n.x >= 0 && n.x < width_ && n.y >= 0 && n.y < height_) {
-                visit(n);
+                visit(n, index(n.x, n.y));
             }
         }
     };
@@ -89,9 +128,9 @@ void PredictionEngine::FillRegionHoleFrom(int32_t seedX, int32_t seedY) {
     regionHole_.clear();
     regionHole_.push_back({seedX, seedY});
     for (size_t k = 0; k < regionHole_.size(); ++k) {
-        forNeighbours(regionHole_[k], [&](SamplePosition n) {
-            if (filled.At(n.x, n.y) == 0 && visited(n.x, n.y) == 0) {
-                visited(n.x, n.y) = 1;
+        forNeighbours(regionHole_[k], [&](SamplePosition n, int32_t i) {
+            if (f[i] == 0 && visited[i] == 0) {
+                visited[i] = 1;
                 regionHole_.push_back(n);
             }
         });
@@ -101,11 +140,12 @@ void PredictionEngine::FillRegionHoleFrom(int32_t seedX, int32_t seedY) {
     int32_t maxX = 0;
     int32_t minY = height_ - 1;
     int32_t maxY = 0;
+    const uint8_t* p = predicted.Row(-margin) - margin;
     for (const SamplePosition at : regionHole_) {
-        forNeighbours(at, [&](SamplePosition n) {
-            if (filled.At(n.x, n.y) != 0 && visited(n.x, n.y) == 0) {
-                visited(n.x, n.y) = 1;
-                regionBoundary_.push_back(n);
+        forNeighbours(at, [&](SamplePosition n, int32_t i) {
+            if (f[i] != 0 && visited[i] == 0) {
+                visited[i] = 1;
+                regionBoundary_.push_back({i, p[i]});
                 minX = std::min(minX, n.x);
                 maxX = std::max(maxX, n.x);
                 minY = std::min(minY, n.y);
@@ -118,21 +158,34 @@ void PredictionEngine::FillRegionHoleFrom(int32_t seedX, int32_t seedY) {
     const int32_t highX = std::min(kSearchRange, width_ - 1 - maxX);
     const int32_t lowY = std::max(-kSearchRange, -minY);
     const int32_t highY = std::min(kSearchRange, height_ - 1 - maxY);
+    // The displacement of least cost, the first in scan order among equals. (0, 0) lies
+    // in every window and is often near the best, so it is weighed first: the costs of
+    // the others then stop early. Costs are 64-bit: a boundary can hold nearly every
+    // sample of the picture.
+    const uint8_t* r = reference.Row(-margin) - margin;
+    const int32_t columns = highX - lowX + 1;
+    const auto scanIndex = [&](int32_t dx, int32_t dy) {
+        return (dy - lowY) * columns + dx - lowX;
+    };
     int64_t best = INT32_MAX;
+    int32_t bestIndex = INT32_MAX;
     SamplePosition shift{0, 0};
+    const auto weigh = [&](int32_t dx, int32_t dy) {
+        const int32_t candidate = scanIndex(dx, dy);
+        // An earlier candidate also wins a tie.
+        const int64_t limit = candidate < bestIndex ? best + 1 : best;
+        const int64_t cost = BoundaryCost(regionBoundary_, r, dy * stride + dx, limit);
+        if (cost < limit) {
+            best = cost;
+            bestIndex = candidate;
+            shift = {dx, dy};
+        }
+    };
+    weigh(0, 0);
     for (int32_t dy = lowY; dy <= highY; ++dy) {
         for (int32_t dx = lowX; dx <= highX; ++dx) {
-            int64_t cost = 0;
-            for (const SamplePosition at : regionBoundary_) {
-                const int32_t d = predicted.At(at.x, at.y) - reference.At(at.x + dx, at.y + dy);
-                cost += d * d;
-                if (cost >= best) {
-                    break;
-                }
-            }
-            if (cost < best) {
-                best = cost;
-                shift = {dx, dy};
+            if (dx != 0 || dy != 0) {
+                weigh(dx, dy);
             }
         }
     }
@@ -149,10 +202,10 @@ void PredictionEngine::FillRegionHoleFrom(int32_t seedX, int32_t seedY) {
         }
     }
     for (const SamplePosition at : regionHole_) {
-        visited(at.x, at.y) = 0;
+        visited[index(at.x, at.y)] = 0;
     }
-    for (const SamplePosition at : regionBoundary_) {
-        visited(at.x, at.y) = 0;
+    for (const BoundarySample b : regionBoundary_) {
+        visited[b.index] = 0;
     }
 }
 
@@ -163,10 +216,11 @@ void PredictionEngine::FillShortChromaRowGaps() {
         uint8_t* f = mask.Row(r);
         int32_t c = 0;
         while (c < w) {
-            if (f[c] != 0) {
-                ++c;
-                continue;
+            const void* gap = std::memchr(f + c, 0, static_cast<size_t>(w - c));
+            if (gap == nullptr) {
+                break;
             }
+            c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
             int32_t n = 0;
             while (c + n < w && f[c + n] == 0) {
                 ++n;
@@ -186,38 +240,57 @@ void PredictionEngine::FillShortChromaRowGaps() {
     }
 }
 
+// Each column is walked on its own from the top; walking all of them row by row, with the
+// start of each column's open run kept, reads the mask in memory order.
 void PredictionEngine::FillChromaColumns() {
     PaddedPlane& mask = filled_.u;
+    const int32_t w = mask.areaWidth();
     const int32_t h = mask.areaHeight();
-    for (int32_t c = 0; c < mask.areaWidth(); ++c) {
-        int32_t r = 0;
-        while (r < h) {
-            if (mask.At(c, r) != 0) {
-                ++r;
-                continue;
+    int32_t* runStart = regionRunStart_.data();
+    std::fill_n(runStart, w, -1);
+    int32_t open = 0;
+    const auto close = [&](int32_t c, int32_t end) {
+        const int32_t start = runStart[c];
+        runStart[c] = -1;
+        --open;
+        for (int32_t plane = 1; plane < 3; ++plane) {
+            PaddedPlane& p = predicted_.plane(plane);
+            const PaddedPlane& reference = reference_.plane(plane);
+            const bool alone = start == 0 && end == h;
+            const int32_t above = start > 0 ? p.At(c, start - 1) : (end < h ? p.At(c, end) : 0);
+            const int32_t below = end < h ? p.At(c, end) : above;
+            for (int32_t k = start; k < end; ++k) {
+                // Nothing above or below: the co-located reference samples.
+                p.At(c, k) = alone ? reference.At(c, k) : Mean(above, below);
             }
-            int32_t n = 0;
-            while (r + n < h && mask.At(c, r + n) == 0) {
-                ++n;
-            }
-            for (int32_t plane = 1; plane < 3; ++plane) {
-                PaddedPlane& p = predicted_.plane(plane);
-                const PaddedPlane& reference = reference_.plane(plane);
-                for (int32_t k = r; k < r + n; ++k) {
-                    if (r == 0 && r + n == h) {
-                        // Nothing above or below: the co-located reference samples.
-                        p.At(c, k) = reference.At(c, k);
-                        continue;
-                    }
-                    const int32_t above = r > 0 ? p.At(c, r - 1) : p.At(c, r + n);
-                    const int32_t below = r + n < h ? p.At(c, r + n) : above;
-                    p.At(c, k) = Mean(above, below);
+        }
+        for (int32_t k = start; k < end; ++k) {
+            mask.At(c, k) = 1;
+        }
+    };
+    for (int32_t r = 0; r < h; ++r) {
+        const uint8_t* f = mask.Row(r);
+        for (int32_t c = 0; c < w; ++c) {
+            if (open == 0) {
+                const void* gap = std::memchr(f + c, 0, static_cast<size_t>(w - c));
+                if (gap == nullptr) {
+                    break;
                 }
+                c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
             }
-            for (int32_t k = r; k < r + n; ++k) {
-                mask.At(c, k) = 1;
+            if (f[c] == 0) {
+                if (runStart[c] < 0) {
+                    runStart[c] = r;
+                    ++open;
+                }
+            } else if (runStart[c] >= 0) {
+                close(c, r);
             }
-            r += n;
+        }
+    }
+    for (int32_t c = 0; c < w && open > 0; ++c) {
+        if (runStart[c] >= 0) {
+            close(c, h);
         }
     }
 }

@@ -1,5 +1,6 @@
 // Region mode: moving whole regions of the picture by the vectors the side files give.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +11,25 @@ namespace {
 int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
+}
+
+// The end of the run of label that starts at x, at most end. Eight labels are compared at
+// a time: a region's runs are long, and every row is searched once per region.
+int64_t RunEnd(const uint8_t* labels, int64_t x, int64_t end, uint8_t label) {
+    const uint64_t all = 0x0101010101010101ULL * label;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t chunk = 0;
+        std::memcpy(&chunk, labels + x, sizeof chunk);
+        if (const uint64_t differs = chunk ^ all; differs != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differs)
+                                                                       : std::countl_zero(differs);
+            return x + bit / 8;
+        }
+    }
+    while (x < end && labels[x] == label) {
+        ++x;
+    }
+    return x;
 }
 
 // Copies the samples of plane labelled label, over width x height, to where the shift
@@ -32,11 +52,16 @@ void DrawLabelled(const PaddedPlane& labels, const PaddedPlane& reference, Padde
         const uint8_t* r = reference.Row(y);
         uint8_t* p = predicted.Row(static_cast<int32_t>(ty)) - sx;
         uint8_t* f = filled.Row(static_cast<int32_t>(ty)) - sx;
-        for (int64_t x = firstX; x < endX; ++x) {
-            if (l[x] == label) {
-                p[x] = r[x];
-                f[x] = 1;
+        for (int64_t x = firstX; x < endX;) {
+            const void* found = std::memchr(l + x, label, static_cast<size_t>(endX - x));
+            if (found == nullptr) {
+                break;
             }
+            x = static_cast<const uint8_t*>(found) - l;
+            const int64_t end = RunEnd(l, x, endX, label);
+            std::memcpy(p + x, r + x, static_cast<size_t>(end - x));
+            std::memset(f + x, 1, static_cast<size_t>(end - x));
+            x = end;
         }
     }
 }
@@ -83,11 +108,10 @@ void PredictionEngine::SubsampleRegionLabels() {
     for (int32_t r = 0; r < height_ / 2; ++r) {
         const uint8_t* y = labelPlane_.y.Row(2 * r);
         uint8_t* u = labelPlane_.u.Row(r);
-        uint8_t* v = labelPlane_.v.Row(r);
         for (int32_t i = 0; i < width_ / 2; ++i) {
             u[i] = y[2 * i];
-            v[i] = y[2 * i];
         }
+        std::memcpy(labelPlane_.v.Row(r), u, static_cast<size_t>(width_ / 2));
     }
 }
 
