@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,10 @@ constexpr ControlItem kLayout[] = {
     ControlItem{K::RadioButton, 1009, "Duplicate from previous frame", 201, 157, 146, 10}.InGroup(
         A::kCodingModeGroup),
 
+    ControlItem{K::Label, A::kSequenceFolderLabel, "Sequence folder:", 7, 187, 56, 8}.Naming(
+        A::kSequenceFolder),
+    {K::Edit, A::kSequenceFolder, "", 64, 185, 170, 12},
+
     {K::Button, 1, "OK", 242, 184, 54, 14},
     {K::Button, 2, "Cancel", 300, 184, 54, 14},
 };
@@ -121,11 +126,15 @@ void CXvidAdvDec::Opening() {
     }
     Control<QComboBox>(kFramesAhead)->setCurrentIndex(ReadInt(profile, keys::kFramesAhead));
     Control<QComboBox>(kMvTracing)->setCurrentIndex(ReadInt(profile, keys::kMvTracingBuffer));
+    Control<QLineEdit>(kSequenceFolder)
+        ->setText(QString::fromStdString(profile.GetProfileString(
+            keys::kAdvanceSection, keys::kSequenceFolder, keys::kDefaultSequenceFolder)));
     EnableFramesAhead(ReadInt(profile, keys::kPredictionMode) != 0);
 }
 
 void CXvidAdvDec::EnableFramesAhead(bool predicting) {
-    controls().SetEnabled({kFramesAhead, kFramesAheadLabel}, predicting);
+    controls().SetEnabled({kFramesAhead, kFramesAheadLabel, kSequenceFolder, kSequenceFolderLabel},
+                          predicting);
 }
 
 void CXvidAdvDec::OnOK() {
@@ -138,6 +147,8 @@ void CXvidAdvDec::OnOK() {
         for (const GroupKey& option : kOptionGroups) {
             StoreInt(profile, option.key, controls().RadioGroup(option.group)->checkedId());
         }
+        profile.WriteProfileString(keys::kAdvanceSection, keys::kSequenceFolder,
+                                   Control<QLineEdit>(kSequenceFolder)->text().toStdString());
     }
     accept();
 }

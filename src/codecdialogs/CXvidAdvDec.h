@@ -17,6 +17,9 @@ public:
     static constexpr int kFramesAheadLabel = 1028;
     static constexpr int kFramesAhead = 1016;
     static constexpr int kMvTracing = 1100;
+    // Where region mode finds its side files.
+    static constexpr int kSequenceFolderLabel = 1101;
+    static constexpr int kSequenceFolder = 1102;
     // The radio groups, with the value of each button its place in the group.
     enum Group {
         kModeGroup = 1,
