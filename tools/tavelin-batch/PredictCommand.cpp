@@ -182,12 +182,13 @@ int RunPredictCommand(const QStringList& arguments) {
         "Runs the future frame prediction engine on one decoded picture (the first picture "
         "of --picture) and the coded motion of one P-VOP (the \"mb\" lines of the motion "
         "subcommand's output, one per macroblock; other lines are ignored), and writes the "
-        "picture predicted --ahead pictures later.");
+        "picture predicted --ahead pictures later. Region mode (--mv-algo 4) takes block "
+        "--block of the side files in --sequence-folder instead of the motion.");
     const QCommandLineOption pictureOption("picture", "Raw YUV 4:2:0 file; its first picture.",
                                            "FILE");
     const QCommandLineOption sizeOption("size", "Picture size, for example 352x288.", "WxH");
-    const QCommandLineOption motionOption("motion", "Motion dump with the P-VOP's mb lines.",
-                                          "FILE");
+    const QCommandLineOption motionOption(
+        "motion", "Motion dump with the P-VOP's mb lines (not in region mode).", "FILE");
     const QCommandLineOption aheadOption("ahead", "Pictures to predict ahead, 1 to 6.", "K");
     const QCommandLineOption algorithmOption(
         "mv-algo", "Motion preparation: 0 to 7 (default 0); 4 is region mode.", "A", "0");
