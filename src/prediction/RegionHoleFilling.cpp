@@ -167,8 +167,9 @@ void PredictionEngine::FillRegionHoleFrom(int32_t seedX, int32_t seedY) {
     const auto scanIndex = [&](int32_t dx, int32_t dy) {
         return (dy - lowY) * columns + dx - lowX;
     };
+    // Until a candidate is kept, costs must be below the starting best itself.
     int64_t best = INT32_MAX;
-    int32_t bestIndex = INT32_MAX;
+    int32_t bestIndex = -1;
     SamplePosition shift{0, 0};
     const auto weigh = [&](int32_t dx, int32_t dy) {
         const int32_t candidate = scanIndex(dx, dy);

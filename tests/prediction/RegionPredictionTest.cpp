@@ -80,8 +80,9 @@ TEST(RegionPrediction, ARegionMovesByFramesAheadTimesItsVectorInOneStep) {
 }
 
 TEST(RegionPrediction, RegionsThatTakeNoPartLeaveThePictureAsItWas) {
-    // Each block's square would move 8 samples left if it were drawn; its hole is then
-    // filled from the co-located samples, the only displacement that matches exactly.
+    // Each block's square would move 8 samples left if it were drawn, or moves out of the
+    // picture; its hole is then filled from the co-located samples, the only displacement
+    // that matches exactly.
     const std::string background = "0, 0, 2, 960,\n";
     const struct {
         const char* what;
@@ -99,6 +100,12 @@ TEST(RegionPrediction, RegionsThatTakeNoPartLeaveThePictureAsItWas) {
                                     }
                                     return rows;
                                 }())},
+        {"moved beyond the margin",
+         RegionBlock({{0, 0, 2, 960}, {200, 0, 1, 64}}, SquareRows(kSize, kSize, 8, 8, 8))},
+        {"moved into the margin",
+         RegionBlock({{0, 0, 2, 960}, {80, -90, 1, 64}}, SquareRows(kSize, kSize, 8, 8, 8))},
+        {"the longest vectors", RegionBlock({{0, 0, 2, 960}, {2147483647, -2147483647 - 1, 1, 64}},
+                                            SquareRows(kSize, kSize, 8, 8, 8))},
         {"label past the count", "2,\n" + background +
                                      [] {
                                          std::string rows;
@@ -248,6 +255,37 @@ TEST(RegionPrediction, TheFilesReadOnAcrossEnginesUntilTheyAreOpenedAnew) {
 
     second->OpenRegionSideFilesNext();
     EXPECT_EQ(f.Predict(*second), f.picture.samples);
+}
+
+TEST(RegionPrediction, ChromaLeftUnfilledIsClosedAlongRowsThenColumns) {
+    // Labels of region 2, which is not drawn, at every second luma column: the one-sample
+    // luma gaps close at once, but the chroma columns under them stay empty. A run of
+    // three chroma samples closes along its row, a longer one down its columns, which
+    // hold nothing filled and take the co-located reference samples.
+    const struct {
+        int32_t first;
+        int32_t last;
+        bool alongRows;
+    } cases[] = {{8, 12, true}, {8, 16, false}};
+    for (const auto& c : cases) {
+        RegionModeFixture f;
+        std::vector<std::pair<int32_t, int32_t>> runs{{1, c.first}};
+        for (int32_t x = c.first; x <= c.last; x += 2) {
+            runs.emplace_back(2, 1);
+            runs.emplace_back(1, x < c.last ? 1 : kSize - c.last - 1);
+        }
+        f.folder.WriteRegionFile(RegionBlock({{0, 0, 2, 1000}, {0, 0, 1, 0}},
+                                             std::vector<std::string>(kSize, LabelRow(runs))));
+        const std::vector<uint8_t> out = f.Predict();
+        for (int32_t y = 0; y < kSize / 2; ++y) {
+            for (int32_t x = c.first / 2; x <= c.last / 2; ++x) {
+                const int32_t left = Texture(1, c.first / 2 - 1, y);
+                const int32_t right = Texture(1, c.last / 2 + 1, y);
+                const int32_t expected = c.alongRows ? (left + right + 1) >> 1 : Texture(1, x, y);
+                ASSERT_EQ(f.U(out, x, y), expected) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace
