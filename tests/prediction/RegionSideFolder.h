@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,11 @@
 class RegionSideFolder {
 public:
     RegionSideFolder() {
+        // Tests run in processes of their own at the same time: the process names it.
         path_ = std::filesystem::temp_directory_path() /
-                ("tavelin-regions-" + std::to_string(++Count()) + "-" +
-                 std::to_string(reinterpret_cast<uintptr_t>(this)));
+                ("tavelin-regions-" + std::to_string(getpid()) + "-" + std::to_string(++Count()));
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
         std::filesystem::create_directories(path_ / "c2f_seg");
         std::filesystem::create_directories(path_ / "colorSeg");
     }
