@@ -75,16 +75,25 @@ void PredictionEngine::FillRegionHoles() {
         regionVisited_.assign(static_cast<size_t>(y.stride()) * static_cast<size_t>(y.rows()), 0);
         regionRunStart_.resize(static_cast<size_t>(filled_.u.areaWidth()));
     }
-    // The passes close gaps of one or two samples; each round can shorten the gaps the
-    // other direction meets, so they repeat until a round fills nothing.
-    for (int64_t unfilled = UnfilledSamples(filled_.y); unfilled > 0;) {
+    // The passes close gaps of one or two samples, and each can shorten the gaps the
+    // other meets; rounds of both repeat until a round fills nothing. A pass sees only
+    // which samples are filled, so once a pass after the first fills nothing, the other
+    // would meet what it met last time and fill nothing either: the rounds end there.
+    if (int64_t unfilled = UnfilledSamples(filled_.y); unfilled > 0) {
         FillShortRowGaps(0);
-        FillShortColumnGaps(0);
-        const int64_t left = UnfilledSamples(filled_.y);
-        if (left == unfilled) {
-            break;
+        unfilled = UnfilledSamples(filled_.y);
+        for (bool columns = true;; columns = !columns) {
+            if (columns) {
+                FillShortColumnGaps(0);
+            } else {
+                FillShortRowGaps(0);
+            }
+            const int64_t left = UnfilledSamples(filled_.y);
+            if (left == unfilled) {
+                break;
+            }
+            unfilled = left;
         }
-        unfilled = left;
     }
     PaddedPlane& filled = filled_.y;
     const int32_t w = filled.areaWidth();
