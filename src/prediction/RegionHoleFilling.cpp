@@ -16,17 +16,26 @@ uint8_t Mean(int32_t a, int32_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
 }
 
-// Filled entries are 0 or 1, so eight of them add up in the top byte of one product.
+// Filled entries are 0 or 1, so up to 255 words of eight add up bytewise without a carry;
+// their bytes are then summed in 16-bit lanes.
 int64_t UnfilledSamples(const PaddedPlane& filled) {
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
     const int32_t w = filled.areaWidth();
     int64_t set = 0;
     for (int32_t y = 0; y < filled.areaHeight(); ++y) {
         const uint8_t* f = filled.Row(y);
         int32_t x = 0;
-        for (; x + 8 <= w; x += 8) {
-            uint64_t chunk = 0;
-            std::memcpy(&chunk, f + x, sizeof chunk);
-            set += static_cast<int64_t>((chunk * 0x0101010101010101ULL) >> 56);
+        while (x + 8 <= w) {
+            const int32_t words = std::min(255, (w - x) / 8);
+            uint64_t bytes = 0;
+            for (int32_t k = 0; k < words; ++k) {
+                uint64_t chunk = 0;
+                std::memcpy(&chunk, f + x + 8 * k, sizeof chunk);
+                bytes += chunk;
+            }
+            x += 8 * words;
+            const uint64_t lanes = (bytes & kEvenBytes) + ((bytes >> 8) & kEvenBytes);
+            set += static_cast<int64_t>((lanes * 0x0001000100010001ULL) >> 48);
         }
         for (; x < w; ++x) {
             set += f[x];
