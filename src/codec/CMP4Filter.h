@@ -93,7 +93,7 @@ public:
     void AddDecoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
     PlanePsnr GetDecoderPsnr() const;
     PredictionTimes GetTimes() const { return decoder_.times; }
-    // Why region mode put pictures of the open instance out as decoded; see
+    // What went wrong with region mode's side files in the open instance; see
     // DecoderRegionProblems.
     std::vector<std::string> RegionProblems() const;
 

@@ -11,8 +11,9 @@
 namespace {
 
 // Records carry 32-bit handles, too narrow for a pointer, so instances are looked up by
-// number. The registry lives as long as the program and owns the one motion history that
-// every predicting decoder shares.
+// number. The registry lives as long as the program and owns the one motion history and
+// the region side files that every predicting decoder shares, so that a decoder reads the
+// side files on where the previous one stopped.
 class DecoderInstances {
 public:
     DecoderHandle Add(std::unique_ptr<PredictingDecoder> instance) {
@@ -122,10 +123,6 @@ int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats)
 
 MotionHistory& DecoderMotionHistory() {
     return Instances().history();
-}
-
-RegionSideFiles& DecoderRegionSideFiles() {
-    return Instances().regionFiles();
 }
 
 int DecoderUseSequenceFolder(DecoderHandle handle, const std::string& sequenceFolder) {

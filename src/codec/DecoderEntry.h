@@ -10,7 +10,6 @@
 #include "codec/XvidSettings.h"
 #include "prediction/MotionHistory.h"
 #include "prediction/PredictionTimes.h"
-#include "prediction/RegionSideFiles.h"
 
 // The API version every record carries (1.1.0); the library accepts it.
 inline constexpr int32_t kXvidRecordVersion = 65792;
@@ -60,14 +59,11 @@ int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats)
 // The motion history every predicting decoder of the program shares.
 MotionHistory& DecoderMotionHistory();
 
-// The region side files every predicting decoder of the program reads, so that a decoder
-// reads on where the previous one stopped.
-RegionSideFiles& DecoderRegionSideFiles();
-
 // Tells an instance the folder of its region side files, before its stream's first
 // picture. Answers XVID_ERR_FAIL for an unknown handle.
 int DecoderUseSequenceFolder(DecoderHandle handle, const std::string& sequenceFolder);
 
-// Why region mode put pictures of the instance out as decoded, each kind once, in the
-// order met, with the number of such pictures at the end; empty when nothing went wrong.
+// What went wrong with region mode's side files in the instance, each kind once, in the
+// order met, and then how many pictures went out as decoded, if any; empty when nothing
+// went wrong.
 std::vector<std::string> DecoderRegionProblems(DecoderHandle handle);

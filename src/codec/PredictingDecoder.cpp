@@ -149,12 +149,14 @@ void PredictingDecoder::UseSequenceFolder(std::string sequenceFolder) {
 }
 
 std::vector<std::string> PredictingDecoder::RegionProblems() const {
-    if (engine_ == nullptr || engine_->unpredictedRegionPictures() == 0) {
+    if (engine_ == nullptr) {
         return {};
     }
     std::vector<std::string> problems = engine_->regionProblems();
-    const int32_t pictures = engine_->unpredictedRegionPictures();
-    problems.push_back(std::to_string(pictures) +
-                       (pictures == 1 ? " picture went" : " pictures went") + " out as decoded");
+    if (const int32_t pictures = engine_->unpredictedRegionPictures(); pictures > 0) {
+        problems.push_back(std::to_string(pictures) +
+                           (pictures == 1 ? " picture went" : " pictures went") +
+                           " out as decoded");
+    }
     return problems;
 }

@@ -73,5 +73,5 @@ void AddReferenceSizeWarning(IJobLog& log, const std::string& path, int64_t byte
 // The decoder library skips the partitions it does not read, so such a stream comes out
 // with pictures missing or damaged: one line says so.
 void AddDataPartitioningWarning(IJobLog& log);
-// One line per problem that made region mode put pictures out as decoded.
+// One line per problem region mode met with its side files.
 void AddRegionModeWarnings(IJobLog& log, const std::vector<std::string>& problems);

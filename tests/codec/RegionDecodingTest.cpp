@@ -14,6 +14,7 @@
 // The background file holds one raw 4:2:0 picture per predicted picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,19 @@ TEST_F(RegionDecodingTest, WithoutSideFilesThePicturesGoOutAsDecoded) {
     EXPECT_NE(decoded.regionProblems[0].find("nothing-here/c2f_seg/RegMVInfo.txt"),
               std::string::npos);
     EXPECT_EQ(decoded.regionProblems[3], "5 pictures went out as decoded");
+}
+
+TEST_F(RegionDecodingTest, AMissingBackgroundFileIsToldAndChangesNothing) {
+    const std::vector<uint8_t> stream = Encode("IPPPPP");
+    const DecodedStream with = DecodeStream(stream, &settings_);
+    std::filesystem::remove(RegionSideFiles::BackgroundPath(folder_.path()));
+    const DecodedStream without = DecodeStream(stream, &settings_);
+    EXPECT_EQ(without.pictures, with.pictures);
+    ASSERT_EQ(without.regionProblems.size(), 1u);
+    EXPECT_NE(without.regionProblems[0].find("cannot open the side file " +
+                                             RegionSideFiles::BackgroundPath(folder_.path())),
+              std::string::npos)
+        << without.regionProblems[0];
 }
 
 }  // namespace
