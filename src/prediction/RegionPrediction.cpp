@@ -108,8 +108,12 @@ void PredictionEngine::SubsampleRegionLabels() {
     for (int32_t r = 0; r < height_ / 2; ++r) {
         const uint8_t* y = labelPlane_.y.Row(2 * r);
         uint8_t* u = labelPlane_.u.Row(r);
+        // Labels taken in pairs, the first of each kept: a loop the compiler vectorises.
         for (int32_t i = 0; i < width_ / 2; ++i) {
-            u[i] = y[2 * i];
+            uint16_t pair = 0;
+            std::memcpy(&pair, y + 2 * i, sizeof pair);
+            u[i] =
+                static_cast<uint8_t>(std::endian::native == std::endian::little ? pair : pair >> 8);
         }
         std::memcpy(labelPlane_.v.Row(r), u, static_cast<size_t>(width_ / 2));
     }
