@@ -1,7 +1,8 @@
 // Region mode's step against decoding the same picture, at CIF and 1080p. The side files
 // are those a segmentation program would write for a slow pan with four objects moving
 // over it: each object uncovers background that the hole search then fills. Counters
-// give milliseconds per picture; read_ms is the region file's block alone.
+// give milliseconds per picture and the step's ratio to decoding a picture of the same
+// size; RegionRead is the reading of the region file's block alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -113,6 +114,8 @@ struct RegionSetup {
     int64_t picture_ = 0;
 };
 
+double DecodingMilliseconds(int64_t index);
+
 void RegionStep(benchmark::State& state) {
     RegionSetup setup(Size(state.range(0)));
     double total = 0.0;
@@ -126,7 +129,16 @@ void RegionStep(benchmark::State& state) {
     if (!setup.engine->regionProblems().empty()) {
         state.SkipWithError(setup.engine->regionProblems()[0].c_str());
     }
-    state.counters["step_ms"] = total / static_cast<double>(state.iterations());
+    const double step = total / static_cast<double>(state.iterations());
+    state.counters["step_ms"] = step;
+    // Decoding pictures of the same size right after, averaged over a few rounds as the
+    // step is over its iterations.
+    constexpr int kRounds = 5;
+    double decoding = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        decoding += DecodingMilliseconds(state.range(0)) / kRounds;
+    }
+    state.counters["ratio_to_decoding"] = step / decoding;
 }
 
 void RegionRead(benchmark::State& state) {
@@ -155,34 +167,38 @@ const std::vector<uint8_t>& Stream(int64_t index) {
     return stream;
 }
 
-// The library's decoding of the stream, per picture (one I-picture, the rest P).
-void DecodePicture(benchmark::State& state) {
-    const FrameGeometry size = Size(state.range(0));
-    const std::vector<uint8_t>& stream = Stream(state.range(0));
+// Milliseconds per picture of one decoding of the stream by the library (one I-picture,
+// the rest P).
+double DecodingMilliseconds(int64_t index) {
+    const FrameGeometry size = Size(index);
+    const std::vector<uint8_t>& stream = Stream(index);
     const int32_t outputBytes = size.frameSize();
+    std::vector<uint8_t> input(stream);
+    input.resize(input.size() + kDecoderInputPadding);
+    std::vector<uint8_t> output(static_cast<size_t>(outputBytes));
+    const auto start = std::chrono::steady_clock::now();
+    CXvidDecoder decoder;
+    decoder.SetOutputCapacity(outputBytes);
+    decoder.Start(0);
+    MediaSample in{0, input.data(), static_cast<int32_t>(stream.size())};
+    MediaSample out{0, output.data(), outputBytes};
+    MediaSample none;
     int64_t pictures = 0;
+    while (in.length > 0) {
+        decoder.Process(&in, &out, &none);
+        pictures += decoder.LastPictureType() > 0 ? 1 : 0;
+    }
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return milliseconds / static_cast<double>(std::max<int64_t>(pictures, 1));
+}
+
+void DecodePicture(benchmark::State& state) {
     double milliseconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CXvidDecoder decoder;
-        decoder.SetOutputCapacity(outputBytes);
-        decoder.Start(0);
-        std::vector<uint8_t> input(stream);
-        input.resize(input.size() + kDecoderInputPadding);
-        std::vector<uint8_t> output(static_cast<size_t>(outputBytes));
-        MediaSample in{0, input.data(), static_cast<int32_t>(stream.size())};
-        MediaSample out{0, output.data(), outputBytes};
-        MediaSample none;
-        while (in.length > 0) {
-            decoder.Process(&in, &out, &none);
-            pictures += decoder.LastPictureType() > 0 ? 1 : 0;
-        }
-        milliseconds +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        milliseconds += DecodingMilliseconds(state.range(0));
     }
-    state.counters["picture_ms"] =
-        milliseconds / static_cast<double>(std::max<int64_t>(pictures, 1));
+    state.counters["picture_ms"] = milliseconds / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(RegionStep)->ArgName("1080p")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
