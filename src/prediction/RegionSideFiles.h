@@ -56,6 +56,8 @@ public:
     // The number of the line NextLine gave last, from 1.
     int64_t LineNumber() const { return lineNumber_; }
     const std::string& name() const { return name_; }
+    // Whether no further block can be read: the file ended, or a count was lost.
+    bool Exhausted() const { return lost || std::feof(file_) != 0 || std::ferror(file_) != 0; }
 
     // Set once a block's count line does not parse: no later block can be found then.
     bool lost = false;
@@ -97,6 +99,8 @@ public:
     std::optional<std::string> ReadBlock(int32_t width, int32_t height, RegionTable& table,
                                          PaddedPlane& labels);
     bool BackgroundOpen() const { return background_ != nullptr; }
+    // Whether the region side file can give no further block (or none is open).
+    bool RegionFileExhausted() const { return regions_ == nullptr || regions_->Exhausted(); }
     // Reads the next width x height picture of the background file into the planes'
     // displayed areas; answers the problem, if any.
     std::optional<std::string> ReadBackground(int32_t width, int32_t height,

@@ -297,10 +297,15 @@ TEST_F(PredictCommandTest, RegionModePredictsWithTheChosenBlockOfTheSideFiles) {
     // moves by minus that in whole samples: 12 left and 4 down.
     EXPECT_EQ(out[12 * kWidth + 4], picture_[8 * kWidth + 16]);
 
-    const BatchResult past = RunBatch(arguments("2"));
-    EXPECT_EQ(past.exitCode, 1);
-    EXPECT_TRUE(past.err.contains("no block is left")) << past.err.toStdString();
-    EXPECT_FALSE(past.out.contains("Predicted"));
+    // Skipping stops where the file ends, however far the block lies; the two blocks take
+    // 35 lines each.
+    for (const QString block : {"2", "2000000000"}) {
+        const BatchResult past = RunBatch(arguments(block));
+        EXPECT_EQ(past.exitCode, 1);
+        EXPECT_TRUE(past.err.contains("ends after line 70: no block is left"))
+            << past.err.toStdString();
+        EXPECT_FALSE(past.out.contains("Predicted"));
+    }
 
     QStringList missing = arguments("0");
     missing[missing.indexOf("--sequence-folder") + 1] = dir_.filePath("nowhere");

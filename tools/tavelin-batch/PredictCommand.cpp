@@ -305,7 +305,8 @@ int RunPredictCommand(const QStringList& arguments) {
         }
         // Blocks before the one asked for are read as a decoder would read them; a
         // damaged one among them does not matter.
-        for (int32_t block = 0; block < parser.value(blockOption).toInt(); ++block) {
+        const int32_t wanted = parser.value(blockOption).toInt();
+        for (int32_t block = 0; block < wanted && !regionFiles.RegionFileExhausted(); ++block) {
             regionFiles.ReadBlock(width, height, engine->regionTable(), engine->labelPlane().y);
             regionFiles.ReadBackground(width, height, engine->background());
         }
