@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "codec/CodecStats.h"
 #include "codec/XvidEncoderParams.h"
@@ -101,6 +103,9 @@ public:
     // The squared luma error of the decoded P-VOP against that reference, when the latest
     // decode call predicted one.
     std::optional<uint64_t> RepeatSseY() const { return repeatSseY_; }
+    // What went wrong with region mode's side files in the open instance; see
+    // DecoderRegionProblems.
+    std::vector<std::string> RegionProblems() const;
 
     // Decodes from input (position and bytes left) until a picture comes out, the bytes run
     // out or the library fails, and stores the new position back. With no bytes left the

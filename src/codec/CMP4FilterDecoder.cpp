@@ -49,6 +49,9 @@ int32_t CMP4Filter::OpenDecoder() {
     create.codingModePrediction = decoder_.codingModePrediction;
     const int result = DecoderEntry(0, XVID_DEC_CREATE, &create, nullptr);
     decoder_.decoderHandle = result < 0 ? 0 : create.handle;
+    if (result >= 0) {
+        DecoderUseSequenceFolder(decoder_.decoderHandle, decoder_.sequenceFolder);
+    }
     decoder_.times = PredictionTimes{};
     pictureDecoded_ = false;
     return result;
@@ -88,6 +91,10 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
     sum.stdDecoderMs += elapsed - picture.predTotalMs;
     repeatSseY_ = call.repeatMeasured != 0 ? std::optional(call.repeatSseY) : std::nullopt;
     return result;
+}
+
+std::vector<std::string> CMP4Filter::RegionProblems() const {
+    return DecoderRegionProblems(decoder_.decoderHandle);
 }
 
 int32_t CMP4Filter::CloseDecoder() {

@@ -11,8 +11,9 @@
 namespace {
 
 // Records carry 32-bit handles, too narrow for a pointer, so instances are looked up by
-// number. The registry lives as long as the program and owns the one motion history that
-// every predicting decoder shares.
+// number. The registry lives as long as the program and owns the one motion history and
+// the region side files that every predicting decoder shares, so that a decoder reads the
+// side files on where the previous one stopped.
 class DecoderInstances {
 public:
     DecoderHandle Add(std::unique_ptr<PredictingDecoder> instance) {
@@ -42,12 +43,14 @@ public:
     }
 
     MotionHistory& history() { return history_; }
+    RegionSideFiles& regionFiles() { return regionFiles_; }
 
 private:
     mutable std::mutex mutex_;
     std::unordered_map<DecoderHandle, std::unique_ptr<PredictingDecoder>> instances_;
     DecoderHandle lastHandle_ = 0;
     MotionHistory history_;
+    RegionSideFiles regionFiles_;
 };
 
 DecoderInstances& Instances() {
@@ -70,8 +73,8 @@ int Create(DecoderCreateRecord& record) {
                                         record.temporalMode,   record.spatialMode,
                                         record.textureMode,    record.codingModePrediction};
     try {
-        record.handle = Instances().Add(
-            std::make_unique<PredictingDecoder>(create.handle, prediction, Instances().history()));
+        record.handle = Instances().Add(std::make_unique<PredictingDecoder>(
+            create.handle, prediction, Instances().history(), Instances().regionFiles()));
     } catch (const std::bad_alloc&) {
         xvid_decore(create.handle, XVID_DEC_DESTROY, nullptr, nullptr);
         return XVID_ERR_MEMORY;
@@ -120,4 +123,18 @@ int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats)
 
 MotionHistory& DecoderMotionHistory() {
     return Instances().history();
+}
+
+int DecoderUseSequenceFolder(DecoderHandle handle, const std::string& sequenceFolder) {
+    PredictingDecoder* instance = Instances().Find(handle);
+    if (instance == nullptr) {
+        return XVID_ERR_FAIL;
+    }
+    instance->UseSequenceFolder(sequenceFolder);
+    return 0;
+}
+
+std::vector<std::string> DecoderRegionProblems(DecoderHandle handle) {
+    const PredictingDecoder* instance = Instances().Find(handle);
+    return instance == nullptr ? std::vector<std::string>{} : instance->RegionProblems();
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "codec/XvidSettings.h"
 #include "prediction/MotionHistory.h"
@@ -64,3 +66,12 @@ int DecoderEntry(DecoderHandle handle, int operation, void* record, void* stats)
 
 // The motion history every predicting decoder of the program shares.
 MotionHistory& DecoderMotionHistory();
+
+// Tells an instance the folder of its region side files, before its stream's first
+// picture. Answers XVID_ERR_FAIL for an unknown handle.
+int DecoderUseSequenceFolder(DecoderHandle handle, const std::string& sequenceFolder);
+
+// What went wrong with region mode's side files in the instance, each kind once, in the
+// order met, and then how many pictures went out as decoded, if any; empty when nothing
+// went wrong.
+std::vector<std::string> DecoderRegionProblems(DecoderHandle handle);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "codec/LowDelayVol.h"
 #include "codec/Psnr.h"
@@ -29,8 +30,8 @@ void MeasureRepeat(DecodeCallRecord& call, const uint8_t* y, int32_t stride, int
 }  // namespace
 
 PredictingDecoder::PredictingDecoder(void* library, const PredictionSettings& settings,
-                                     MotionHistory& history)
-    : library_(library), settings_(settings), history_(history) {}
+                                     MotionHistory& history, RegionSideFiles& regionFiles)
+    : library_(library), settings_(settings), history_(history), regionFiles_(regionFiles) {}
 
 PredictingDecoder::~PredictingDecoder() = default;
 
@@ -77,9 +78,14 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     // the motion read belongs to the current one; such a picture goes out unpredicted.
     const bool outputIsDecodedVop = !delayMayBeOn_;
     const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
+    const bool secondVop = vopsDecoded_ == 1;
+    vopsDecoded_ += read.hasVop ? 1 : 0;
     if (stats.type == XVID_TYPE_BVOP) {
         delayMayBeOn_ = true;
     } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr && outputIsDecodedVop) {
+        if (secondVop) {
+            engine_->OpenRegionSideFilesNext();
+        }
         PredictInto(call, read);
     }
     return result;
@@ -118,6 +124,7 @@ bool PredictingDecoder::PrepareEngine(int32_t width, int32_t height) {
         engine_.reset();
         history_.Accommodate(mbw, mbh);
         engine_ = std::make_unique<PredictionEngine>(mbw, mbh, width, height, settings_, history_);
+        engine_->UseRegionSideFiles(&regionFiles_, sequenceFolder_);
         intraMotion_.assign(static_cast<size_t>(mbw) * static_cast<size_t>(mbh),
                             MacroblockMotion{kModeIntra, {}, {}});
     } catch (const std::bad_alloc&) {
@@ -155,4 +162,24 @@ void PredictingDecoder::PredictInto(DecodeCallRecord& call, const CodedMotionRes
     MeasureRepeat(call, y, stride, width, height);
 
     engine_->CopyPredictedTo({y, stride}, {u, stride / 2}, {v, stride / 2});
+}
+
+void PredictingDecoder::UseSequenceFolder(std::string sequenceFolder) {
+    sequenceFolder_ = std::move(sequenceFolder);
+    if (engine_ != nullptr) {
+        engine_->UseRegionSideFiles(&regionFiles_, sequenceFolder_);
+    }
+}
+
+std::vector<std::string> PredictingDecoder::RegionProblems() const {
+    if (engine_ == nullptr) {
+        return {};
+    }
+    std::vector<std::string> problems = engine_->regionProblems();
+    if (const int32_t pictures = engine_->unpredictedRegionPictures(); pictures > 0) {
+        problems.push_back(std::to_string(pictures) +
+                           (pictures == 1 ? " picture went" : " pictures went") +
+                           " out as decoded");
+    }
+    return problems;
 }

@@ -24,7 +24,8 @@
 // to the library unchanged.
 class PredictingDecoder {
 public:
-    PredictingDecoder(void* library, const PredictionSettings& settings, MotionHistory& history);
+    PredictingDecoder(void* library, const PredictionSettings& settings, MotionHistory& history,
+                      RegionSideFiles& regionFiles);
     PredictingDecoder(const PredictingDecoder&) = delete;
     PredictingDecoder& operator=(const PredictingDecoder&) = delete;
     ~PredictingDecoder();
@@ -38,6 +39,12 @@ public:
     const std::string& LastMotionSkipReason() const { return lastSkipReason_; }
     void* library() const { return library_; }
 
+    // Region mode's side files lie in this folder; they are opened anew by the P-VOP that
+    // is the stream's second VOP, and read on from where they are otherwise.
+    void UseSequenceFolder(std::string sequenceFolder);
+    // See DecoderRegionProblems.
+    std::vector<std::string> RegionProblems() const;
+
 private:
     int DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t& stats);
     void RememberLowDelayLayer(const uint8_t* chunk, size_t length);
@@ -48,6 +55,10 @@ private:
     void* library_;
     PredictionSettings settings_;
     MotionHistory& history_;
+    RegionSideFiles& regionFiles_;
+    std::string sequenceFolder_ = ".";
+    // VOPs of the stream decoded so far.
+    int64_t vopsDecoded_ = 0;
     CCodedMotionReader reader_;
     std::unique_ptr<PredictionEngine> engine_;
     std::vector<MacroblockMotion> intraMotion_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "codec/CodecStats.h"
 #include "prediction/PredictionSettings.h"
@@ -32,6 +33,8 @@ struct XvidSettings {
     int32_t textureMode = 0;
     int32_t codingModePrediction = 0;
     int32_t useAssembly = 0;
+    // Where region mode (mvAlgorithm 4) finds its side files.
+    std::string sequenceFolder = ".";
 
     PredictionSettings Prediction() const {
         return {predictionMode, framesAhead, linearInterp, mvAlgorithm,

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,7 @@ using K = ControlKind;
 using A = CXvidAdvDec;
 
 constexpr int kWidth = 361;
-constexpr int kHeight = 205;
+constexpr int kHeight = 220;
 
 constexpr ControlItem kLayout[] = {
     ControlItem{K::GroupBox, 0, "", 7, 7, 180, 42}.Named("Decoder mode"),
@@ -70,7 +71,12 @@ constexpr ControlItem kLayout[] = {
     ControlItem{K::RadioButton, 1009, "Duplicate from previous frame", 201, 157, 146, 10}.InGroup(
         A::kCodingModeGroup),
 
-    {K::CheckBox, A::kOptimization, "Use processor-specific code", 14, 186, 180, 10},
+    ControlItem{K::Label, A::kSequenceFolderLabel, "Sequence folder:", 7, 187, 56, 8}.Naming(
+        A::kSequenceFolder),
+    {K::Edit, A::kSequenceFolder, "", 64, 185, 170, 12},
+
+    // Below the buttons' row, which the folder shares, so the dialog grows by one row.
+    {K::CheckBox, A::kOptimization, "Use processor-specific code", 14, 203, 180, 10},
     {K::Button, 1, "OK", 242, 184, 54, 14},
     {K::Button, 2, "Cancel", 300, 184, 54, 14},
 };
@@ -122,13 +128,17 @@ void CXvidAdvDec::Opening() {
     }
     Control<QComboBox>(kFramesAhead)->setCurrentIndex(ReadInt(profile, keys::kFramesAhead));
     Control<QComboBox>(kMvTracing)->setCurrentIndex(ReadInt(profile, keys::kMvTracingBuffer));
+    Control<QLineEdit>(kSequenceFolder)
+        ->setText(QString::fromStdString(profile.GetProfileString(
+            keys::kAdvanceSection, keys::kSequenceFolder, keys::kDefaultSequenceFolder)));
     EnableFramesAhead(ReadInt(profile, keys::kPredictionMode) != 0);
     Control<QAbstractButton>(kOptimization)
         ->setChecked(ReadInt(profile, keys::kDecoderOptimization) != 0);
 }
 
 void CXvidAdvDec::EnableFramesAhead(bool predicting) {
-    controls().SetEnabled({kFramesAhead, kFramesAheadLabel}, predicting);
+    controls().SetEnabled({kFramesAhead, kFramesAheadLabel, kSequenceFolder, kSequenceFolderLabel},
+                          predicting);
 }
 
 void CXvidAdvDec::OnOK() {
@@ -143,6 +153,8 @@ void CXvidAdvDec::OnOK() {
         for (const GroupKey& option : kOptionGroups) {
             StoreInt(profile, option.key, controls().RadioGroup(option.group)->checkedId());
         }
+        profile.WriteProfileString(keys::kAdvanceSection, keys::kSequenceFolder,
+                                   Control<QLineEdit>(kSequenceFolder)->text().toStdString());
     }
     accept();
 }

@@ -19,6 +19,9 @@ public:
     static constexpr int kFramesAhead = 1016;
     static constexpr int kMvTracing = 1100;
     static constexpr int kOptimization = 1101;
+    // Where region mode finds its side files.
+    static constexpr int kSequenceFolderLabel = 1102;
+    static constexpr int kSequenceFolder = 1103;
     // The radio groups, with the value of each button its place in the group.
     enum Group {
         kModeGroup = 1,

@@ -162,6 +162,12 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
         reference_.u.ExtendEdges(8 * mbw_, 8 * mbh_);
         reference_.v.ExtendEdges(8 * mbw_, 8 * mbh_);
         ClearDisplayedArea();
+        if (settings_.mvAlgorithm == MvRegionFiles) {
+            // One step, whatever framesAhead is, and no stage time of its own.
+            readRegionInfo();
+            predictFromRegions();
+            return;
+        }
 
         StageClock::time_point start = StageClock::now();
         if (step == 1) {
@@ -306,7 +312,7 @@ void PredictionEngine::PrepareMotion(int32_t step, std::span<const MacroblockMot
             segmentCount_ = 3;
             break;
         default:
-            // 5 and 6 prepare nothing; region mode is not part of this engine.
+            // 5 and 6 prepare nothing; region mode prepares its own motion.
             break;
     }
 }

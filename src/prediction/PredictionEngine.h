@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "prediction/PaddedPlane.h"
 #include "prediction/PredictionSettings.h"
 #include "prediction/PredictionTimes.h"
+#include "prediction/RegionSideFiles.h"
 
 // Motion preparations selected by PredictionSettings::mvAlgorithm.
 enum MvAlgorithm : int32_t {
@@ -43,7 +46,11 @@ enum MvAlgorithm : int32_t {
 // Vector components are expected within +-(1 << 20) half samples (the codec's range is
 // far smaller); extrapolated vectors saturate at +-(1 << 30), and samples whose
 // destination lies beyond a plane's margins are dropped.
-// Region mode (MvRegionFiles) is not provided here: it prepares no motion.
+//
+// Region mode (MvRegionFiles) takes its motion from side files instead: hand the engine
+// the program's RegionSideFiles with UseRegionSideFiles, and call OpenRegionSideFilesNext
+// before the picture that is to open them anew. A picture whose block cannot be read goes
+// out as decoded, and regionProblems() tells why.
 class PredictionEngine {
 public:
     PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
@@ -84,6 +91,18 @@ public:
     void copyBlocks();
     void resolveOverlaps();
     void fillHoles();
+    void readRegionInfo();
+    void predictFromRegions();
+
+    // Region mode's side files, which must outlive the engine, and the folder that holds
+    // them; without files every region-mode picture goes out as decoded.
+    void UseRegionSideFiles(RegionSideFiles* files, std::string sequenceFolder);
+    void OpenRegionSideFilesNext() { openRegionFilesNext_ = true; }
+    // What kept region mode from predicting, each kind of problem once, in the order met.
+    const std::vector<std::string>& regionProblems() const { return regionProblems_; }
+    // Pictures that region mode put out as decoded.
+    int32_t unpredictedRegionPictures() const { return unpredictedRegionPictures_; }
+    RegionTable& regionTable() { return regionTable_; }
 
     int32_t mbw() const { return mbw_; }
     int32_t mbh() const { return mbh_; }
@@ -166,6 +185,17 @@ private:
     std::pair<int32_t, int32_t> BestPatchSource(int32_t plane, int32_t row, int32_t column,
                                                 int32_t width, int32_t height) const;
 
+    // Region mode helpers.
+    enum class RegionProblem { kRegionBlock, kBackground, kCount };
+    void ReportRegionProblem(RegionProblem kind, const std::string& problem);
+    void SubsampleRegionLabels();
+    void RankRegions();
+    void DrawRegion(int32_t region);
+    void FillRegionHoles();
+    void FillRegionHoleFrom(int32_t x, int32_t y);
+    void FillShortChromaRowGaps();
+    void FillChromaColumns();
+
     // Segmentation helpers.
     int32_t SpreadAt(int32_t r, int32_t c) const;
     bool Seedable(int32_t r, int32_t c) const;
@@ -243,4 +273,31 @@ private:
     std::vector<int32_t> chromaDrawOrder_;
     std::vector<int32_t> chromaDrawStart_;
     std::vector<int32_t> chromaDrawEnd_;
+
+    // Region mode.
+    struct SamplePosition {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    RegionSideFiles* regionFiles_ = nullptr;
+    std::string sequenceFolder_;
+    bool openRegionFilesNext_ = false;
+    bool regionBlockRead_ = false;
+    RegionTable regionTable_;
+    // Region numbers by drawing rank; 0 where no region has the rank.
+    std::array<int32_t, kRegionTableEntries> regionOfRank_{};
+    std::array<bool, static_cast<size_t>(RegionProblem::kCount)> regionProblemSeen_{};
+    std::vector<std::string> regionProblems_;
+    int32_t unpredictedRegionPictures_ = 0;
+    // Hole filling's lists and visited map, allocated by the first region-mode picture.
+    std::vector<SamplePosition> regionHole_;
+    // A boundary sample by its index into the luma planes' storage, with its value.
+    struct BoundarySample {
+        int32_t index = 0;
+        int32_t value = 0;
+    };
+    std::vector<BoundarySample> regionBoundary_;
+    std::vector<uint8_t> regionVisited_;
+    // Where each chroma column's unfilled run began, -1 when none is open.
+    std::vector<int32_t> regionRunStart_;
 };

@@ -266,6 +266,9 @@ void ProcessingJob::DecodeRun() {
         if (buffers.dataPartitioned) {
             AddDataPartitioningWarning(ports_.log);
         }
+        if (xvidDecoder_ != nullptr) {
+            AddRegionModeWarnings(ports_.log, xvidDecoder_->RegionProblems());
+        }
         if (compareEnabled_ != 0 && referenceFile_.IsOpen() && i > 0) {
             AddReferenceSizeWarning(ports_.log, referencePath_, referenceFile_.GetLength(),
                                     xvidDecoder_->Geometry());

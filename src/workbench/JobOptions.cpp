@@ -93,6 +93,8 @@ void ProcessingJob::ReadDecoderOptions() {
     s.textureMode = option(keys::kTextureMode);
     s.codingModePrediction = option(keys::kCodingModePrediction);
     s.linearInterp = option(keys::kLinearInterp);
+    s.sequenceFolder = profile_.GetProfileString(keys::kAdvanceSection, keys::kSequenceFolder,
+                                                 keys::kDefaultSequenceFolder);
     s.maxFrames = profile_.GetProfileInt(keys::kAdvanceSection, keys::kMaxFramesDecode, 89);
     s.useAssembly = option(keys::kDecoderOptimization);
     xvidDecoder_->SetSettings(s);

@@ -59,5 +59,9 @@ inline constexpr std::string_view kLinearInterp = "FRAME PREDICTION LINEAR INTER
 inline constexpr std::string_view kMaxFramesDecode = "MAX FRAMES DEC";
 // Decoding with processor-specific code; plain code when absent.
 inline constexpr std::string_view kDecoderOptimization = "DEC ENA OPTIMIZATION";
+// The folder of region mode's side files, c2f_seg/RegMVInfo.txt and
+// colorSeg/img_background.yuv; the current folder when nothing is stored.
+inline constexpr std::string_view kSequenceFolder = "SEQUENCE FOLDER";
+inline constexpr std::string_view kDefaultSequenceFolder = ".";
 
 }  // namespace profile_keys

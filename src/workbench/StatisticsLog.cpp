@@ -232,3 +232,12 @@ void AddDataPartitioningWarning(IJobLog& log) {
         "whole; pictures may be missing or damaged.");
     log.ScrollToEnd();
 }
+
+void AddRegionModeWarnings(IJobLog& log, const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) {
+        log.AddLine("Warning: region mode: " + problem + ".");
+    }
+    if (!problems.empty()) {
+        log.ScrollToEnd();
+    }
+}

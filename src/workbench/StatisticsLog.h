@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codec/FrameRepeatStats.h"
 #include "media/FrameGeometry.h"
@@ -76,3 +77,5 @@ void AddReferenceSizeWarning(IJobLog& log, const std::string& path, int64_t byte
 // The decoder library skips the partitions it does not read, so such a stream comes out
 // with pictures missing or damaged: one line says so.
 void AddDataPartitioningWarning(IJobLog& log);
+// One line per problem region mode met with its side files.
+void AddRegionModeWarnings(IJobLog& log, const std::vector<std::string>& problems);

@@ -66,12 +66,16 @@ EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<
     return stream;
 }
 
-DecodedStream DecodeStream(const std::vector<uint8_t>& stream) {
+DecodedStream DecodeStream(const std::vector<uint8_t>& stream, const XvidSettings* settings,
+                           int32_t mostPictures) {
     DecodedStream decoded;
     std::vector<uint8_t> input(stream);
     input.resize(stream.size() + kDecoderInputPadding);
     std::vector<uint8_t> output(kOutputBytes);
     CXvidDecoder decoder;
+    if (settings != nullptr) {
+        decoder.SetSettings(*settings);
+    }
     decoder.SetOutputCapacity(kOutputBytes);
     if (!decoder.Start(0)) {
         return decoded;
@@ -84,18 +88,20 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream) {
                                 output.begin() + out.length);
         ++decoded.count;
     };
-    while (in.length > 0) {
+    while (in.length > 0 && decoded.count < mostPictures) {
         decoder.Process(&in, &out, &none);
         if (decoder.LastPictureType() > 0) {
             take();
         }
     }
-    for (decoder.Drain(&out, &none); out.length > 0; decoder.Drain(&out, &none)) {
+    for (decoder.Drain(&out, &none); out.length > 0 && decoded.count < mostPictures;
+         decoder.Drain(&out, &none)) {
         take();
         ++decoded.drainedPictures;
     }
-    const XvidSettings settings = decoder.GetSettings();
-    decoded.geometry = {settings.width, settings.height};
+    const XvidSettings used = decoder.GetSettings();
+    decoded.geometry = {used.width, used.height};
+    decoded.regionProblems = decoder.RegionProblems();
     return decoded;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "codec/CodecStats.h"
 #include "codec/XvidEncoderParams.h"
+#include "codec/XvidSettings.h"
 #include "media/FrameGeometry.h"
 
 struct EncodedStream {
@@ -24,6 +26,8 @@ struct DecodedStream {
     int32_t count = 0;
     FrameGeometry geometry;
     int32_t drainedPictures = 0;
+    // What the decoder told about region mode at the end.
+    std::vector<std::string> regionProblems;
 };
 
 // Encodes every picture of sequence with CXvidEncoder and drains it. With outputBytes, the
@@ -32,7 +36,11 @@ EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<
                              int32_t outputBytes = 0);
 
 // Decodes a whole stream with CXvidDecoder: Process until no input is left, then Drain.
-DecodedStream DecodeStream(const std::vector<uint8_t>& stream);
+// With settings, the decoder runs with them (sizes and handle aside), and stops after
+// mostPictures pictures.
+DecodedStream DecodeStream(const std::vector<uint8_t>& stream,
+                           const XvidSettings* settings = nullptr,
+                           int32_t mostPictures = INT32_MAX);
 
 // Parameters for a picture size with every switch at its default.
 XvidEncoderParams ParamsFor(FrameGeometry geometry);

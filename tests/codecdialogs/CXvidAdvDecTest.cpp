@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -221,6 +222,37 @@ TEST_F(CXvidAdvDecTest, CancelAndEscapeStoreNothing) {
     EXPECT_EQ(world.StoredInt(keys::kDecoderOptimization), kAbsent);
     for (const std::string_view key : kOptionKeys) {
         EXPECT_EQ(world.StoredInt(key), kAbsent) << key;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CXvidAdvDecTest, TheSequenceFolderOfRegionModeIsEditedWithThePredictionOptions) {
+    const auto stored = [this] {
+        return world.profile.GetProfileString(keys::kAdvanceSection, keys::kSequenceFolder,
+                                              "(nothing)");
+    };
+    {
+        CXvidAdvDec empty(world.Services());
+        auto* folder = empty.Control<QLineEdit>(A::kSequenceFolder);
+        EXPECT_EQ(folder->text(), ".");
+        EXPECT_FALSE(folder->isEnabled());
+        EXPECT_EQ(empty.Control<QLabel>(A::kSequenceFolderLabel)->buddy(), folder);
+    }
+    world.profile.WriteProfileString(keys::kAdvanceSection, keys::kSequenceFolder, "seq/akiyo");
+    for (const bool predicting : {false, true}) {
+        CXvidAdvDec dialog(world.Services());
+        dialog.show();
+        auto* folder = dialog.Control<QLineEdit>(A::kSequenceFolder);
+        EXPECT_EQ(folder->text(), "seq/akiyo");
+        ClickControl(dialog, predicting ? A::kFuturePrediction : A::kOriginalDecoder);
+        EXPECT_EQ(folder->isEnabled(), predicting);
+        folder->setText("seq/foreman");
+        ClickControl(dialog, 1);
+        // Like the other prediction options, the original decoder keeps what was stored.
+        EXPECT_EQ(stored(), predicting ? "seq/foreman" : "seq/akiyo");
     }
 }
 

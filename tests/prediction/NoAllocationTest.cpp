@@ -5,6 +5,7 @@
 #include <new>
 
 #include "PanningSequence.h"
+#include "RegionSideFolder.h"
 
 namespace {
 
@@ -70,6 +71,35 @@ TEST(PredictionAllocation, PredictingAllocatesNothing) {
     counting = false;
     EXPECT_EQ(allocations.load(), 1);
     delete probe;
+}
+
+// Region mode sizes its hole lists with its first picture; the pictures after it allocate
+// nothing.
+TEST(PredictionAllocation, RegionModeAllocatesWithItsFirstPictureOnly) {
+    const PannedTexture texture(160 + 128, 128 + 128, 5);
+    const I420Picture decoded = texture.Picture(160, 128, 0, 3, -2);
+    RegionSideFolder folder;
+    std::string blocks;
+    for (int32_t k = 0; k < 3; ++k) {
+        blocks += RegionBlock({{2, 0, 2, 160 * 128 - 1600}, {-12 + 6 * k, 8, 1, 1600}},
+                              SquareRows(160, 128, 40, 30, 40));
+    }
+    folder.WriteRegionFile(blocks);
+    folder.WriteBackground(std::vector<uint8_t>(3 * 160 * 128 * 3 / 2, 128));
+    RegionSideFiles files;
+    EngineFixture f(10, 8, MvRegionFiles, 2);
+    f->UseRegionSideFiles(&files, folder.path());
+    f->OpenRegionSideFilesNext();
+    PredictionTimes times;
+    f->Predict(decoded.View(), {}, &times);
+    allocations = 0;
+    counting = true;
+    f->Predict(decoded.View(), {}, &times);
+    f->Predict(decoded.View(), {}, &times);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_TRUE(f->regionProblems().empty());
+    EXPECT_EQ(f->unpredictedRegionPictures(), 0);
 }
 
 }  // namespace

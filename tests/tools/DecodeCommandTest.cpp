@@ -11,6 +11,7 @@
 #include "BatchProcess.h"
 #include "codec/StreamProbe.h"
 #include "prediction/MotionPreparationNames.h"
+#include "prediction/RegionSideFolder.h"
 #include "workbench/SampleSequence.h"
 
 namespace {
@@ -221,6 +222,50 @@ TEST(DecodeCommand, AnEndlessDeviceOfZerosEnds) {
         result.err.contains(QString::fromStdString(StretchWithoutStartCodeText("/dev/zero", 0))))
         << result.err.toStdString();
     EXPECT_FALSE(result.err.contains("Multi-Media Conversion is done!"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DecodeCommandTest, RegionModeReadsTheSideFilesOfTheSequenceFolder) {
+    const QString plainOut = Path("plain.yuv");
+    const BatchResult plain = RunBatch(
+        {"decode", Path("clip.mp4"), "--dst", plainOut, "--profile", Path("profile.json")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+
+    const QString nowhere = Path("nowhere");
+    const BatchResult missing =
+        RunBatch(Decode({"--predict-ahead", "1", "--mv-algo", "4", "--sequence-folder", nowhere}));
+    ASSERT_EQ(missing.exitCode, 0) << missing.err.toStdString();
+    EXPECT_TRUE(missing.out.contains("Warning: region mode: cannot open the side file " + nowhere +
+                                     "/c2f_seg/RegMVInfo.txt"))
+        << missing.out.toStdString();
+    EXPECT_TRUE(missing.out.contains(" pictures went out as decoded."));
+
+    RegionSideFolder folder;
+    std::string blocks;
+    for (int k = 0; k < kPictures; ++k) {
+        blocks += RegionBlock({{0, 0, 2, 176 * 144 - 1024}, {-8, 6, 1, 1024}},
+                              SquareRows(kQcif.width, kQcif.height, 64, 48, 32));
+    }
+    folder.WriteRegionFile(blocks);
+    folder.WriteBackground(std::vector<uint8_t>(kPictures * kQcif.frameSize(), 128));
+    const BatchResult predicted =
+        RunBatch(Decode({"--predict-ahead", "1", "--mv-algo", "4", "--sequence-folder",
+                         QString::fromStdString(folder.path())}));
+    ASSERT_EQ(predicted.exitCode, 0) << predicted.err.toStdString();
+    EXPECT_FALSE(predicted.out.contains("region mode")) << predicted.out.toStdString();
+    QFile a(Path("out.yuv"));
+    QFile b(plainOut);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray out = a.readAll();
+    EXPECT_EQ(out.size(), b.size());
+    EXPECT_NE(out, b.readAll());
+
+    const BatchResult empty = RunBatch(Decode({"--sequence-folder", ""}));
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(empty.err.contains("--sequence-folder wants a folder"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "BatchProcess.h"
 #include "prediction/PredictionEngine.h"
+#include "prediction/RegionSideFolder.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ TEST_F(PredictCommandTest, BadMotionAndArgumentsAreRefusedWithTheReason) {
         {QByteArray(good).replace("mb 0 1 0 0 0", "mb 0 1 0 2000000 0"), "1", "0", 1, "beyond"},
         {good, "0", "0", 2, "--ahead wants 1 to 6"},
         {good, "7", "0", 2, "--ahead wants 1 to 6"},
-        {good, "1", "4", 2, "--mv-algo wants"},
+        {good, "1", "4", 2, "reads no --motion file"},
+        {good, "1", "9", 2, "--mv-algo wants"},
         {good, "1", "x", 2, "--mv-algo wants"},
     };
     for (const auto& c : cases) {
@@ -237,6 +239,111 @@ TEST_F(PredictCommandTest, FileProblemsSayWhatIsWrong) {
         EXPECT_EQ(result.exitCode, 1) << c.says.toStdString();
         EXPECT_TRUE(result.err.contains(c.says))
             << c.says.toStdString() << ": " << result.err.toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Region mode offline: block N of the region file and picture N of the background file.
+TEST_F(PredictCommandTest, RegionModePredictsWithTheChosenBlockOfTheSideFiles) {
+    RegionSideFolder folder;
+    const std::vector<std::string> rows = SquareRows(kWidth, kHeight, 16, 8, 16);
+    folder.WriteRegionFile(RegionBlock({{0, 0, 2, 1280}, {0, 0, 1, 256}}, rows) +
+                           RegionBlock({{0, 0, 2, 1280}, {12, -4, 1, 256}}, rows));
+    folder.WriteBackground(std::vector<uint8_t>(2 * kFrame, 128));
+    const auto arguments = [&](const QString& block) {
+        return QStringList{"predict",
+                           "--picture",
+                           dir_.filePath("picture.yuv"),
+                           "--size",
+                           "48x32",
+                           "--ahead",
+                           "2",
+                           "--mv-algo",
+                           "4",
+                           "--sequence-folder",
+                           QString::fromStdString(folder.path()),
+                           "--block",
+                           block,
+                           "--out",
+                           dir_.filePath("out.yuv")};
+    };
+    const BatchResult still = RunBatch(arguments("0"));
+    ASSERT_EQ(still.exitCode, 0) << still.err.toStdString();
+    EXPECT_EQ(Output(), picture_);
+
+    const BatchResult moved = RunBatch(arguments("1"));
+    ASSERT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    EXPECT_TRUE(moved.out.contains("with mvAlgorithm 4")) << moved.out.toStdString();
+    MotionHistory history;
+    PredictionEngine engine(3, 2, kWidth, kHeight, {1, 2, 0, MvRegionFiles, 0, 0, 0, 0}, history);
+    RegionSideFiles files;
+    files.Open(folder.path());
+    files.ReadBlock(kWidth, kHeight, engine.regionTable(), engine.labelPlane().y);
+    files.ReadBackground(kWidth, kHeight, engine.background());
+    engine.UseRegionSideFiles(&files, folder.path());
+    const auto* samples = reinterpret_cast<const uint8_t*>(picture_.constData());
+    engine.Predict({{samples, kWidth},
+                    {samples + kWidth * kHeight, kWidth / 2},
+                    {samples + kWidth * kHeight * 5 / 4, kWidth / 2}},
+                   {}, nullptr);
+    std::vector<uint8_t> expected(static_cast<size_t>(engine.I420Size()));
+    engine.CopyPredictedI420(expected);
+    const QByteArray out = Output();
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), expected);
+    // Two pictures ahead, the vector (12, -4) scales to (24, -8) half samples, and content
+    // moves by minus that in whole samples: 12 left and 4 down.
+    EXPECT_EQ(out[12 * kWidth + 4], picture_[8 * kWidth + 16]);
+
+    // Skipping stops where the file ends, however far the block lies; the two blocks take
+    // 35 lines each.
+    for (const QString block : {"2", "2000000000"}) {
+        const BatchResult past = RunBatch(arguments(block));
+        EXPECT_EQ(past.exitCode, 1);
+        EXPECT_TRUE(past.err.contains("ends after line 70: no block is left"))
+            << past.err.toStdString();
+        EXPECT_FALSE(past.out.contains("Predicted"));
+    }
+
+    QStringList missing = arguments("0");
+    missing[missing.indexOf("--sequence-folder") + 1] = dir_.filePath("nowhere");
+    const BatchResult none = RunBatch(missing);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("cannot open the side file")) << none.err.toStdString();
+}
+
+TEST_F(PredictCommandTest, RegionModeOptionsAreCheckedAgainstTheMode) {
+    const QString motion = Write("motion.txt", MotionText(0, 0));
+    QStringList withMotion = Arguments(motion, "1", "4");
+    withMotion << "--sequence-folder" << dir_.path();
+    QStringList withoutFolder = Arguments(motion, "1", "4");
+    withoutFolder.removeAt(withoutFolder.indexOf("--motion") + 1);
+    withoutFolder.removeAll("--motion");
+    QStringList negativeBlock = withoutFolder;
+    negativeBlock << "--sequence-folder" << dir_.path() << "--block"
+                  << "-1";
+    QStringList blockWithoutRegions = Arguments(motion, "1", "0");
+    blockWithoutRegions << "--block"
+                        << "1";
+    QStringList noMotion = Arguments(motion, "1", "0");
+    noMotion.removeAt(noMotion.indexOf("--motion") + 1);
+    noMotion.removeAll("--motion");
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {withMotion, "reads no --motion file"},
+        {withoutFolder, "needs --sequence-folder"},
+        {negativeBlock, "--block wants a number from 0 up"},
+        {blockWithoutRegions, "belong to region mode"},
+        {noMotion, "--motion is required unless --mv-algo is 4"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.says;
+        EXPECT_TRUE(result.err.contains(c.says)) << c.says << ": " << result.err.toStdString();
     }
 }
 

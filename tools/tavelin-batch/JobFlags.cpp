@@ -110,7 +110,11 @@ JobFlags::JobFlags(Kind kind)
                     "Future frame prediction mode: output each P-picture predicted K "
                     "pictures ahead (0 to 6; with 0 nothing is predicted).",
                     "K"),
-      mvAlgorithm_("mv-algo", MotionPreparationHelp(), "A") {}
+      mvAlgorithm_("mv-algo", MotionPreparationHelp(), "A"),
+      sequenceFolder_("sequence-folder",
+                      "Folder of the side files of region mode (--mv-algo 4): "
+                      "c2f_seg/RegMVInfo.txt and colorSeg/img_background.yuv.",
+                      "DIR") {}
 
 void JobFlags::AddTo(QCommandLineParser& parser) const {
     parser.addOptions({dst_, profile_, show_, frameCsv_, plot_});
@@ -118,7 +122,8 @@ void JobFlags::AddTo(QCommandLineParser& parser) const {
         parser.addOptions({rate_, rates_, gop_, optimize_, keepStreams_, jobs_, maxFrames_});
     } else {
         parser.addOptions(
-            {maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_, optimize_});
+            {maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_, optimize_,
+             sequenceFolder_});
     }
 }
 
@@ -321,6 +326,12 @@ std::optional<QString> JobFlags::ApplyDecoding(const QCommandLineParser& parser,
             return "--mv-algo wants 0 to 7, not \"" + parser.value(mvAlgorithm_) + "\"";
         }
         SetInt(profile, keys::kMvAlgorithm, *algorithm);
+    }
+    if (parser.isSet(sequenceFolder_)) {
+        if (parser.value(sequenceFolder_).isEmpty()) {
+            return QString("--sequence-folder wants a folder");
+        }
+        SetText(profile, keys::kSequenceFolder, parser.value(sequenceFolder_));
     }
     return std::nullopt;
 }

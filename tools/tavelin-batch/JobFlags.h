@@ -57,4 +57,5 @@ private:
     QCommandLineOption complexity_;
     QCommandLineOption predictAhead_;
     QCommandLineOption mvAlgorithm_;
+    QCommandLineOption sequenceFolder_;
 };

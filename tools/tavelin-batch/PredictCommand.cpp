@@ -147,6 +147,34 @@ std::optional<int32_t> ParseChoice(const QString& text, std::initializer_list<in
     return std::nullopt;
 }
 
+// Region mode reads its side files instead of a motion file; the other preparations need
+// the motion file and have no side files.
+std::optional<QString> RegionOptionRefusal(const QCommandLineParser& parser, bool regionMode,
+                                           const QCommandLineOption& motion,
+                                           const QCommandLineOption& folder,
+                                           const QCommandLineOption& block) {
+    if (!regionMode) {
+        if (!parser.isSet(motion)) {
+            return QString("--motion is required unless --mv-algo is 4");
+        }
+        if (parser.isSet(folder) || parser.isSet(block)) {
+            return QString("--sequence-folder and --block belong to region mode, --mv-algo 4");
+        }
+        return std::nullopt;
+    }
+    if (parser.isSet(motion)) {
+        return QString("region mode, --mv-algo 4, reads no --motion file");
+    }
+    if (!parser.isSet(folder) || parser.value(folder).isEmpty()) {
+        return QString("region mode, --mv-algo 4, needs --sequence-folder");
+    }
+    bool ok = false;
+    if (const int value = parser.value(block).toInt(&ok); !ok || value < 0) {
+        return "--block wants a number from 0 up, not \"" + parser.value(block) + "\"";
+    }
+    return std::nullopt;
+}
+
 int RunPredictCommand(const QStringList& arguments) {
     const QString name = "predict";
     QCommandLineParser parser;
@@ -154,25 +182,30 @@ int RunPredictCommand(const QStringList& arguments) {
         "Runs the future frame prediction engine on one decoded picture (the first picture "
         "of --picture) and the coded motion of one P-VOP (the \"mb\" lines of the motion "
         "subcommand's output, one per macroblock; other lines are ignored), and writes the "
-        "picture predicted --ahead pictures later.");
+        "picture predicted --ahead pictures later. Region mode (--mv-algo 4) takes block "
+        "--block of the side files in --sequence-folder instead of the motion.");
     const QCommandLineOption pictureOption("picture", "Raw YUV 4:2:0 file; its first picture.",
                                            "FILE");
     const QCommandLineOption sizeOption("size", "Picture size, for example 352x288.", "WxH");
-    const QCommandLineOption motionOption("motion", "Motion dump with the P-VOP's mb lines.",
-                                          "FILE");
+    const QCommandLineOption motionOption(
+        "motion", "Motion dump with the P-VOP's mb lines (not in region mode).", "FILE");
     const QCommandLineOption aheadOption("ahead", "Pictures to predict ahead, 1 to 6.", "K");
     const QCommandLineOption algorithmOption(
-        "mv-algo", "Motion preparation: 0, 1, 2, 3, 5, 6 or 7 (default 0).", "A", "0");
+        "mv-algo", "Motion preparation: 0 to 7 (default 0); 4 is region mode.", "A", "0");
+    const QCommandLineOption folderOption(
+        "sequence-folder",
+        "Region mode: the folder of c2f_seg/RegMVInfo.txt and colorSeg/img_background.yuv.", "DIR");
+    const QCommandLineOption blockOption(
+        "block", "Region mode: the block of the region file to use, from 0 (default 0).", "N", "0");
     const QCommandLineOption outOption("out", "File to write the predicted picture to.", "FILE");
-    parser.addOptions(
-        {pictureOption, sizeOption, motionOption, aheadOption, algorithmOption, outOption});
+    parser.addOptions({pictureOption, sizeOption, motionOption, aheadOption, algorithmOption,
+                       folderOption, blockOption, outOption});
     if (!ParseSubcommand(parser, name, arguments)) {
         return kExitUsage;
     }
-    for (const auto* required :
-         {&pictureOption, &sizeOption, &motionOption, &aheadOption, &outOption}) {
+    for (const auto* required : {&pictureOption, &sizeOption, &aheadOption, &outOption}) {
         if (!parser.isSet(*required)) {
-            PrintError(name, "--picture, --size, --motion, --ahead and --out are required");
+            PrintError(name, "--picture, --size, --ahead and --out are required");
             return kExitUsage;
         }
     }
@@ -186,11 +219,16 @@ int RunPredictCommand(const QStringList& arguments) {
                    QString("--ahead wants 1 to 6, not \"%1\"").arg(parser.value(aheadOption)));
         return kExitUsage;
     }
-    const auto algorithm = ParseChoice(parser.value(algorithmOption), {0, 1, 2, 3, 5, 6, 7});
+    const auto algorithm = ParseChoice(parser.value(algorithmOption), {0, 1, 2, 3, 4, 5, 6, 7});
     if (!algorithm) {
-        PrintError(name, QString("--mv-algo wants 0, 1, 2, 3, 5, 6 or 7, not \"%1\" (region mode, "
-                                 "4, needs its side files)")
-                             .arg(parser.value(algorithmOption)));
+        PrintError(
+            name, QString("--mv-algo wants 0 to 7, not \"%1\"").arg(parser.value(algorithmOption)));
+        return kExitUsage;
+    }
+    const bool regionMode = *algorithm == MvRegionFiles;
+    if (auto refusal =
+            RegionOptionRefusal(parser, regionMode, motionOption, folderOption, blockOption)) {
+        PrintError(name, *refusal);
         return kExitUsage;
     }
 
@@ -198,6 +236,9 @@ int RunPredictCommand(const QStringList& arguments) {
     // Writing the prediction would truncate an input that the destination names.
     for (const auto& [option, what] : {std::pair{&pictureOption, "the picture "},
                                        std::pair{&motionOption, "the motion file "}}) {
+        if (!parser.isSet(*option)) {
+            continue;
+        }
         const QString input = parser.value(*option);
         if (PathsNameTheSameFile(outPath.toStdString(), input.toStdString())) {
             PrintError(name, InputAsDestinationText(outPath, what + input));
@@ -210,10 +251,13 @@ int RunPredictCommand(const QStringList& arguments) {
     const int32_t mbw = (width + 15) / 16;
     const int32_t mbh = (height + 15) / 16;
     QString error;
-    const auto motion = ReadMotion(parser.value(motionOption), mbw, mbh, error);
-    if (!motion) {
-        PrintError(name, error);
-        return kExitFailure;
+    std::optional<std::vector<MacroblockMotion>> motion;
+    if (!regionMode) {
+        motion = ReadMotion(parser.value(motionOption), mbw, mbh, error);
+        if (!motion) {
+            PrintError(name, error);
+            return kExitFailure;
+        }
     }
 
     QFile pictureFile(parser.value(pictureOption));
@@ -253,7 +297,33 @@ int RunPredictCommand(const QStringList& arguments) {
                                  {samples + geometry->uOffset(), geometry->chromaWidth()},
                                  {samples + geometry->vOffset(), geometry->chromaWidth()}};
     PredictionTimes times;
-    engine->Predict(decoded, *motion, &times);
+    RegionSideFiles regionFiles;
+    if (regionMode) {
+        const std::string folder = parser.value(folderOption).toStdString();
+        for (const std::string& problem : regionFiles.Open(folder)) {
+            std::fprintf(stderr, "tavelin-batch predict: %s\n", problem.c_str());
+        }
+        // Blocks before the one asked for are read as a decoder would read them; a
+        // damaged one among them does not matter.
+        const int32_t wanted = parser.value(blockOption).toInt();
+        for (int32_t block = 0; block < wanted && !regionFiles.RegionFileExhausted(); ++block) {
+            regionFiles.ReadBlock(width, height, engine->regionTable(), engine->labelPlane().y);
+            regionFiles.ReadBackground(width, height, engine->background());
+        }
+        engine->UseRegionSideFiles(&regionFiles, folder);
+    }
+    engine->Predict(
+        decoded,
+        motion ? std::span<const MacroblockMotion>(*motion) : std::span<const MacroblockMotion>(),
+        &times);
+    if (regionMode) {
+        for (const std::string& problem : engine->regionProblems()) {
+            PrintError(name, QString::fromStdString(problem));
+        }
+        if (engine->unpredictedRegionPictures() != 0) {
+            return kExitFailure;
+        }
+    }
     std::vector<uint8_t> predicted(static_cast<size_t>(engine->I420Size()));
     engine->CopyPredictedI420(predicted);
 
