@@ -49,6 +49,10 @@ QString Pattern(const DocumentKind& kind) {
 }
 
 const char* const kAllFilesFilter = "All Files (*)";
+// Sequences that name their own size; they open as raw sequences do, without the
+// dimensions dialog, so they are offered beside them.
+const char* const kY4mPattern = "*.y4m";
+const char* const kY4mFilesFilter = "YUV4MPEG2 Sequences (*.y4m)";
 
 // Windows of the kinds that show pictures: a view of the document inside its child window.
 template <typename Document, typename View, typename Child>
@@ -311,11 +315,12 @@ QStringList CTavelinApp::OpenSequenceFilters() const {
     for (const auto& kind : kinds_) {
         patterns << Pattern(*kind);
     }
+    patterns << kY4mPattern;
     QStringList filters{QString("Sequence Files (%1)").arg(patterns.join(' '))};
     for (const auto& kind : kinds_) {
         filters << kind->GetDocString(DocumentKind::kFilterName);
     }
-    filters << kAllFilesFilter;
+    filters << kY4mFilesFilter << kAllFilesFilter;
     return filters;
 }
 
@@ -324,6 +329,6 @@ QStringList CTavelinApp::OpenFilters() const {
     for (const auto& kind : kinds_) {
         filters << kind->GetDocString(DocumentKind::kFilterName);
     }
-    filters << kAllFilesFilter;
+    filters << kY4mFilesFilter << kAllFilesFilter;
     return filters;
 }

@@ -9,6 +9,7 @@
 #include "codec/DecoderEntry.h"
 #include "codec/StreamProbe.h"
 #include "codec/VolHeader.h"
+#include "media/Y4mSource.h"
 #include "workbench/FormatText.h"
 #include "workbench/JobRunSupport.h"
 #include "workbench/ProcessingJob.h"
@@ -269,7 +270,10 @@ void ProcessingJob::DecodeRun() {
         if (xvidDecoder_ != nullptr) {
             AddRegionModeWarnings(ports_.log, xvidDecoder_->RegionProblems());
         }
-        if (compareEnabled_ != 0 && referenceFile_.IsOpen() && i > 0) {
+        // A .y4m reference names its own picture size, and its reader reads nothing of
+        // another size, so only a raw one can be of the wrong size unnoticed.
+        if (compareEnabled_ != 0 && referenceFile_.IsOpen() && i > 0 &&
+            !StartsWithY4mSignature(referenceFile_)) {
             AddReferenceSizeWarning(ports_.log, referencePath_, referenceFile_.GetLength(),
                                     xvidDecoder_->Geometry());
         }

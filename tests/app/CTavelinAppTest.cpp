@@ -244,9 +244,9 @@ TEST_F(AppTest, OpenSequenceOpensEveryChosenFileInOrder) {
     EXPECT_EQ(chooserTitle, "Open");
     EXPECT_TRUE(chooserMultiple);
     EXPECT_EQ(chooserFilters,
-              (QStringList{"Sequence Files (*.yuv *.mmp *.mp4)", "Raw YUV Files (*.yuv)",
+              (QStringList{"Sequence Files (*.yuv *.mmp *.mp4 *.y4m)", "Raw YUV Files (*.yuv)",
                            "MultiMedia Processing Files (*.mmp)", "MPEG4 Compressed Stream (*.mp4)",
-                           "All Files (*)"}));
+                           "YUV4MPEG2 Sequences (*.y4m)", "All Files (*)"}));
     const auto documents = app->documents();
     ASSERT_EQ(documents.size(), 3u);
     EXPECT_EQ(documents[0]->title(), "one.yuv");
@@ -255,7 +255,7 @@ TEST_F(AppTest, OpenSequenceOpensEveryChosenFileInOrder) {
     chosenFiles = {WriteStream("single.mp4", 10)};
     Run(Command::kFileOpen);
     EXPECT_FALSE(chooserMultiple);
-    EXPECT_EQ(chooserFilters.size(), 4);
+    EXPECT_EQ(chooserFilters.size(), 5);
     EXPECT_EQ(app->documents().size(), 4u);
 }
 
@@ -325,7 +325,7 @@ TEST_F(AppTest, OpenSequenceUsesAMultipleChoiceDialogOfExistingFiles) {
         QMetaObject::invokeMethod(dialog, "accept");
     });
     Run(Command::kOpenSequence);
-    EXPECT_EQ(filters.size(), 5);
+    EXPECT_EQ(filters.size(), 6);
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
     EXPECT_EQ(suffix, "yuv");
     ASSERT_EQ(app->documents().size(), 1u);

@@ -395,6 +395,18 @@ TEST_F(EncodeCommandTest, SizesComeFromTheNameOrTheY4mHeaderWhenNotGiven) {
     EXPECT_TRUE(back.startsWith("YUV4MPEG2 W176 H144 F25:1 "));
     EXPECT_EQ(back.count("FRAME\n"), 10);
     EXPECT_EQ(back.size(), back.indexOf('\n') + 1 + 10 * (6 + kQcif.frameSize()));
+
+    // A .y4m reference measures as the raw one does, and is not taken for one of another size.
+    const auto measured = [this](const QString& reference) {
+        return RunBatch({"decode", Path("y4m.mp4"), "--dst", Path("measured.yuv"), "--profile",
+                         Path("profile.json"), "--reference", Path(reference)});
+    };
+    const BatchResult againstRaw = measured("clip.yuv");
+    const BatchResult againstY4m = measured("clip.y4m");
+    ASSERT_EQ(againstY4m.exitCode, 0) << againstY4m.err.toStdString();
+    EXPECT_FALSE((againstY4m.out + againstY4m.err).contains("no whole number"));
+    EXPECT_TRUE(againstY4m.out.contains("PSNR")) << againstY4m.out.toStdString();
+    EXPECT_EQ(againstY4m.out, againstRaw.out);
 }
 
 TEST_F(EncodeCommandTest, ADamagedOrDisagreeingY4mIsRefusedBeforeAnythingIsWritten) {
