@@ -12,6 +12,7 @@
 #include "workbench/KeptStreamPath.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
+#include "workbench/RunObserver.h"
 #include "workbench/StatisticsLog.h"
 
 namespace keys = profile_keys;
@@ -155,6 +156,7 @@ void ProcessingJob::EncodeRun() {
     csvEncoderPicture_ = 0;
     encoderCsvRows_.clear();
     csvWaitingReference_.reset();
+    observedEncoderRows_ = 0;
     if (PictureRowsWanted() && xvidEncoder_ != nullptr) {
         csvEncoderStats_ = EncoderStats();
         csvReferencesLag_ = xvidEncoder_->GetParams().maxBFrames > 0;
@@ -285,6 +287,18 @@ void ProcessingJob::WriteEncoderCsvRow(int32_t bytes) {
     }
     csvEncoderStats_ = now;
     encoderCsvRows_.push_back(row);
+    // The plots follow the run: every row before the reference still waiting for its
+    // figures is complete. The file gets them all at the end, in order.
+    ObserveEncoderRows(csvWaitingReference_.value_or(encoderCsvRows_.size()));
+}
+
+void ProcessingJob::ObserveEncoderRows(size_t end) {
+    if (observer_ == nullptr || heldOutput_ != nullptr) {
+        return;
+    }
+    for (; observedEncoderRows_ < end; ++observedEncoderRows_) {
+        observer_->PictureMeasured(rowKind_, encoderCsvRows_[observedEncoderRows_]);
+    }
 }
 
 void ProcessingJob::WriteEncoderCsvRows() {
@@ -296,8 +310,10 @@ void ProcessingJob::WriteEncoderCsvRows() {
         SetPictureStats(csvEncoderStats_, EncoderStats(), encoderCsvRows_[*csvWaitingReference_]);
     }
     for (const PictureCsv::Row& row : encoderCsvRows_) {
-        WriteCsvRow(row);
+        WriteCsvFileRow(row);
     }
+    ObserveEncoderRows(encoderCsvRows_.size());
     encoderCsvRows_.clear();
     csvWaitingReference_.reset();
+    observedEncoderRows_ = 0;
 }

@@ -131,6 +131,16 @@ void ProcessingJob::ClosePictureCsv() {
     }
 }
 
+void ProcessingJob::WriteCsvFileRow(const PictureCsv::Row& row) {
+    if (heldOutput_ != nullptr) {
+        heldOutput_->rows.push_back(row);
+        return;
+    }
+    if (pictureCsv_.IsOpen() && !pictureCsv_.Write(row)) {
+        NoteWriteFailure(pictureCsv_.path());
+    }
+}
+
 bool ProcessingJob::PictureRowsWanted() const {
     if (heldOutput_ != nullptr) {
         return heldOutput_->pictureRows;
@@ -139,14 +149,8 @@ bool ProcessingJob::PictureRowsWanted() const {
 }
 
 void ProcessingJob::WriteCsvRow(const PictureCsv::Row& row) {
-    if (heldOutput_ != nullptr) {
-        heldOutput_->rows.push_back(row);
-        return;
-    }
-    if (pictureCsv_.IsOpen() && !pictureCsv_.Write(row)) {
-        NoteWriteFailure(pictureCsv_.path());
-    }
-    if (observer_ != nullptr) {
+    WriteCsvFileRow(row);
+    if (heldOutput_ == nullptr && observer_ != nullptr) {
         observer_->PictureMeasured(rowKind_, row);
     }
 }

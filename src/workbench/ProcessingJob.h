@@ -174,7 +174,11 @@ private:
 
     void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
     void ClosePictureCsv();
+    // A picture's figures to the CSV (or the held output) and to the observer.
     void WriteCsvRow(const PictureCsv::Row& row);
+    void WriteCsvFileRow(const PictureCsv::Row& row);
+    // Hands the observer the encoder's rows up to `end` that it has not had yet.
+    void ObserveEncoderRows(size_t end);
     // Whether the runs work out each picture's figures: for the CSV or the observer.
     bool PictureRowsWanted() const;
     CodecStats EncoderStats() const;
@@ -257,6 +261,8 @@ private:
     // (or the end of the flush), so such a row waits for them.
     std::vector<PictureCsv::Row> encoderCsvRows_;
     std::optional<size_t> csvWaitingReference_;
+    // The encoder rows the observer has had, from the first.
+    size_t observedEncoderRows_ = 0;
     bool csvReferencesLag_ = false;
     std::vector<RdRow> rdRows_;
     // Stream bytes a decoding run has read since its latest picture.

@@ -16,9 +16,10 @@ public:
 
     // A Start begins: whatever an earlier one measured is over.
     virtual void JobStarted() = 0;
-    // One picture that reached the output, with the figures the per-picture CSV shows. An
-    // encoding run reports its pictures when it ends, once the codec has told every one's
-    // PSNR.
+    // One picture that reached the output, with the figures the per-picture CSV shows, in
+    // picture order. An encoding run reports a picture once the codec has told its PSNR,
+    // which for a reference picture before B-pictures comes with the next reference; runs
+    // of a campaign that go at once report theirs when their turn comes.
     virtual void PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row) = 0;
     // A run has ended.
     virtual void RunEnded() = 0;

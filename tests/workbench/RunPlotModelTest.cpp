@@ -51,6 +51,34 @@ TEST_F(RunPlotModelTest, ACampaignGivesEveryRunsPicturesAsTheCsvHasThemAndItsRdR
     EXPECT_EQ(model_.BdRows().size(), 1U);
 }
 
+TEST_F(RunPlotModelTest, AnEncodingRunsPicturesReachThePlotsInOrderWhileItRuns) {
+    profile_.SetInt(keys::kShowAveragePsnr, 1);
+    constexpr size_t kPictures = 12;
+    EXPECT_TRUE(SampleSequence(kQcif).WriteFile(Path("source.yuv"), kPictures));
+    JobHarness h(profile_, Path("source.yuv"), kYuv, kQcif);
+    h.ChooseEncoder();
+    h.job->OnDestination(Path("out.mp4"));
+    h.job->SetRunObserver(&model_);
+    // How many pictures the plots had each time the run was between pictures.
+    std::vector<size_t> shown;
+    h.frontEnd.hook.action = [this, &shown] {
+        const RunSeries* latest = model_.LatestRun();
+        shown.push_back(latest != nullptr ? latest->points.size() : 0);
+    };
+    h.job->OnStart();
+    ASSERT_EQ(h.Messages(), std::vector<std::string>{kDone});
+
+    ASSERT_GE(shown.size(), kPictures);
+    EXPECT_GT(shown[kPictures / 2], 0U) << "nothing shown half way through the run";
+    ASSERT_EQ(model_.runs().size(), 1U);
+    const std::vector<PicturePoint>& points = model_.runs().front().points;
+    ASSERT_EQ(points.size(), kPictures);
+    for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_EQ(points[k].picture, static_cast<int32_t>(k));
+        EXPECT_TRUE(points[k].psnrY) << k;
+    }
+}
+
 TEST_F(RunPlotModelTest, APredictionRunGivesItsPicturesWithTheirFrameRepeatAndANewStartClears) {
     EXPECT_TRUE(SampleSequence(kQcif).WriteFile(Path("source.yuv"), 6));
     {
