@@ -311,27 +311,14 @@ TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
     // Long enough runs that Ctrl-C comes while several of them are running.
     ASSERT_TRUE(SampleSequence({352, 288}).WriteFile(Path("cif.yuv").toStdString(), 60));
     QProcess process;
-    process.start(TAVELIN_BATCH_PATH, {"encode",
-                                       Path("cif.yuv"),
-                                       "--size",
-                                       "352x288",
-                                       "--profile",
-                                       Path("profile.json"),
-                                       "--dst",
-                                       Path("c.mp4"),
-                                       "--rates",
-                                       "100000,200000,400000,800000",
-                                       "--gop",
-                                       "IBBP",
-                                       "--gop",
-                                       "IPPP:8",
-                                       "--gop",
-                                       "I:1",
-                                       "--show",
-                                       "tofile",
-                                       "--keep-streams",
-                                       "--jobs",
-                                       "3"});
+    process.start(TAVELIN_BATCH_PATH, {"encode", Path("cif.yuv"), "--size", "352x288", "--profile",
+                                       Path("profile.json"), "--dst", Path("c.mp4"), "--rates",
+                                       // Thirty runs: the Ctrl-C comes long before
+                                       // the last, however slow the machine.
+                                       "100000,150000,200000,300000,400000,500000,600000,"
+                                       "700000,800000,900000",
+                                       "--gop", "IBBP", "--gop", "IPPP:8", "--gop", "I:1", "--show",
+                                       "tofile", "--keep-streams", "--jobs", "3"});
     ASSERT_TRUE(process.waitForStarted());
     QByteArray out;
     while (!out.contains("Overall frames: ") && process.waitForReadyRead(60000)) {
@@ -348,7 +335,7 @@ TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
     EXPECT_FALSE(err.contains("Multi-Media Conversion is done!"));
     // Every run that was reported left its stream, and no other run left anything.
     const qsizetype reported = out.count("Overall frames: ");
-    EXPECT_LT(reported, 12);
+    EXPECT_LT(reported, 30);
     QStringList streams = QDir(dir_.path()).entryList({"c.*"}, QDir::Files);
     EXPECT_EQ(streams.size(), reported) << streams.join(' ').toStdString();
     EXPECT_EQ(ReadFile("Stat.txt").count("GoP: "), reported);
