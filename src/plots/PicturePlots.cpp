@@ -60,9 +60,14 @@ void PicturePlots::Show(const RunSeries* run) {
     if (repeat_->isVisible() != prediction) {
         repeat_->setVisible(prediction);
     }
-    const QString title = run != nullptr && run->kind == PictureCsv::Kind::Encoding
-                              ? QString("PSNR Y per picture, run %1").arg(run->run)
-                              : QString("PSNR Y per picture");
+    QString title = run != nullptr && run->kind == PictureCsv::Kind::Encoding
+                        ? QString("PSNR Y per picture, run %1").arg(run->run)
+                        : QString("PSNR Y per picture");
+    // Pictures arrive with their PSNR once it is known, so a run's pictures without one were
+    // not measured: the codec's "Average PSNR Info." is off.
+    if (run != nullptr && !run->points.empty() && psnr.isEmpty()) {
+        title += " (not measured)";
+    }
     if (psnrChart_.chart->title() != title) {
         psnrChart_.chart->setTitle(title);
     }

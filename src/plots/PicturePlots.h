@@ -21,6 +21,7 @@ public:
     const QLineSeries& psnrSeries() const { return *psnr_; }
     const QLineSeries& repeatSeries() const { return *repeat_; }
     const QLineSeries& bytesSeries() const { return *bytes_; }
+    QString psnrTitle() const { return psnrChart_.chart->title(); }
 
 private:
     ValueChart psnrChart_;

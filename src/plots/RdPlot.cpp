@@ -74,6 +74,13 @@ void RdPlot::Show(const std::vector<RdRow>& rows) {
         Attach(chart_, series);
     }
     FitAxes(chart_, all);
+    // A run's rate and PSNR are measured only with the job's average switches on.
+    const QString unmeasured =
+        !rows.empty() && all.isEmpty()
+            ? QString(
+                  "No run measured its rate and PSNR: tick \"Average PSNR Info.\" and "
+                  "\"Average Bit Rate\" in the encoder's options. ")
+            : QString();
 
     const std::vector<BdRow> deltas = BdAgainstFirst(CurvesOf(rows));
     table_->setRowCount(static_cast<int>(deltas.size()));
@@ -94,7 +101,8 @@ void RdPlot::Show(const std::vector<RdRow>& rows) {
         }
     }
     table_->resizeColumnsToContents();
-    notes_->setText(deltas.empty()    ? QString("Bjontegaard deltas need a second GOP structure.")
-                    : notes.isEmpty() ? QString()
-                                      : "Not computable: " + notes.join("; "));
+    notes_->setText(unmeasured + (deltas.empty()
+                                      ? QString("Bjontegaard deltas need a second GOP structure.")
+                                  : notes.isEmpty() ? QString()
+                                                    : "Not computable: " + notes.join("; ")));
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "plots/PicturePlots.h"
 #include "plots/PlotImages.h"
@@ -55,6 +56,12 @@ TEST(RdPlot, DrawsOneCurvePerStructureWithTheDeltasBeside) {
     plot.Show({kRows[0], kRows[1]});
     EXPECT_EQ(plot.chart().series().size(), 1);
     EXPECT_EQ(plot.bdTable().rowCount(), 0);
+    EXPECT_EQ(plot.notes().text(), "Bjontegaard deltas need a second GOP structure.");
+    // Runs without the average switches measure neither rate nor PSNR.
+    const double none = std::nan("");
+    plot.Show({{1, "IBBP", 100.0, none, none, none, none, 8, ""}});
+    EXPECT_TRUE(plot.notes().text().startsWith("No run measured its rate and PSNR"))
+        << plot.notes().text().toStdString();
 }
 
 TEST(PicturePlots, APredictionRunShowsBothPsnrsAndTheBytes) {
@@ -67,9 +74,21 @@ TEST(PicturePlots, APredictionRunShowsBothPsnrsAndTheBytes) {
     EXPECT_EQ(plots.repeatSeries().count(), 5);
     EXPECT_EQ(plots.repeatSeries().at(0), QPointF(1.0, 29.4));
     EXPECT_EQ(plots.bytesSeries().at(9), QPointF(9.0, 1900.0));
+    EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture");
     plots.Show(nullptr);
     EXPECT_EQ(plots.psnrSeries().count(), 0);
     EXPECT_FALSE(plots.repeatSeries().isVisible());
+}
+
+TEST(PicturePlots, ARunWithoutPsnrSaysItWasNotMeasured) {
+    PicturePlots plots;
+    RunSeries run{2, PictureCsv::Kind::Encoding, {{0, 5000, std::nullopt, std::nullopt}}};
+    plots.Show(&run);
+    EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture, run 2 (not measured)");
+    EXPECT_EQ(plots.bytesSeries().count(), 1);
+    run.points[0].psnrY = 31.0;
+    plots.Show(&run);
+    EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture, run 2");
 }
 
 // Distinct colours in the picture: a blank image has one, a drawn chart many.
