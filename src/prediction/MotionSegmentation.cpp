@@ -61,37 +61,34 @@ bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
 void PredictionEngine::QueueSeeds() {
     const int32_t columns = segmentLabels_.columns();
     const int32_t blocks = segmentLabels_.rows() * columns;
-    // The counts reach only as far as the largest spread, which is mostly small.
-    spreadStart_.assign(1, 0);
-    for (int32_t block = 0; block < blocks; ++block) {
-        const int32_t r = block / columns;
-        const int32_t c = block % columns;
-        if (Seedable(r, c)) {
-            const int32_t spread = SpreadAt(r, c);
-            if (spread < kSpreadBound) {
-                const auto index = static_cast<size_t>(spread) + 1;
-                if (spreadStart_.size() <= index) {
-                    spreadStart_.resize(index + 1, 0);
+    // A counting sort by spread: one pass counts, the other places, both in raster order.
+    const auto forEachSeedable = [&](auto&& take) {
+        for (int32_t block = 0; block < blocks; ++block) {
+            const int32_t r = block / columns;
+            const int32_t c = block % columns;
+            if (Seedable(r, c)) {
+                const int32_t spread = SpreadAt(r, c);
+                if (spread < kSpreadBound) {
+                    take(block, static_cast<size_t>(spread));
                 }
-                ++spreadStart_[index];
             }
         }
-    }
+    };
+    // The counts reach only as far as the largest spread, which is mostly small.
+    spreadStart_.assign(1, 0);
+    forEachSeedable([this](int32_t /*block*/, size_t spread) {
+        if (spreadStart_.size() <= spread + 1) {
+            spreadStart_.resize(spread + 2, 0);
+        }
+        ++spreadStart_[spread + 1];
+    });
     for (size_t spread = 1; spread < spreadStart_.size(); ++spread) {
         spreadStart_[spread] += spreadStart_[spread - 1];
     }
     seedCount_ = static_cast<size_t>(spreadStart_.back());
-    for (int32_t block = 0; block < blocks; ++block) {
-        const int32_t r = block / columns;
-        const int32_t c = block % columns;
-        if (Seedable(r, c)) {
-            const int32_t spread = SpreadAt(r, c);
-            if (spread < kSpreadBound) {
-                segmentOrder_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] =
-                    block;
-            }
-        }
-    }
+    forEachSeedable([this](int32_t block, size_t spread) {
+        segmentOrder_[static_cast<size_t>(spreadStart_[spread]++)] = block;
+    });
     seedCursor_ = 0;
 }
 
