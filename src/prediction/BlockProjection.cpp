@@ -247,15 +247,46 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
 }
 
 void PredictionEngine::resolveOverlaps() {
-    for (int32_t r = 0; r < mbh_; ++r) {
-        for (int32_t c = 0; c < mbw_; ++c) {
-            for (int32_t b = 0; b < 4; ++b) {
-                const int32_t br = 2 * r + b / 2;
-                const int32_t bc = 2 * c + b % 2;
-                ResolveBlock(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
+    const auto eachBlock = [this](const auto& visit) {
+        for (int32_t r = 0; r < mbh_; ++r) {
+            for (int32_t c = 0; c < mbw_; ++c) {
+                for (int32_t b = 0; b < 4; ++b) {
+                    const int32_t br = 2 * r + b / 2;
+                    const int32_t bc = 2 * c + b % 2;
+                    visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
+                }
+                visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+                visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
             }
-            ResolveBlock(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-            ResolveBlock(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+        }
+    };
+    if (width_ < 16 * mbw_ || height_ < 16 * mbh_) {
+        eachBlock([this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+    }
+    eachBlock([this](const BlockPlacement& block) { ResolveBlock(block); });
+}
+
+// The overlap flags beyond the displayed area are never cleared, so a block reaching past
+// it may carry flags of an earlier step, whose landing places no block may have reached
+// in this one. Their resolution weighs the value such a sample had when every step cleared
+// the predicted picture, and so it must find that value there.
+void PredictionEngine::RestoreClearedTargets(const BlockPlacement& block) {
+    const int32_t shownWidth = block.plane == 0 ? width_ : width_ / 2;
+    const int32_t shownHeight = block.plane == 0 ? height_ : height_ / 2;
+    if (block.sourceX + kBlock <= shownWidth && block.sourceY + kBlock <= shownHeight) {
+        return;
+    }
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    const PaddedPlane& filled = filled_.plane(block.plane);
+    const PaddedPlane& overlap = overlap_.plane(block.plane);
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const int32_t tx = block.targetX + i;
+            const int32_t ty = block.targetY + j;
+            if (overlap.At(block.sourceX + i, block.sourceY + j) == 1 && tx >= 0 &&
+                tx < shownWidth && ty >= 0 && ty < shownHeight && filled.At(tx, ty) == 0) {
+                predicted.At(tx, ty) = kClearedSample[block.plane];
+            }
         }
     }
 }

@@ -25,7 +25,7 @@ struct CandidateCosts {
     int32_t operator[](int32_t candidate) const {
         return static_cast<int32_t>(part[candidate % 4][candidate / 4]);
     }
-    // The least cost of all sixteen, valid or not.
+    // The least cost of all sixteen, the lanes set aside included.
     int32_t Lowest() const {
         const Sums pairs = Least(Least(part[0], part[1]), Least(part[2], part[3]));
         return static_cast<int32_t>(std::min({pairs[0], pairs[1], pairs[2], pairs[3]}));
@@ -225,22 +225,33 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     const uint8_t* leftColumn = predicted.Row(row - 1) + column - 1;
     const uint8_t* topRow = leftColumn;
     const uint8_t* rightColumn = predicted.Row(row - 1) + column + width;
+    // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes outside
+    // the valid range read the plane's margin and are never chosen; they start at 2³¹, a
+    // cost no valid lane reaches, so that they cannot keep a row from being given up.
+    CandidateCosts start;
+    for (int32_t lane = 0; lane < kPatchCandidates; ++lane) {
+        if (firstX + lane < lowX || firstX + lane > highX) {
+            start.part[lane % 4][lane / 4] = 1U << 31;
+        }
+    }
     int32_t best = INT32_MAX;
-    for (int32_t ty = lowY; ty <= highY; ++ty) {
-        // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes
-        // outside the valid range read the plane's margin and are not chosen.
-        CandidateCosts cost;
+    for (int32_t ty = lowY; ty <= highY && best > 0; ++ty) {
+        // Costs only grow as samples are added and a candidate must cost less than the
+        // best so far, so a row is given up as soon as none of its candidates can.
+        CandidateCosts cost = start;
         const uint8_t* candidates = reference.Row(ty) + firstX;
         for (int32_t k = 0; k <= width + 1; ++k) {
             AddSquaredDifferences(cost, topRow[k], candidates + k);
         }
-        for (int32_t k = 0; k <= height; ++k) {
+        bool hopeless = cost.Lowest() >= best;
+        for (int32_t k = 0; k <= height && !hopeless; ++k) {
             const uint8_t* samples = reference.Row(ty + k) + firstX;
             AddSquaredDifferences(cost, leftColumn[k * predictedStride], samples);
             AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
+            hopeless = (k & 3) == 3 && cost.Lowest() >= best;
         }
-        if (cost.Lowest() >= best) {
-            continue;  // most rows of candidates: none can be chosen
+        if (hopeless || cost.Lowest() >= best) {
+            continue;
         }
         // Scan order with a strict comparison: ties keep the earliest candidate.
         for (int32_t tx = lowX; tx <= highX; ++tx) {

@@ -135,6 +135,8 @@ public:
 private:
     // Spreads from here on qualify no block as a seed.
     static constexpr int32_t kSpreadBound = 32767;
+    // The value of a predicted sample, per plane, that no stage has written yet.
+    static constexpr uint8_t kClearedSample[3] = {0, 128, 128};
 
     struct SegmentStats {
         double meanX = 0.0;
@@ -173,6 +175,7 @@ private:
     bool PlaceBlock(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
+    void RestoreClearedTargets(const BlockPlacement& block);
     void ResolveBlock(const BlockPlacement& block);
     template <bool kInside>
     void ResolveFlaggedSamples(const BlockPlacement& block);
