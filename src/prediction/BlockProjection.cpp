@@ -320,53 +320,68 @@ void PredictionEngine::ResolveFlaggedSamples(const BlockPlacement& block) {
     const PaddedPlane& filled = filled_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
+    // The block's source lies inside the planes, so its flags and samples are reached
+    // from row pointers; the landing places only when kInside.
+    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
+    const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
+    const ptrdiff_t flagStride = overlap.stride();
+    const ptrdiff_t sourceStride = reference.stride();
     const auto contains = [&predicted](int32_t x, int32_t y) {
         return kInside || predicted.Contains(x, y);
+    };
+    // Landing place (i, j) of the block and its surroundings, one sample around it.
+    const auto landing = [&block](auto& plane, int32_t i, int32_t j) -> decltype(auto) {
+        if constexpr (kInside) {
+            return plane.Row(block.targetY + j)[block.targetX + i];
+        } else {
+            return plane.At(block.targetX + i, block.targetY + j);
+        }
     };
     // A flag whose landing place lies beyond the margins can only be left over from an
     // earlier step outside the displayed area, which is never cleared; it names no sample.
     const auto flagged = [&](int32_t i, int32_t j) {
-        return overlap.At(block.sourceX + i, block.sourceY + j) == 1 &&
-               contains(block.targetX + i, block.targetY + j);
+        return flags[j * flagStride + i] == 1 && contains(block.targetX + i, block.targetY + j);
+    };
+    // Visits the flagged samples row by row, passing over rows without a flag at once.
+    const auto eachFlagged = [&](const auto& visit) {
+        for (int32_t j = 0; j < kBlock; ++j) {
+            uint64_t row = 0;
+            std::memcpy(&row, flags + j * flagStride, sizeof row);
+            for (int32_t i = 0; row != 0 && i < kBlock; ++i) {
+                if (flagged(i, j)) {
+                    visit(i, j);
+                }
+            }
+        }
     };
     int64_t oldErr = 0;
     int64_t newErr = 0;
     bool any = false;
-    for (int32_t j = 0; j < kBlock; ++j) {
-        for (int32_t i = 0; i < kBlock; ++i) {
-            if (!flagged(i, j)) {
+    eachFlagged([&](int32_t i, int32_t j) {
+        any = true;
+        const int32_t kept = landing(predicted, i, j);
+        const int32_t offered = source[j * sourceStride + i];
+        const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+        for (const auto& [ni, nj] : neighbours) {
+            const bool inBlock = ni >= 0 && ni < kBlock && nj >= 0 && nj < kBlock;
+            if (inBlock && flagged(ni, nj)) {
                 continue;
             }
-            any = true;
-            const int32_t kept = predicted.At(block.targetX + i, block.targetY + j);
-            const int32_t offered = reference.At(block.sourceX + i, block.sourceY + j);
-            const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-            for (const auto& [ni, nj] : neighbours) {
-                const bool inBlock = ni >= 0 && ni < kBlock && nj >= 0 && nj < kBlock;
-                if (inBlock && flagged(ni, nj)) {
-                    continue;
-                }
-                const int32_t tx = block.targetX + ni;
-                const int32_t ty = block.targetY + nj;
-                if (!contains(tx, ty) || filled.At(tx, ty) != 1) {
-                    continue;
-                }
-                const int32_t n = predicted.At(tx, ty);
-                oldErr += (kept - n) * (kept - n);
-                newErr += (offered - n) * (offered - n);
+            if (!contains(block.targetX + ni, block.targetY + nj) || landing(filled, ni, nj) != 1) {
+                continue;
             }
+            const int32_t n = landing(predicted, ni, nj);
+            oldErr += (kept - n) * (kept - n);
+            newErr += (offered - n) * (offered - n);
         }
-    }
+    });
     if (!any || newErr >= oldErr) {
         return;
     }
-    for (int32_t j = 0; j < kBlock; ++j) {
-        for (int32_t i = 0; i < kBlock; ++i) {
-            if (flagged(i, j)) {
-                predicted.At(block.targetX + i, block.targetY + j) =
-                    reference.At(block.sourceX + i, block.sourceY + j);
-                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
-            }
-        }
-    }
+    // Each sample's flag is cleared only once the sample has been visited, and the test
+    // reads no other flag, so clearing along the way changes nothing that is visited.
+    eachFlagged([&](int32_t i, int32_t j) {
+        landing(predicted, i, j) = source[j * sourceStride + i];
+        flags[j * flagStride + i] = 0;
+    });
 }

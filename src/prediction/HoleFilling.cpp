@@ -25,14 +25,11 @@ struct CandidateCosts {
     int32_t operator[](int32_t candidate) const {
         return static_cast<int32_t>(part[candidate % 4][candidate / 4]);
     }
-    // The least cost of all sixteen, the lanes set aside included.
-    int32_t Lowest() const {
-        const Sums pairs = Least(Least(part[0], part[1]), Least(part[2], part[3]));
-        return static_cast<int32_t>(std::min({pairs[0], pairs[1], pairs[2], pairs[3]}));
+    // Whether any of the sixteen, the lanes set aside included, costs less than bar.
+    bool AnyBelow(uint32_t bar) const {
+        const Sums below = (part[0] < bar) | (part[1] < bar) | (part[2] < bar) | (part[3] < bar);
+        return (below[0] | below[1] | below[2] | below[3]) != 0;
     }
-
-private:
-    static Sums Least(Sums a, Sums b) { return a < b ? a : b; }
 };
 
 // Adds (t - s)² to the costs of the sixteen candidates whose samples start at s. A
@@ -243,14 +240,15 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
         for (int32_t k = 0; k <= width + 1; ++k) {
             AddSquaredDifferences(cost, topRow[k], candidates + k);
         }
-        bool hopeless = cost.Lowest() >= best;
+        const auto bar = static_cast<uint32_t>(best);
+        bool hopeless = !cost.AnyBelow(bar);
         for (int32_t k = 0; k <= height && !hopeless; ++k) {
             const uint8_t* samples = reference.Row(ty + k) + firstX;
             AddSquaredDifferences(cost, leftColumn[k * predictedStride], samples);
             AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
-            hopeless = (k & 3) == 3 && cost.Lowest() >= best;
+            hopeless = (k & 3) == 3 && !cost.AnyBelow(bar);
         }
-        if (hopeless || cost.Lowest() >= best) {
+        if (hopeless || !cost.AnyBelow(bar)) {
             continue;
         }
         // Scan order with a strict comparison: ties keep the earliest candidate.
