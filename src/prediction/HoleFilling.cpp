@@ -18,17 +18,40 @@ using Bytes = uint8_t __attribute__((vector_size(16)));
 using Words = uint16_t __attribute__((vector_size(16)));
 using Sums = uint32_t __attribute__((vector_size(16)));
 
-// The costs of sixteen candidates: candidate i in lane i / 4 of part[i % 4].
+// The costs of sixteen candidates: candidate i in lane i / 4 of Part(i % 4). The squares
+// of the even candidates arrive two to a 32-bit lane, candidate 4j in the lower half and
+// 4j + 2 in the upper, and likewise the odd ones. Each pair is added whole, and the upper
+// halves once more on their own: the lower halves' sum is then the difference, exact as
+// it stays below 2³², and no lane needs to be split before adding.
 struct CandidateCosts {
-    Sums part[4] = {};
-    // A cost is at most 3 · 8192 squares of 65025: below 2³¹.
-    int32_t operator[](int32_t candidate) const {
-        return static_cast<int32_t>(part[candidate % 4][candidate / 4]);
+    Sums packed[2] = {};
+    Sums upper[2] = {};
+    // What every candidate's cost starts from.
+    Sums offset[4] = {};
+
+    // The least cost and the first candidate that has it. A cost is at most 3 · 8192
+    // squares of 65025, below 2³¹, so a lane set aside never has it.
+    std::pair<int32_t, int32_t> Lowest() const {
+        const Sums parts[4] = {Part(0), Part(1), Part(2), Part(3)};
+        const Sums pairs = Least(Least(parts[0], parts[1]), Least(parts[2], parts[3]));
+        const uint32_t lowest = std::min({pairs[0], pairs[1], pairs[2], pairs[3]});
+        int32_t candidate = 0;
+        while (parts[candidate % 4][candidate / 4] != lowest) {
+            ++candidate;
+        }
+        return {static_cast<int32_t>(lowest), candidate};
     }
     // Whether any of the sixteen, the lanes set aside included, costs less than bar.
     bool AnyBelow(uint32_t bar) const {
-        const Sums below = (part[0] < bar) | (part[1] < bar) | (part[2] < bar) | (part[3] < bar);
+        const Sums below = (Part(0) < bar) | (Part(1) < bar) | (Part(2) < bar) | (Part(3) < bar);
         return (below[0] | below[1] | below[2] | below[3]) != 0;
+    }
+
+private:
+    static Sums Least(Sums a, Sums b) { return a < b ? a : b; }
+    Sums Part(int32_t part) const {
+        return part < 2 ? offset[part] + packed[part] - (upper[part] << 16)
+                        : offset[part] + upper[part - 2];
     }
 };
 
@@ -43,10 +66,10 @@ void AddSquaredDifferences(CandidateCosts& cost, uint8_t t, const uint8_t* s) {
     const Words oddDifferences = Words{} + t - (words >> 8);     // candidates 1, 3, … 15
     const auto even = std::bit_cast<Sums>(evenDifferences * evenDifferences);
     const auto odd = std::bit_cast<Sums>(oddDifferences * oddDifferences);
-    cost.part[0] += even & 0xFFFF;
-    cost.part[1] += odd & 0xFFFF;
-    cost.part[2] += even >> 16;
-    cost.part[3] += odd >> 16;
+    cost.packed[0] += even;
+    cost.packed[1] += odd;
+    cost.upper[0] += even >> 16;
+    cost.upper[1] += odd >> 16;
 }
 
 uint8_t Mean(int32_t a, int32_t b) {
@@ -228,7 +251,7 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     CandidateCosts start;
     for (int32_t lane = 0; lane < kPatchCandidates; ++lane) {
         if (firstX + lane < lowX || firstX + lane > highX) {
-            start.part[lane % 4][lane / 4] = 1U << 31;
+            start.offset[lane % 4][lane / 4] = 1U << 31;
         }
     }
     int32_t best = INT32_MAX;
@@ -248,16 +271,14 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
             AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
             hopeless = (k & 3) == 3 && !cost.AnyBelow(bar);
         }
-        if (hopeless || !cost.AnyBelow(bar)) {
+        if (hopeless) {
             continue;
         }
-        // Scan order with a strict comparison: ties keep the earliest candidate.
-        for (int32_t tx = lowX; tx <= highX; ++tx) {
-            const int32_t candidate = cost[tx - firstX];
-            if (candidate < best) {
-                best = candidate;
-                source = {tx + 1, ty + 1};
-            }
+        // Ties keep the earliest candidate in scan order.
+        const auto [lowest, lane] = cost.Lowest();
+        if (lowest < best) {
+            best = lowest;
+            source = {firstX + lane + 1, ty + 1};
         }
     }
     return source;
