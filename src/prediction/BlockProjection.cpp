@@ -202,22 +202,31 @@ void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
             }
         }
     };
+    // A line whose every sample is flagged holds one long run: nothing to blend.
     uint64_t remaining = 0;
+    uint64_t everywhere = kAllOnes;
     for (int32_t j = 0; j < kBlock; ++j) {
         uint64_t row = 0;
         std::memcpy(&row, flags + j * overlapStride, sizeof row);
-        if (row != 0) {
+        if (row != 0 && row != kAllOnes) {
             walk(1, 1, 1, flags + j * overlapStride, source + j * referenceStride,
                  target + j * predictedStride);
             std::memcpy(&row, flags + j * overlapStride, sizeof row);
-            remaining |= row;
         }
+        remaining |= row;
+        everywhere &= row;
     }
-    if (remaining == 0) {
-        return;
-    }
+    // Byte i of the rows' union and intersection tells whether column i holds a flag
+    // still, and whether it holds nothing else.
+    uint8_t columnFlagged[kBlock] = {};
+    uint8_t columnFull[kBlock] = {};
+    std::memcpy(columnFlagged, &remaining, sizeof columnFlagged);
+    std::memcpy(columnFull, &everywhere, sizeof columnFull);
     for (int32_t i = 0; i < kBlock; ++i) {
-        walk(overlapStride, referenceStride, predictedStride, flags + i, source + i, target + i);
+        if (columnFlagged[i] != 0 && columnFull[i] == 0) {
+            walk(overlapStride, referenceStride, predictedStride, flags + i, source + i,
+                 target + i);
+        }
     }
 }
 
