@@ -346,51 +346,54 @@ void PredictionEngine::ResolveFlaggedSamples(const BlockPlacement& block) {
             return plane.At(block.targetX + i, block.targetY + j);
         }
     };
-    // A flag whose landing place lies beyond the margins can only be left over from an
-    // earlier step outside the displayed area, which is never cleared; it names no sample.
-    const auto flagged = [&](int32_t i, int32_t j) {
-        return flags[j * flagStride + i] == 1 && contains(block.targetX + i, block.targetY + j);
-    };
-    // Visits the flagged samples row by row, passing over rows without a flag at once.
-    const auto eachFlagged = [&](const auto& visit) {
-        for (int32_t j = 0; j < kBlock; ++j) {
-            uint64_t row = 0;
-            std::memcpy(&row, flags + j * flagStride, sizeof row);
-            for (int32_t i = 0; row != 0 && i < kBlock; ++i) {
-                if (flagged(i, j)) {
-                    visit(i, j);
-                }
-            }
-        }
-    };
-    int64_t oldErr = 0;
-    int64_t newErr = 0;
+    // The flagged samples, at (i + 1, j + 1), in a frame of unflagged places so that a
+    // neighbour needs no bounds test. A flag whose landing place lies beyond the margins
+    // can only be left over from an earlier step outside the displayed area, which is
+    // never cleared; it names no sample.
+    uint8_t marked[kBlock + 2][kBlock + 2] = {};
     bool any = false;
-    eachFlagged([&](int32_t i, int32_t j) {
-        any = true;
-        const int32_t kept = landing(predicted, i, j);
-        const int32_t offered = source[j * sourceStride + i];
-        const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-        for (const auto& [ni, nj] : neighbours) {
-            const bool inBlock = ni >= 0 && ni < kBlock && nj >= 0 && nj < kBlock;
-            if (inBlock && flagged(ni, nj)) {
-                continue;
-            }
-            if (!contains(block.targetX + ni, block.targetY + nj) || landing(filled, ni, nj) != 1) {
-                continue;
-            }
-            const int32_t n = landing(predicted, ni, nj);
-            oldErr += (kept - n) * (kept - n);
-            newErr += (offered - n) * (offered - n);
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const bool flagged =
+                flags[j * flagStride + i] == 1 && contains(block.targetX + i, block.targetY + j);
+            marked[j + 1][i + 1] = flagged ? 1 : 0;
+            any = any || flagged;
         }
-    });
-    if (!any || newErr >= oldErr) {
+    }
+    if (!any) {
         return;
     }
-    // Each sample's flag is cleared only once the sample has been visited, and the test
-    // reads no other flag, so clearing along the way changes nothing that is visited.
-    eachFlagged([&](int32_t i, int32_t j) {
-        landing(predicted, i, j) = source[j * sourceStride + i];
-        flags[j * flagStride + i] = 0;
-    });
+    int64_t oldErr = 0;
+    int64_t newErr = 0;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (marked[j + 1][i + 1] == 0) {
+                continue;
+            }
+            const int32_t kept = landing(predicted, i, j);
+            const int32_t offered = source[j * sourceStride + i];
+            const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+            for (const auto& [ni, nj] : neighbours) {
+                if (marked[nj + 1][ni + 1] != 0 ||
+                    !contains(block.targetX + ni, block.targetY + nj) ||
+                    landing(filled, ni, nj) != 1) {
+                    continue;
+                }
+                const int32_t n = landing(predicted, ni, nj);
+                oldErr += (kept - n) * (kept - n);
+                newErr += (offered - n) * (offered - n);
+            }
+        }
+    }
+    if (newErr >= oldErr) {
+        return;
+    }
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (marked[j + 1][i + 1] != 0) {
+                landing(predicted, i, j) = source[j * sourceStride + i];
+                flags[j * flagStride + i] = 0;
+            }
+        }
+    }
 }
