@@ -138,9 +138,9 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
             filled.At(c, r) = 1;
         }
     };
-    // Open gaps per group of eight columns, and in all.
-    int32_t* openGaps = columnGroupGaps_.data();
-    std::fill_n(openGaps, (w + 7) / 8, 0);
+    // Which columns have a gap open (1) or not (0), and how many have one.
+    uint8_t* open = columnGapOpen_.data();
+    std::fill_n(open, w, 0);
     int32_t openTotal = 0;
     constexpr uint64_t kAllFilled = 0x0101010101010101ULL;
     for (int32_t r = 0; r < h; ++r) {
@@ -154,24 +154,27 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
                     break;
                 }
                 c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
-            } else if ((c & 7) == 0 && c + 8 <= w && openGaps[c >> 3] == 0) {
-                // Eight filled samples in columns with no gap open change nothing either.
+            } else if ((c & 7) == 0 && c + 8 <= w) {
+                // Eight columns change nothing when each is unfilled exactly where its gap
+                // is open: filled bytes are 0 or 1, so flipping them gives the open ones.
                 uint64_t chunk = 0;
+                uint64_t opened = 0;
                 std::memcpy(&chunk, f + c, sizeof chunk);
-                if (chunk == kAllFilled) {
+                std::memcpy(&opened, open + c, sizeof opened);
+                if ((chunk ^ kAllFilled) == opened) {
                     c += 8;
                     continue;
                 }
             }
             if (f[c] == 0) {
-                if (gapStart[c] < 0) {
+                if (open[c] == 0) {
                     gapStart[c] = r;
-                    ++openGaps[c >> 3];
+                    open[c] = 1;
                     ++openTotal;
                 }
-            } else if (gapStart[c] >= 0) {
+            } else if (open[c] != 0) {
                 closeGap(c, r);
-                --openGaps[c >> 3];
+                open[c] = 0;
                 --openTotal;
             }
             ++c;

@@ -86,7 +86,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     labelSumY_.resize(segments);
     segmentOrder_.resize(segments);
     columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
-    columnGroupGaps_.resize(static_cast<size_t>(2 * mbw_));
+    columnGapOpen_.resize(static_cast<size_t>(16 * mbw_));
     spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);

@@ -259,7 +259,7 @@ private:
     std::vector<double> labelSumY_;
     std::vector<int32_t> segmentOrder_;
     std::vector<int32_t> columnGapStart_;
-    std::vector<int32_t> columnGroupGaps_;
+    std::vector<uint8_t> columnGapOpen_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
     // order, are kept in segmentOrder_, and the growth borrows the draw tables,
     // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
