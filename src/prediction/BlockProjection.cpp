@@ -202,22 +202,31 @@ void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
             }
         }
     };
+    // A line whose every sample is flagged holds one long run: nothing to blend.
     uint64_t remaining = 0;
+    uint64_t everywhere = kAllOnes;
     for (int32_t j = 0; j < kBlock; ++j) {
         uint64_t row = 0;
         std::memcpy(&row, flags + j * overlapStride, sizeof row);
-        if (row != 0) {
+        if (row != 0 && row != kAllOnes) {
             walk(1, 1, 1, flags + j * overlapStride, source + j * referenceStride,
                  target + j * predictedStride);
             std::memcpy(&row, flags + j * overlapStride, sizeof row);
-            remaining |= row;
         }
+        remaining |= row;
+        everywhere &= row;
     }
-    if (remaining == 0) {
-        return;
-    }
+    // Byte i of the rows' union and intersection tells whether column i holds a flag
+    // still, and whether it holds nothing else.
+    uint8_t columnFlagged[kBlock] = {};
+    uint8_t columnFull[kBlock] = {};
+    std::memcpy(columnFlagged, &remaining, sizeof columnFlagged);
+    std::memcpy(columnFull, &everywhere, sizeof columnFull);
     for (int32_t i = 0; i < kBlock; ++i) {
-        walk(overlapStride, referenceStride, predictedStride, flags + i, source + i, target + i);
+        if (columnFlagged[i] != 0 && columnFull[i] == 0) {
+            walk(overlapStride, referenceStride, predictedStride, flags + i, source + i,
+                 target + i);
+        }
     }
 }
 
@@ -247,15 +256,46 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
 }
 
 void PredictionEngine::resolveOverlaps() {
-    for (int32_t r = 0; r < mbh_; ++r) {
-        for (int32_t c = 0; c < mbw_; ++c) {
-            for (int32_t b = 0; b < 4; ++b) {
-                const int32_t br = 2 * r + b / 2;
-                const int32_t bc = 2 * c + b % 2;
-                ResolveBlock(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
+    const auto eachBlock = [this](const auto& visit) {
+        for (int32_t r = 0; r < mbh_; ++r) {
+            for (int32_t c = 0; c < mbw_; ++c) {
+                for (int32_t b = 0; b < 4; ++b) {
+                    const int32_t br = 2 * r + b / 2;
+                    const int32_t bc = 2 * c + b % 2;
+                    visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
+                }
+                visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+                visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
             }
-            ResolveBlock(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-            ResolveBlock(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+        }
+    };
+    if (width_ < 16 * mbw_ || height_ < 16 * mbh_) {
+        eachBlock([this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+    }
+    eachBlock([this](const BlockPlacement& block) { ResolveBlock(block); });
+}
+
+// The overlap flags beyond the displayed area are never cleared, so a block reaching past
+// it may carry flags of an earlier step, whose landing places no block may have reached
+// in this one. Their resolution weighs the value such a sample had when every step cleared
+// the predicted picture, and so it must find that value there.
+void PredictionEngine::RestoreClearedTargets(const BlockPlacement& block) {
+    const int32_t shownWidth = block.plane == 0 ? width_ : width_ / 2;
+    const int32_t shownHeight = block.plane == 0 ? height_ : height_ / 2;
+    if (block.sourceX + kBlock <= shownWidth && block.sourceY + kBlock <= shownHeight) {
+        return;
+    }
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    const PaddedPlane& filled = filled_.plane(block.plane);
+    const PaddedPlane& overlap = overlap_.plane(block.plane);
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            const int32_t tx = block.targetX + i;
+            const int32_t ty = block.targetY + j;
+            if (overlap.At(block.sourceX + i, block.sourceY + j) == 1 && tx >= 0 &&
+                tx < shownWidth && ty >= 0 && ty < shownHeight && filled.At(tx, ty) == 0) {
+                predicted.At(tx, ty) = kClearedSample[block.plane];
+            }
         }
     }
 }
@@ -289,52 +329,70 @@ void PredictionEngine::ResolveFlaggedSamples(const BlockPlacement& block) {
     const PaddedPlane& filled = filled_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
+    // The block's source lies inside the planes, so its flags and samples are reached
+    // from row pointers; the landing places only when kInside.
+    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
+    const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
+    const ptrdiff_t flagStride = overlap.stride();
+    const ptrdiff_t sourceStride = reference.stride();
     const auto contains = [&predicted](int32_t x, int32_t y) {
         return kInside || predicted.Contains(x, y);
     };
-    // A flag whose landing place lies beyond the margins can only be left over from an
-    // earlier step outside the displayed area, which is never cleared; it names no sample.
-    const auto flagged = [&](int32_t i, int32_t j) {
-        return overlap.At(block.sourceX + i, block.sourceY + j) == 1 &&
-               contains(block.targetX + i, block.targetY + j);
+    // Landing place (i, j) of the block and its surroundings, one sample around it.
+    const auto landing = [&block](auto& plane, int32_t i, int32_t j) -> decltype(auto) {
+        if constexpr (kInside) {
+            return plane.Row(block.targetY + j)[block.targetX + i];
+        } else {
+            return plane.At(block.targetX + i, block.targetY + j);
+        }
     };
-    int64_t oldErr = 0;
-    int64_t newErr = 0;
+    // The flagged samples, at (i + 1, j + 1), in a frame of unflagged places so that a
+    // neighbour needs no bounds test. A flag whose landing place lies beyond the margins
+    // can only be left over from an earlier step outside the displayed area, which is
+    // never cleared; it names no sample.
+    uint8_t marked[kBlock + 2][kBlock + 2] = {};
     bool any = false;
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
-            if (!flagged(i, j)) {
+            const bool flagged =
+                flags[j * flagStride + i] == 1 && contains(block.targetX + i, block.targetY + j);
+            marked[j + 1][i + 1] = flagged ? 1 : 0;
+            any = any || flagged;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    int64_t oldErr = 0;
+    int64_t newErr = 0;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (marked[j + 1][i + 1] == 0) {
                 continue;
             }
-            any = true;
-            const int32_t kept = predicted.At(block.targetX + i, block.targetY + j);
-            const int32_t offered = reference.At(block.sourceX + i, block.sourceY + j);
+            const int32_t kept = landing(predicted, i, j);
+            const int32_t offered = source[j * sourceStride + i];
             const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
             for (const auto& [ni, nj] : neighbours) {
-                const bool inBlock = ni >= 0 && ni < kBlock && nj >= 0 && nj < kBlock;
-                if (inBlock && flagged(ni, nj)) {
+                if (marked[nj + 1][ni + 1] != 0 ||
+                    !contains(block.targetX + ni, block.targetY + nj) ||
+                    landing(filled, ni, nj) != 1) {
                     continue;
                 }
-                const int32_t tx = block.targetX + ni;
-                const int32_t ty = block.targetY + nj;
-                if (!contains(tx, ty) || filled.At(tx, ty) != 1) {
-                    continue;
-                }
-                const int32_t n = predicted.At(tx, ty);
+                const int32_t n = landing(predicted, ni, nj);
                 oldErr += (kept - n) * (kept - n);
                 newErr += (offered - n) * (offered - n);
             }
         }
     }
-    if (!any || newErr >= oldErr) {
+    if (newErr >= oldErr) {
         return;
     }
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
-            if (flagged(i, j)) {
-                predicted.At(block.targetX + i, block.targetY + j) =
-                    reference.At(block.sourceX + i, block.sourceY + j);
-                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
+            if (marked[j + 1][i + 1] != 0) {
+                landing(predicted, i, j) = source[j * sourceStride + i];
+                flags[j * flagStride + i] = 0;
             }
         }
     }

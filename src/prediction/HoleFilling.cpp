@@ -18,21 +18,41 @@ using Bytes = uint8_t __attribute__((vector_size(16)));
 using Words = uint16_t __attribute__((vector_size(16)));
 using Sums = uint32_t __attribute__((vector_size(16)));
 
-// The costs of sixteen candidates: candidate i in lane i / 4 of part[i % 4].
+// The costs of sixteen candidates: candidate i in lane i / 4 of Part(i % 4). The squares
+// of the even candidates arrive two to a 32-bit lane, candidate 4j in the lower half and
+// 4j + 2 in the upper, and likewise the odd ones. Each pair is added whole, and the upper
+// halves once more on their own: the lower halves' sum is then the difference, exact as
+// it stays below 2³², and no lane needs to be split before adding.
 struct CandidateCosts {
-    Sums part[4] = {};
-    // A cost is at most 3 · 8192 squares of 65025: below 2³¹.
-    int32_t operator[](int32_t candidate) const {
-        return static_cast<int32_t>(part[candidate % 4][candidate / 4]);
+    Sums packed[2] = {};
+    Sums upper[2] = {};
+    // What every candidate's cost starts from.
+    Sums offset[4] = {};
+
+    // The least cost and the first candidate that has it. A cost is at most 3 · 8192
+    // squares of 65025, below 2³¹, so a lane set aside never has it.
+    std::pair<int32_t, int32_t> Lowest() const {
+        const Sums parts[4] = {Part(0), Part(1), Part(2), Part(3)};
+        const Sums pairs = Least(Least(parts[0], parts[1]), Least(parts[2], parts[3]));
+        const uint32_t lowest = std::min({pairs[0], pairs[1], pairs[2], pairs[3]});
+        int32_t candidate = 0;
+        while (parts[candidate % 4][candidate / 4] != lowest) {
+            ++candidate;
+        }
+        return {static_cast<int32_t>(lowest), candidate};
     }
-    // The least cost of all sixteen, valid or not.
-    int32_t Lowest() const {
-        const Sums pairs = Least(Least(part[0], part[1]), Least(part[2], part[3]));
-        return static_cast<int32_t>(std::min({pairs[0], pairs[1], pairs[2], pairs[3]}));
+    // Whether any of the sixteen, the lanes set aside included, costs less than bar.
+    bool AnyBelow(uint32_t bar) const {
+        const Sums below = (Part(0) < bar) | (Part(1) < bar) | (Part(2) < bar) | (Part(3) < bar);
+        return (below[0] | below[1] | below[2] | below[3]) != 0;
     }
 
 private:
     static Sums Least(Sums a, Sums b) { return a < b ? a : b; }
+    Sums Part(int32_t part) const {
+        return part < 2 ? offset[part] + packed[part] - (upper[part] << 16)
+                        : offset[part] + upper[part - 2];
+    }
 };
 
 // Adds (t - s)² to the costs of the sixteen candidates whose samples start at s. A
@@ -46,10 +66,10 @@ void AddSquaredDifferences(CandidateCosts& cost, uint8_t t, const uint8_t* s) {
     const Words oddDifferences = Words{} + t - (words >> 8);     // candidates 1, 3, … 15
     const auto even = std::bit_cast<Sums>(evenDifferences * evenDifferences);
     const auto odd = std::bit_cast<Sums>(oddDifferences * oddDifferences);
-    cost.part[0] += even & 0xFFFF;
-    cost.part[1] += odd & 0xFFFF;
-    cost.part[2] += even >> 16;
-    cost.part[3] += odd >> 16;
+    cost.packed[0] += even;
+    cost.packed[1] += odd;
+    cost.upper[0] += even >> 16;
+    cost.upper[1] += odd >> 16;
 }
 
 uint8_t Mean(int32_t a, int32_t b) {
@@ -118,9 +138,9 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
             filled.At(c, r) = 1;
         }
     };
-    // Open gaps per group of eight columns, and in all.
-    int32_t* openGaps = columnGroupGaps_.data();
-    std::fill_n(openGaps, (w + 7) / 8, 0);
+    // Which columns have a gap open (1) or not (0), and how many have one.
+    uint8_t* open = columnGapOpen_.data();
+    std::fill_n(open, w, 0);
     int32_t openTotal = 0;
     constexpr uint64_t kAllFilled = 0x0101010101010101ULL;
     for (int32_t r = 0; r < h; ++r) {
@@ -134,24 +154,27 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
                     break;
                 }
                 c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
-            } else if ((c & 7) == 0 && c + 8 <= w && openGaps[c >> 3] == 0) {
-                // Eight filled samples in columns with no gap open change nothing either.
+            } else if ((c & 7) == 0 && c + 8 <= w) {
+                // Eight columns change nothing when each is unfilled exactly where its gap
+                // is open: filled bytes are 0 or 1, so flipping them gives the open ones.
                 uint64_t chunk = 0;
+                uint64_t opened = 0;
                 std::memcpy(&chunk, f + c, sizeof chunk);
-                if (chunk == kAllFilled) {
+                std::memcpy(&opened, open + c, sizeof opened);
+                if ((chunk ^ kAllFilled) == opened) {
                     c += 8;
                     continue;
                 }
             }
             if (f[c] == 0) {
-                if (gapStart[c] < 0) {
+                if (open[c] == 0) {
                     gapStart[c] = r;
-                    ++openGaps[c >> 3];
+                    open[c] = 1;
                     ++openTotal;
                 }
-            } else if (gapStart[c] >= 0) {
+            } else if (open[c] != 0) {
                 closeGap(c, r);
-                --openGaps[c >> 3];
+                open[c] = 0;
                 --openTotal;
             }
             ++c;
@@ -225,30 +248,40 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     const uint8_t* leftColumn = predicted.Row(row - 1) + column - 1;
     const uint8_t* topRow = leftColumn;
     const uint8_t* rightColumn = predicted.Row(row - 1) + column + width;
+    // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes outside
+    // the valid range read the plane's margin and are never chosen; they start at 2³¹, a
+    // cost no valid lane reaches, so that they cannot keep a row from being given up.
+    CandidateCosts start;
+    for (int32_t lane = 0; lane < kPatchCandidates; ++lane) {
+        if (firstX + lane < lowX || firstX + lane > highX) {
+            start.offset[lane % 4][lane / 4] = 1U << 31;
+        }
+    }
     int32_t best = INT32_MAX;
-    for (int32_t ty = lowY; ty <= highY; ++ty) {
-        // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes
-        // outside the valid range read the plane's margin and are not chosen.
-        CandidateCosts cost;
+    for (int32_t ty = lowY; ty <= highY && best > 0; ++ty) {
+        // Costs only grow as samples are added and a candidate must cost less than the
+        // best so far, so a row is given up as soon as none of its candidates can.
+        CandidateCosts cost = start;
         const uint8_t* candidates = reference.Row(ty) + firstX;
         for (int32_t k = 0; k <= width + 1; ++k) {
             AddSquaredDifferences(cost, topRow[k], candidates + k);
         }
-        for (int32_t k = 0; k <= height; ++k) {
+        const auto bar = static_cast<uint32_t>(best);
+        bool hopeless = !cost.AnyBelow(bar);
+        for (int32_t k = 0; k <= height && !hopeless; ++k) {
             const uint8_t* samples = reference.Row(ty + k) + firstX;
             AddSquaredDifferences(cost, leftColumn[k * predictedStride], samples);
             AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
+            hopeless = (k & 3) == 3 && !cost.AnyBelow(bar);
         }
-        if (cost.Lowest() >= best) {
-            continue;  // most rows of candidates: none can be chosen
+        if (hopeless) {
+            continue;
         }
-        // Scan order with a strict comparison: ties keep the earliest candidate.
-        for (int32_t tx = lowX; tx <= highX; ++tx) {
-            const int32_t candidate = cost[tx - firstX];
-            if (candidate < best) {
-                best = candidate;
-                source = {tx + 1, ty + 1};
-            }
+        // Ties keep the earliest candidate in scan order.
+        const auto [lowest, lane] = cost.Lowest();
+        if (lowest < best) {
+            best = lowest;
+            source = {firstX + lane + 1, ty + 1};
         }
     }
     return source;

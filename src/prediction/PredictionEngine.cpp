@@ -86,7 +86,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     labelSumY_.resize(segments);
     segmentOrder_.resize(segments);
     columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
-    columnGroupGaps_.resize(static_cast<size_t>(2 * mbw_));
+    columnGapOpen_.resize(static_cast<size_t>(16 * mbw_));
     spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);
@@ -248,12 +248,18 @@ void PredictionEngine::ClearDisplayedArea() {
         uint8_t luma;
         uint8_t chroma;
     } clears[] = {
-        {predicted_, 0, 128}, {filled_, 0, 0},       {overlap_, 0, 0},
-        {labelPlane_, 0, 0},  {background_, 0, 128},
+        {filled_, 0, 0},
+        {overlap_, 0, 0},
+        {predicted_, kClearedSample[0], kClearedSample[1]},
+        {labelPlane_, 0, 0},
+        {background_, 0, 128},
     };
-    // The label and background planes belong to region mode; nothing else reads them, and
-    // clearing them would cost as much as a fifth of a step.
-    const size_t count = settings_.mvAlgorithm == MvRegionFiles ? std::size(clears) : 3;
+    // Outside region mode every displayed sample of the predicted picture is written by
+    // the projection or the hole filling before it is read, but for the flags left beyond
+    // the displayed area, which resolveOverlaps settles (RestoreClearedTargets); the label
+    // and background planes belong to region mode alone. Each clear costs as much as a
+    // tenth of a step at HD.
+    const size_t count = settings_.mvAlgorithm == MvRegionFiles ? std::size(clears) : 2;
     for (const auto& clear : std::span(clears).first(count)) {
         clear.picture.y.Fill(width_, height_, clear.luma);
         clear.picture.u.Fill(width_ / 2, height_ / 2, clear.chroma);

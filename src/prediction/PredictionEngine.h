@@ -135,6 +135,8 @@ public:
 private:
     // Spreads from here on qualify no block as a seed.
     static constexpr int32_t kSpreadBound = 32767;
+    // The value of a predicted sample, per plane, that no stage has written yet.
+    static constexpr uint8_t kClearedSample[3] = {0, 128, 128};
 
     struct SegmentStats {
         double meanX = 0.0;
@@ -173,6 +175,7 @@ private:
     bool PlaceBlock(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
+    void RestoreClearedTargets(const BlockPlacement& block);
     void ResolveBlock(const BlockPlacement& block);
     template <bool kInside>
     void ResolveFlaggedSamples(const BlockPlacement& block);
@@ -256,7 +259,7 @@ private:
     std::vector<double> labelSumY_;
     std::vector<int32_t> segmentOrder_;
     std::vector<int32_t> columnGapStart_;
-    std::vector<int32_t> columnGroupGaps_;
+    std::vector<uint8_t> columnGapOpen_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
     // order, are kept in segmentOrder_, and the growth borrows the draw tables,
     // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
