@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "prediction/PredictionEngine.h"
+#include "prediction/ZeroRuns.h"
 
 namespace {
 
@@ -93,25 +94,14 @@ void PredictionEngine::FillShortRowGaps(int32_t plane) {
     for (int32_t r = 0; r < predicted.areaHeight(); ++r) {
         uint8_t* p = predicted.Row(r);
         uint8_t* f = filled.Row(r);
-        int32_t c = 0;
-        while (c < w) {
-            const void* gap = std::memchr(f + c, 0, static_cast<size_t>(w - c));
-            if (gap == nullptr) {
-                break;
-            }
-            c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
-            int32_t n = 0;
-            while (c + n < w && f[c + n] == 0) {
-                ++n;
-            }
+        ForEachZeroRun(f, w, [p, f, w](int32_t c, int32_t n) {
             if (n <= 2) {
                 const int32_t left = c > 0 ? p[c - 1] : p[c + n];
                 const int32_t right = c + n < w ? p[c + n] : left;
                 std::memset(p + c, Mean(left, right), static_cast<size_t>(n));
                 std::memset(f + c, 1, static_cast<size_t>(n));
             }
-            c += n;
-        }
+        });
     }
 }
 

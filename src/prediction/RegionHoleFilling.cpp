@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prediction/PredictionEngine.h"
+#include "prediction/ZeroRuns.h"
 
 namespace {
 
@@ -233,17 +234,7 @@ void PredictionEngine::FillShortChromaRowGaps() {
     const int32_t w = mask.areaWidth();
     for (int32_t r = 0; r < mask.areaHeight(); ++r) {
         uint8_t* f = mask.Row(r);
-        int32_t c = 0;
-        while (c < w) {
-            const void* gap = std::memchr(f + c, 0, static_cast<size_t>(w - c));
-            if (gap == nullptr) {
-                break;
-            }
-            c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
-            int32_t n = 0;
-            while (c + n < w && f[c + n] == 0) {
-                ++n;
-            }
+        ForEachZeroRun(f, w, [this, f, w, r](int32_t c, int32_t n) {
             if (n <= 3) {
                 for (int32_t plane = 1; plane < 3; ++plane) {
                     uint8_t* p = predicted_.plane(plane).Row(r);
@@ -254,8 +245,7 @@ void PredictionEngine::FillShortChromaRowGaps() {
                 }
                 std::memset(f + c, 1, static_cast<size_t>(n));
             }
-            c += n;
-        }
+        });
     }
 }
 
