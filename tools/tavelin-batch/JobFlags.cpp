@@ -121,9 +121,8 @@ void JobFlags::AddTo(QCommandLineParser& parser) const {
     if (kind_ == Kind::Encode) {
         parser.addOptions({rate_, rates_, gop_, optimize_, keepStreams_, jobs_, maxFrames_});
     } else {
-        parser.addOptions(
-            {maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_, optimize_,
-             sequenceFolder_});
+        parser.addOptions({maxFrames_, reference_, complexity_, predictAhead_, mvAlgorithm_,
+                           optimize_, sequenceFolder_});
     }
 }
 
