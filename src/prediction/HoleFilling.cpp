@@ -1,7 +1,5 @@
 // Giving a value to every sample of the predicted picture that no block reached.
 #include <algorithm>
-#include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -9,69 +7,6 @@
 #include "prediction/ZeroRuns.h"
 
 namespace {
-
-// The rectangle search weighs sixteen candidate columns side by side, in vectors of the
-// compiler's own; its loops over them would otherwise stay scalar. The vectors are 16
-// bytes wide, as every x86-64 and ARM processor's are, so that they stay in registers,
-// and lanes are widened by masks and shifts alone.
-constexpr int32_t kPatchCandidates = 16;
-using Bytes = uint8_t __attribute__((vector_size(16)));
-using Words = uint16_t __attribute__((vector_size(16)));
-using Sums = uint32_t __attribute__((vector_size(16)));
-
-// The costs of sixteen candidates: candidate i in lane i / 4 of Part(i % 4). The squares
-// of the even candidates arrive two to a 32-bit lane, candidate 4j in the lower half and
-// 4j + 2 in the upper, and likewise the odd ones. Each pair is added whole, and the upper
-// halves once more on their own: the lower halves' sum is then the difference, exact as
-// it stays below 2³², and no lane needs to be split before adding.
-struct CandidateCosts {
-    Sums packed[2] = {};
-    Sums upper[2] = {};
-    // What every candidate's cost starts from.
-    Sums offset[4] = {};
-
-    // The least cost and the first candidate that has it. A cost is at most 3 · 8192
-    // squares of 65025, below 2³¹, so a lane set aside never has it.
-    std::pair<int32_t, int32_t> Lowest() const {
-        const Sums parts[4] = {Part(0), Part(1), Part(2), Part(3)};
-        const Sums pairs = Least(Least(parts[0], parts[1]), Least(parts[2], parts[3]));
-        const uint32_t lowest = std::min({pairs[0], pairs[1], pairs[2], pairs[3]});
-        int32_t candidate = 0;
-        while (parts[candidate % 4][candidate / 4] != lowest) {
-            ++candidate;
-        }
-        return {static_cast<int32_t>(lowest), candidate};
-    }
-    // Whether any of the sixteen, the lanes set aside included, costs less than bar.
-    bool AnyBelow(uint32_t bar) const {
-        const Sums below = (Part(0) < bar) | (Part(1) < bar) | (Part(2) < bar) | (Part(3) < bar);
-        return (below[0] | below[1] | below[2] | below[3]) != 0;
-    }
-
-private:
-    static Sums Least(Sums a, Sums b) { return a < b ? a : b; }
-    Sums Part(int32_t part) const {
-        return part < 2 ? offset[part] + packed[part] - (upper[part] << 16)
-                        : offset[part] + upper[part - 2];
-    }
-};
-
-// Adds (t - s)² to the costs of the sixteen candidates whose samples start at s. A
-// difference lies in -255..255, so its square (at most 65025) is exact in 16 bits,
-// whatever the subtraction's wrap-around.
-void AddSquaredDifferences(CandidateCosts& cost, uint8_t t, const uint8_t* s) {
-    Bytes samples;
-    std::memcpy(&samples, s, sizeof samples);
-    const auto words = std::bit_cast<Words>(samples);
-    const Words evenDifferences = Words{} + t - (words & 0xFF);  // candidates 0, 2, … 14
-    const Words oddDifferences = Words{} + t - (words >> 8);     // candidates 1, 3, … 15
-    const auto even = std::bit_cast<Sums>(evenDifferences * evenDifferences);
-    const auto odd = std::bit_cast<Sums>(oddDifferences * oddDifferences);
-    cost.packed[0] += even;
-    cost.packed[1] += odd;
-    cost.upper[0] += even >> 16;
-    cost.upper[1] += odd >> 16;
-}
 
 uint8_t Mean(int32_t a, int32_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
@@ -219,11 +154,11 @@ void PredictionEngine::FillRectangles(int32_t plane) {
 
 std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int32_t row,
                                                               int32_t column, int32_t width,
-                                                              int32_t height) const {
+                                                              int32_t height) {
     const PaddedPlane& predicted = predicted_.plane(plane);
     const PaddedPlane& reference = reference_.plane(plane);
     const ptrdiff_t predictedStride = predicted.stride();
-    std::pair<int32_t, int32_t> source{column, row};
+    const ptrdiff_t referenceStride = reference.stride();
     // Candidates lie 8 before to 7 after the hole's corner in each direction, and must
     // keep the template inside the picture.
     const int32_t firstX = column - 8;
@@ -232,47 +167,27 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     const int32_t lowY = std::max(row - 8, 0);
     const int32_t highY = std::min(row + 7, predicted.areaHeight() - height - 1);
     if (lowX > highX || lowY > highY) {
-        return source;
+        return {column, row};
     }
-    // The template: an upside-down U around the hole, each side with its corners.
-    const uint8_t* leftColumn = predicted.Row(row - 1) + column - 1;
-    const uint8_t* topRow = leftColumn;
-    const uint8_t* rightColumn = predicted.Row(row - 1) + column + width;
-    // All sixteen candidates of a row at once, lane i at column firstX + i. Lanes outside
-    // the valid range read the plane's margin and are never chosen; they start at 2³¹, a
-    // cost no valid lane reaches, so that they cannot keep a row from being given up.
-    CandidateCosts start;
-    for (int32_t lane = 0; lane < kPatchCandidates; ++lane) {
-        if (firstX + lane < lowX || firstX + lane > highX) {
-            start.offset[lane % 4][lane / 4] = 1U << 31;
-        }
+    // The template: an upside-down U around the hole, each side with its corners, the top
+    // row first, as it is the likeliest to rule a row of candidates out early.
+    const uint8_t* topRow = predicted.Row(row - 1) + column - 1;
+    const uint8_t* rightColumn = topRow + width + 1;
+    patchSearch_.Start();
+    for (int32_t k = 0; k <= width + 1; ++k) {
+        patchSearch_.Add(topRow[k], k);
     }
-    int32_t best = INT32_MAX;
-    for (int32_t ty = lowY; ty <= highY && best > 0; ++ty) {
-        // Costs only grow as samples are added and a candidate must cost less than the
-        // best so far, so a row is given up as soon as none of its candidates can.
-        CandidateCosts cost = start;
-        const uint8_t* candidates = reference.Row(ty) + firstX;
-        for (int32_t k = 0; k <= width + 1; ++k) {
-            AddSquaredDifferences(cost, topRow[k], candidates + k);
-        }
-        const auto bar = static_cast<uint32_t>(best);
-        bool hopeless = !cost.AnyBelow(bar);
-        for (int32_t k = 0; k <= height && !hopeless; ++k) {
-            const uint8_t* samples = reference.Row(ty + k) + firstX;
-            AddSquaredDifferences(cost, leftColumn[k * predictedStride], samples);
-            AddSquaredDifferences(cost, rightColumn[k * predictedStride], samples + width + 1);
-            hopeless = (k & 3) == 3 && !cost.AnyBelow(bar);
-        }
-        if (hopeless) {
-            continue;
-        }
-        // Ties keep the earliest candidate in scan order.
-        const auto [lowest, lane] = cost.Lowest();
-        if (lowest < best) {
-            best = lowest;
-            source = {firstX + lane + 1, ty + 1};
-        }
+    for (int32_t k = 0; k <= height; ++k) {
+        patchSearch_.Add(topRow[k * predictedStride], k * referenceStride);
+        patchSearch_.Add(rightColumn[k * predictedStride], k * referenceStride + width + 1);
     }
-    return source;
+    // Lane i of a row of candidates starts at column firstX + i; lanes outside the valid
+    // range read the plane's margin and are never chosen.
+    const PatchSearch::Match match =
+        patchSearch_.Best(reference.Row(lowY) + firstX, referenceStride, highY - lowY + 1,
+                          lowX - firstX, highX - firstX);
+    if (!match.found) {
+        return {column, row};
+    }
+    return {firstX + match.lane + 1, lowY + match.row + 1};
 }

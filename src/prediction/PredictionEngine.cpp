@@ -74,6 +74,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       macroblockCandidates_(mbh_, mbw_),
       blockScratch_(2 * mbh_, 2 * mbw_),
       chromaScratch_(mbh_, mbw_),
+      // A hole's template spans at most the plane's width and twice its height.
+      patchSearch_(16 * mbw_ + 2 * (16 * mbh_ + 1) + 2),
       frontier_(4 * mbw_ * mbh_) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.

@@ -14,6 +14,7 @@
 #include "prediction/MacroblockMotion.h"
 #include "prediction/MotionHistory.h"
 #include "prediction/PaddedPlane.h"
+#include "prediction/PatchSearch.h"
 #include "prediction/PredictionSettings.h"
 #include "prediction/PredictionTimes.h"
 #include "prediction/RegionSideFiles.h"
@@ -186,7 +187,7 @@ private:
     void FillShortColumnGaps(int32_t plane);
     void FillRectangles(int32_t plane);
     std::pair<int32_t, int32_t> BestPatchSource(int32_t plane, int32_t row, int32_t column,
-                                                int32_t width, int32_t height) const;
+                                                int32_t width, int32_t height);
 
     // Region mode helpers.
     enum class RegionProblem { kRegionBlock, kBackground, kCount };
@@ -260,6 +261,7 @@ private:
     std::vector<int32_t> segmentOrder_;
     std::vector<int32_t> columnGapStart_;
     std::vector<uint8_t> columnGapOpen_;
+    PatchSearch patchSearch_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
     // order, are kept in segmentOrder_, and the growth borrows the draw tables,
     // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
