@@ -1,5 +1,6 @@
 // Giving a value to every sample of the predicted picture that no block reached.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +8,73 @@
 #include "prediction/ZeroRuns.h"
 
 namespace {
+
+// The short-gap passes weigh this many columns side by side, in vectors of the
+// compiler's own that every x86-64 and ARM processor holds in a register.
+constexpr int32_t kColumnsAtOnce = 16;
+using Lanes = uint8_t __attribute__((vector_size(kColumnsAtOnce)));
+
+Lanes LoadLanes(const uint8_t* samples) {
+    Lanes lanes;
+    std::memcpy(&lanes, samples, sizeof lanes);
+    return lanes;
+}
+
+void StoreLanes(uint8_t* samples, Lanes lanes) {
+    std::memcpy(samples, &lanes, sizeof lanes);
+}
+
+// A comparison's lanes (all ones where it holds) as bytes.
+template <typename Comparison>
+Lanes Mask(Comparison comparison) {
+    return std::bit_cast<Lanes>(comparison);
+}
+
+Lanes LanesBefore(int32_t count) {
+    Lanes lanes{};
+    for (int32_t lane = 0; lane < count; ++lane) {
+        lanes[lane] = 0xFF;
+    }
+    return lanes;
+}
+
+bool None(Lanes lanes) {
+    uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+Lanes Select(Lanes mask, Lanes chosen, Lanes otherwise) {
+    return (mask & chosen) | (~mask & otherwise);
+}
+
+// (a + b + 1) >> 1 in every lane, without widening.
+Lanes RoundedMean(Lanes a, Lanes b) {
+    return (a | b) - ((a ^ b) >> 1);
+}
+
+// Closes the gaps of one or two rows that row r ends in the lanes from column c on that
+// closeOne and closeTwo mark, with the rounded mean of the sample above the gap (row r's
+// when the gap starts at the top) and row r's.
+void CloseShortColumnGaps(PaddedPlane& predicted, PaddedPlane& filled, int32_t r, int32_t c,
+                          Lanes closeOne, Lanes closeTwo) {
+    const Lanes down = LoadLanes(predicted.Row(r) + c);
+    const Lanes upOne = r >= 2 ? LoadLanes(predicted.Row(r - 2) + c) : down;
+    const Lanes upTwo = r >= 3 ? LoadLanes(predicted.Row(r - 3) + c) : down;
+    const Lanes valueOne = RoundedMean(upOne, down);
+    const Lanes valueTwo = RoundedMean(upTwo, down);
+    const Lanes ones = Lanes{} + 1;
+    uint8_t* above = predicted.Row(r - 1) + c;
+    uint8_t* aboveFilled = filled.Row(r - 1) + c;
+    StoreLanes(above, Select(closeOne, valueOne, Select(closeTwo, valueTwo, LoadLanes(above))));
+    StoreLanes(aboveFilled, Select(closeOne | closeTwo, ones, LoadLanes(aboveFilled)));
+    if (!None(closeTwo)) {
+        uint8_t* twoAbove = predicted.Row(r - 2) + c;
+        uint8_t* twoAboveFilled = filled.Row(r - 2) + c;
+        StoreLanes(twoAbove, Select(closeTwo, valueTwo, LoadLanes(twoAbove)));
+        StoreLanes(twoAboveFilled, Select(closeTwo, ones, LoadLanes(twoAboveFilled)));
+    }
+}
 
 uint8_t Mean(int32_t a, int32_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
@@ -42,72 +110,47 @@ void PredictionEngine::FillShortRowGaps(int32_t plane) {
 
 // Each column is walked from the top on its own, and a fill only writes samples the
 // walk has passed, so sweeping all columns row by row gives the same result with the
-// rows read in memory order.
+// rows read in memory order, kColumnsAtOnce columns at a time. A gap's length is all a
+// column needs to remember: its fill takes the sample above it and the one that ends it.
 void PredictionEngine::FillShortColumnGaps(int32_t plane) {
     PaddedPlane& predicted = predicted_.plane(plane);
     PaddedPlane& filled = filled_.plane(plane);
     const int32_t w = predicted.areaWidth();
     const int32_t h = predicted.areaHeight();
-    int32_t* gapStart = columnGapStart_.data();
-    std::fill_n(gapStart, w, -1);
-    const auto closeGap = [&](int32_t c, int32_t end) {
-        const int32_t start = gapStart[c];
-        gapStart[c] = -1;
-        if (end - start > 2) {
-            return;
-        }
-        const int32_t up = start > 0 ? predicted.At(c, start - 1) : predicted.At(c, end);
-        const int32_t down = end < h ? predicted.At(c, end) : up;
-        for (int32_t r = start; r < end; ++r) {
-            predicted.At(c, r) = Mean(up, down);
-            filled.At(c, r) = 1;
-        }
-    };
-    // Which columns have a gap open (1) or not (0), and how many have one.
-    uint8_t* open = columnGapOpen_.data();
-    std::fill_n(open, w, 0);
-    int32_t openTotal = 0;
-    constexpr uint64_t kAllFilled = 0x0101010101010101ULL;
+    // 0 where no gap is open, else the rows it has so far; 3 stands for any longer gap.
+    // The lanes beyond the area stay 0.
+    uint8_t* gapLength = columnGapLength_.data();
+    std::fill_n(gapLength, w + kColumnsAtOnce, 0);
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* f = filled.Row(r);
-        int32_t c = 0;
-        while (c < w) {
-            if (openTotal == 0) {
-                // With no gap open, only an unfilled sample changes anything.
-                const void* gap = std::memchr(f + c, 0, static_cast<size_t>(w - c));
-                if (gap == nullptr) {
-                    break;
-                }
-                c = static_cast<int32_t>(static_cast<const uint8_t*>(gap) - f);
-            } else if ((c & 7) == 0 && c + 8 <= w) {
-                // Eight columns change nothing when each is unfilled exactly where its gap
-                // is open: filled bytes are 0 or 1, so flipping them gives the open ones.
-                uint64_t chunk = 0;
-                uint64_t opened = 0;
-                std::memcpy(&chunk, f + c, sizeof chunk);
-                std::memcpy(&opened, open + c, sizeof opened);
-                if ((chunk ^ kAllFilled) == opened) {
-                    c += 8;
-                    continue;
-                }
+        for (int32_t c = 0; c < w; c += kColumnsAtOnce) {
+            // Lanes beyond the area read the margin and write it back unchanged.
+            const Lanes inside = c + kColumnsAtOnce <= w ? ~Lanes{} : LanesBefore(w - c);
+            const Lanes unfilled = Mask(LoadLanes(f + c) == 0) & inside;
+            const Lanes length = LoadLanes(gapLength + c);
+            if (None(unfilled | length)) {
+                continue;
             }
-            if (f[c] == 0) {
-                if (open[c] == 0) {
-                    gapStart[c] = r;
-                    open[c] = 1;
-                    ++openTotal;
-                }
-            } else if (open[c] != 0) {
-                closeGap(c, r);
-                open[c] = 0;
-                --openTotal;
+            const Lanes closeOne = ~unfilled & Mask(length == 1);
+            const Lanes closeTwo = ~unfilled & Mask(length == 2);
+            if (!None(closeOne | closeTwo)) {
+                CloseShortColumnGaps(predicted, filled, r, c, closeOne, closeTwo);
             }
-            ++c;
+            // One row more, staying at 3; adding the all-ones mask takes one away.
+            StoreLanes(gapLength + c, unfilled & (length + 1 + Mask(length == 3)));
         }
     }
     for (int32_t c = 0; c < w; ++c) {
-        if (gapStart[c] >= 0) {
-            closeGap(c, h);
+        const int32_t length = gapLength[c];
+        if (length == 1 || length == 2) {
+            // A gap reaching the bottom takes the sample above it, or, when it spans the
+            // whole column, the one below the plane's area.
+            const int32_t start = h - length;
+            const uint8_t value = predicted.At(c, start > 0 ? start - 1 : h);
+            for (int32_t row = start; row < h; ++row) {
+                predicted.At(c, row) = value;
+                filled.At(c, row) = 1;
+            }
         }
     }
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kExcludedCost = UINT32_MAX;
 // Rows are given up in steps of this many template samples: often enough to save most of
 // a hopeless row, seldom enough that the test costs little.
-constexpr int32_t kSamplesPerCheck = 16;
+constexpr int32_t kSamplesPerCheck = 8;
 
 struct Terms {
     const uint8_t* values;

@@ -87,8 +87,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     labelSumX_.resize(segments);
     labelSumY_.resize(segments);
     segmentOrder_.resize(segments);
-    columnGapStart_.resize(static_cast<size_t>(16 * mbw_));
-    columnGapOpen_.resize(static_cast<size_t>(16 * mbw_));
+    // Room for the column gap pass's vectors beyond the last column.
+    columnGapLength_.resize(static_cast<size_t>(16 * mbw_ + 16));
     spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);

@@ -259,8 +259,7 @@ private:
     std::vector<double> labelSumX_;
     std::vector<double> labelSumY_;
     std::vector<int32_t> segmentOrder_;
-    std::vector<int32_t> columnGapStart_;
-    std::vector<uint8_t> columnGapOpen_;
+    std::vector<uint8_t> columnGapLength_;
     PatchSearch patchSearch_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
     // order, are kept in segmentOrder_, and the growth borrows the draw tables,

@@ -97,20 +97,20 @@ TEST_P(PatchSearchKernels, FindTheFirstCheapestAllowedCandidate) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, PatchSearchKernels,
-                         ::testing::Values(SearchCase{"one_sample", 1, 16, 0, 15, 256, false},
-                                           SearchCase{"odd_length", 23, 16, 0, 15, 256, false},
-                                           SearchCase{"even_length", 40, 16, 0, 15, 256, false},
-                                           SearchCase{"long", 181, 16, 0, 15, 256, false},
-                                           SearchCase{"ties", 17, 16, 0, 15, 2, false},
-                                           SearchCase{"all_equal", 30, 16, 0, 15, 1, false},
-                                           SearchCase{"excluded_lanes", 33, 16, 3, 11, 4, false},
-                                           SearchCase{"one_lane", 20, 7, 15, 15, 256, false},
-                                           SearchCase{"one_row", 26, 1, 2, 13, 256, false},
-                                           SearchCase{"exact_copy", 45, 16, 0, 15, 3, true}),
-                         [](const ::testing::TestParamInfo<SearchCase>& searchCase) {
-                             return searchCase.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Templates, PatchSearchKernels,
+    ::testing::Values(SearchCase{"one_sample", 1, 16, 0, 15, 256, false},
+                      SearchCase{"odd_length", 23, 16, 0, 15, 256, false},
+                      SearchCase{"even_length", 40, 16, 0, 15, 256, false},
+                      SearchCase{"long", 181, 16, 0, 15, 256, false},
+                      SearchCase{"ties", 17, 16, 0, 15, 2, false},
+                      SearchCase{"all_equal", 30, 16, 0, 15, 1, false},
+                      SearchCase{"excluded_lanes", 33, 16, 3, 11, 4, false},
+                      SearchCase{"one_lane", 20, 7, 15, 15, 256, false},
+                      SearchCase{"one_row", 26, 1, 2, 13, 256, false},
+                      SearchCase{"more_rows_than_lanes", 35, 21, 0, 15, 3, false},
+                      SearchCase{"exact_copy", 45, 16, 0, 15, 3, true}),
+    [](const ::testing::TestParamInfo<SearchCase>& searchCase) { return searchCase.param.name; });
 
 TEST(PatchSearch, NoAllowedLaneFindsNothing) {
     std::vector<uint8_t> plane(kStride * kRows, 7);
