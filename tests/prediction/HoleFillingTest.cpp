@@ -75,6 +75,37 @@ TEST(HoleFilling, ShortGapsTakeTheMeanOfTheirEnds) {
     }
 }
 
+// Runs that straddle the sixteen-column groups the column pass works in take the samples
+// beside them, not the fill of one half.
+TEST(HoleFilling, ShortRowGapsAcrossColumnGroupsTakeTheSamplesBesideThem) {
+    EngineFixture f(3, 2);
+    FillAllPlanes(f->filled(), 1);
+    PaddedPlane& p = f->predicted().y;
+    PaddedPlane& filled = f->filled().y;
+    const struct {
+        int32_t first;
+        int32_t length;
+        uint8_t before;
+        uint8_t after;
+        uint8_t expected;
+    } runs[] = {{15, 2, 10, 201, 106}, {31, 1, 50, 61, 56}, {32, 2, 0, 255, 128}};
+    for (const auto& run : runs) {
+        const int32_t row = run.first / 4;
+        p.At(run.first - 1, row) = run.before;
+        p.At(run.first + run.length, row) = run.after;
+        for (int32_t i = 0; i < run.length; ++i) {
+            filled.At(run.first + i, row) = 0;
+        }
+    }
+    f->fillHoles();
+    for (const auto& run : runs) {
+        for (int32_t i = 0; i < run.length; ++i) {
+            EXPECT_EQ(p.At(run.first + i, run.first / 4), run.expected)
+                << "run at " << run.first << ", sample " << i;
+        }
+    }
+}
+
 TEST(HoleFilling, NothingPlacedCopiesTheReference) {
     EngineFixture f(2, 2);
     TexturedAndPlaced(*f);
