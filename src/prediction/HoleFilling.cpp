@@ -9,7 +9,7 @@
 
 namespace {
 
-// The short-gap passes weigh this many columns side by side, in vectors of the
+// The vertical short-gap pass weighs this many columns side by side, in vectors of the
 // compiler's own that every x86-64 and ARM processor holds in a register.
 constexpr int32_t kColumnsAtOnce = 16;
 using Lanes = uint8_t __attribute__((vector_size(kColumnsAtOnce)));
@@ -162,12 +162,7 @@ void PredictionEngine::FillRectangles(int32_t plane) {
     const int32_t w = predicted.areaWidth();
     const int32_t h = predicted.areaHeight();
     const auto holeRun = [&](int32_t row, int32_t column) {
-        const uint8_t* f = filled.Row(row);
-        int32_t n = 0;
-        while (column + n < w && f[column + n] == 0) {
-            ++n;
-        }
-        return n;
+        return ZeroRunLength(filled.Row(row) + column, w - column);
     };
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* f = filled.Row(r);

@@ -1,7 +1,26 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+// How many of bytes[0, most) are zero before the first that is not, read eight at a time.
+inline int32_t ZeroRunLength(const uint8_t* bytes, int32_t most) {
+    int32_t n = 0;
+    for (; n + 8 <= most; n += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + n, sizeof word);
+        if (word != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                       : std::countl_zero(word);
+            return n + bit / 8;
+        }
+    }
+    while (n < most && bytes[n] == 0) {
+        ++n;
+    }
+    return n;
+}
 
 // Calls take(start, length) for every run of zero bytes in row[0, width), left to right, and
 // goes on after the run, so take may fill the run's bytes. The bytes between runs are passed
@@ -15,10 +34,7 @@ void ForEachZeroRun(const uint8_t* row, int32_t width, Take&& take) {
             return;
         }
         c = static_cast<int32_t>(static_cast<const uint8_t*>(zero) - row);
-        int32_t n = 0;
-        while (c + n < width && row[c + n] == 0) {
-            ++n;
-        }
+        const int32_t n = ZeroRunLength(row + c, width - c);
         take(c, n);
         c += n;
     }
