@@ -211,13 +211,19 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     // row first, as it is the likeliest to rule a row of candidates out early.
     const uint8_t* topRow = predicted.Row(row - 1) + column - 1;
     const uint8_t* rightColumn = topRow + width + 1;
-    patchSearch_.Start();
+    const PatchSearch::Room room = patchSearch_.Start(width + 2 + 2 * (height + 1));
+    size_t sample = 0;
+    const auto add = [&room, &sample](uint8_t value, ptrdiff_t offset) {
+        room.values[sample] = value;
+        room.offsets[sample] = offset;
+        ++sample;
+    };
     for (int32_t k = 0; k <= width + 1; ++k) {
-        patchSearch_.Add(topRow[k], k);
+        add(topRow[k], k);
     }
     for (int32_t k = 0; k <= height; ++k) {
-        patchSearch_.Add(topRow[k * predictedStride], k * referenceStride);
-        patchSearch_.Add(rightColumn[k * predictedStride], k * referenceStride + width + 1);
+        add(topRow[k * predictedStride], k * referenceStride);
+        add(rightColumn[k * predictedStride], k * referenceStride + width + 1);
     }
     // Lane i of a row of candidates starts at column firstX + i; lanes outside the valid
     // range read the plane's margin and are never chosen.

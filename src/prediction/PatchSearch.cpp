@@ -89,8 +89,8 @@ TAVELIN_AVX2 __m128i LoadSixteen(const uint8_t* samples) {
 // 8 to 15 (high). Their candidates' samples are interleaved and widened to 16 bits, so
 // that one multiply-add per eight candidates squares both differences and adds them into
 // that candidate's own 32-bit lane.
-TAVELIN_AVX2 void AddPair(const Terms& terms, const uint8_t* candidates, int32_t pair, __m256i& low,
-                          __m256i& high) {
+TAVELIN_AVX2 void AddPair(const Terms& terms, const uint8_t* candidates, ptrdiff_t pair,
+                          __m256i& low, __m256i& high) {
     const __m128i first = LoadSixteen(candidates + terms.offsets[2 * pair]);
     const __m128i second = LoadSixteen(candidates + terms.offsets[2 * pair + 1]);
     const __m256i values = _mm256_set1_epi32(static_cast<int32_t>(terms.pairs[pair]));
@@ -189,10 +189,15 @@ PatchSearch::PatchSearch(int32_t capacity, Kernel kernel)
       offsets_(values_.size()),
       pairs_(values_.size() / 2 + 1) {}
 
-void PatchSearch::Grow() {
-    values_.resize(2 * values_.size());
-    offsets_.resize(values_.size());
-    pairs_.resize(values_.size() / 2 + 1);
+PatchSearch::Room PatchSearch::Start(int32_t count) {
+    count_ = std::max(count, 0);
+    const auto size = static_cast<size_t>(count_);
+    if (size > values_.size()) {
+        values_.resize(size);
+        offsets_.resize(size);
+        pairs_.resize(size / 2 + 1);
+    }
+    return {std::span(values_).first(size), std::span(offsets_).first(size)};
 }
 
 PatchSearch::Match PatchSearch::Best(const uint8_t* firstRow, ptrdiff_t stride, int32_t rows,
@@ -201,10 +206,8 @@ PatchSearch::Match PatchSearch::Best(const uint8_t* firstRow, ptrdiff_t stride, 
     for (int32_t lane = 0; lane < kLanes; ++lane) {
         excluded[lane] = lane < lowLane || lane > highLane ? kExcludedCost : 0;
     }
-    for (int32_t pair = 0; 2 * pair + 1 < count_; ++pair) {
-        pairs_[static_cast<size_t>(pair)] = values_[static_cast<size_t>(2 * pair)] |
-                                            uint32_t{values_[static_cast<size_t>(2 * pair + 1)]}
-                                                << 16;
+    for (size_t pair = 0; 2 * pair + 1 < static_cast<size_t>(count_); ++pair) {
+        pairs_[pair] = values_[2 * pair] | uint32_t{values_[2 * pair + 1]} << 16;
     }
     const Terms terms{values_.data(), offsets_.data(), pairs_.data(), count_, excluded};
 #if defined(TAVELIN_PATCH_AVX2)

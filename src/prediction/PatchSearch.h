@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The search for the reference patch that best continues the samples around a hole (the
@@ -10,8 +11,9 @@
 // between each template sample and the reference sample at that sample's offset from
 // the candidate.
 //
-// Use: Start, Add every template sample, then Best. The constructor reserves room for
-// templates of up to capacity samples, so that a search allocates nothing.
+// Use: Start with the template's size, write every sample's value and offset into the
+// room it returns, then call Best. The constructor reserves room for templates of up to
+// capacity samples, so that a search allocates nothing.
 class PatchSearch {
 public:
     static constexpr int32_t kLanes = 16;
@@ -32,15 +34,11 @@ public:
 
     explicit PatchSearch(int32_t capacity, Kernel kernel = Fastest());
 
-    void Start() { count_ = 0; }
-    void Add(uint8_t value, ptrdiff_t offset) {
-        if (static_cast<size_t>(count_) == values_.size()) {
-            Grow();
-        }
-        values_[static_cast<size_t>(count_)] = value;
-        offsets_[static_cast<size_t>(count_)] = offset;
-        ++count_;
-    }
+    struct Room {
+        std::span<uint8_t> values;
+        std::span<ptrdiff_t> offsets;
+    };
+    Room Start(int32_t count);
     // Weighs `rows` rows of candidates, the first starting at firstRow and each further
     // one a stride below; lanes outside lowLane to highLane are never chosen. Returns
     // the cheapest candidate, the first in row-then-lane order among equals. Every load
@@ -49,8 +47,6 @@ public:
                int32_t highLane);
 
 private:
-    void Grow();
-
     Kernel kernel_;
     int32_t count_ = 0;
     std::vector<uint8_t> values_;

@@ -82,9 +82,10 @@ TEST_P(PatchSearchKernels, FindTheFirstCheapestAllowedCandidate) {
             }
             // A small capacity makes the search grow its tables.
             PatchSearch search(4, kernel);
-            search.Start();
-            for (const TemplateSample& s : samples) {
-                search.Add(s.value, s.offset);
+            const PatchSearch::Room room = search.Start(static_cast<int32_t>(samples.size()));
+            for (size_t i = 0; i < samples.size(); ++i) {
+                room.values[i] = samples[i].value;
+                room.offsets[i] = samples[i].offset;
             }
             const PatchSearch::Match found =
                 search.Best(plane.data(), kStride, c.rows, c.lowLane, c.highLane);
@@ -115,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PatchSearch, NoAllowedLaneFindsNothing) {
     std::vector<uint8_t> plane(kStride * kRows, 7);
     PatchSearch search(8);
-    search.Start();
-    search.Add(1, 0);
+    const PatchSearch::Room room = search.Start(1);
+    room.values[0] = 1;
+    room.offsets[0] = 0;
     EXPECT_FALSE(search.Best(plane.data(), kStride, 4, 9, 8).found);
     EXPECT_FALSE(search.Best(plane.data(), kStride, 0, 0, 15).found);
 }
