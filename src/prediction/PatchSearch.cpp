@@ -157,8 +157,12 @@ TAVELIN_AVX2 RowLowest Avx2WeighRow(const Terms& terms, const uint8_t* candidate
     return LowestLane(_mm256_or_si256(low, excludedLow), _mm256_or_si256(high, excludedHigh));
 }
 
-TAVELIN_AVX2 PatchSearch::Match Avx2Search(const Terms& terms, const uint8_t* firstRow,
-                                           ptrdiff_t stride, int32_t rows) {
+// Flattened: the shared row loop is not compiled for these vectors, so without it every
+// row's weighing would stay a call of its own.
+TAVELIN_AVX2 __attribute__((flatten)) PatchSearch::Match Avx2Search(const Terms& terms,
+                                                                    const uint8_t* firstRow,
+                                                                    ptrdiff_t stride,
+                                                                    int32_t rows) {
     return SearchRows(firstRow, stride, rows, [&terms](const uint8_t* candidates, uint32_t bar) {
         return Avx2WeighRow(terms, candidates, bar);
     });
