@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "prediction/BlockLanding.h"
 #include "prediction/PredictionEngine.h"
 #include "prediction/ReplacementGain.h"
 #include "prediction/ShortOverlapRuns.h"
@@ -107,45 +108,10 @@ void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
     const PaddedPlane& reference = reference_.plane(block.plane);
     if (filled.Contains(block.targetX, block.targetY) &&
         filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
-        // Row pointers and strides are taken once: every byte store could otherwise alias
-        // the planes' own fields, which would then be read again for every row.
-        uint8_t* taken = filled.Row(block.targetY) + block.targetX;
-        uint8_t* target = predicted.Row(block.targetY) + block.targetX;
-        uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
-        const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
-        const ptrdiff_t takenStride = filled.stride();
-        const ptrdiff_t targetStride = predicted.stride();
-        const ptrdiff_t flagStride = overlap.stride();
-        const ptrdiff_t sourceStride = reference.stride();
-        // Eight samples at once: taken places (flag bytes 0 or 1) keep their value and are
-        // flagged, the others take the source sample. The rows stay in registers until
-        // the short runs of flagged samples are blended.
-        FlagRows wasTaken{};
-        std::array<uint64_t, kBlock> placed{};
-        std::array<uint64_t, kBlock> offered{};
-        uint64_t anyWasTaken = 0;
-        for (size_t j = 0; j < kBlock; ++j) {
-            const auto row = static_cast<ptrdiff_t>(j);
-            uint64_t kept = 0;
-            std::memcpy(&wasTaken[j], taken + row * takenStride, sizeof wasTaken[j]);
-            std::memcpy(&kept, target + row * targetStride, sizeof kept);
-            std::memcpy(&offered[j], source + row * sourceStride, sizeof offered[j]);
-            const uint64_t keepMask = wasTaken[j] * 0xFF;
-            placed[j] = (kept & keepMask) | (offered[j] & ~keepMask);
-            std::memcpy(taken + row * takenStride, &kAllOnes, sizeof kAllOnes);
-            anyWasTaken |= wasTaken[j];
-        }
-        if (anyWasTaken != 0) {
-            const FlagRows blended = TakeShortOverlapRuns(wasTaken);
-            for (size_t j = 0; j < kBlock; ++j) {
-                placed[j] = BlendBytes(placed[j], offered[j], blended[j]);
-            }
-        }
-        for (size_t j = 0; j < kBlock; ++j) {
-            const auto row = static_cast<ptrdiff_t>(j);
-            std::memcpy(target + row * targetStride, &placed[j], sizeof placed[j]);
-            std::memcpy(flags + row * flagStride, &wasTaken[j], sizeof wasTaken[j]);
-        }
+        LandBlock({filled.Row(block.targetY) + block.targetX, filled.stride(),
+                   predicted.Row(block.targetY) + block.targetX, predicted.stride(),
+                   overlap.Row(block.sourceY) + block.sourceX, overlap.stride(),
+                   reference.Row(block.sourceY) + block.sourceX, reference.stride()});
         return;
     }
     bool anyTaken = false;
