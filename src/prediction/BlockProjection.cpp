@@ -42,6 +42,18 @@ void GroupByLabel(int32_t count, int32_t top, const LabelOf& labelOf, std::vecto
     }
 }
 
+// Most blocks hold no overlap flag; telling so costs eight loads.
+bool HoldsFlags(const PaddedPlane& overlap, int32_t x, int32_t y) {
+    const uint8_t* flags = overlap.Row(y) + x;
+    uint64_t any = 0;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        uint64_t row = 0;
+        std::memcpy(&row, flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof row);
+        any |= row;
+    }
+    return any != 0;
+}
+
 }  // namespace
 
 PredictionEngine::BlockPlacement PredictionEngine::ShiftedPlacement(int32_t plane, int32_t x,
@@ -188,23 +200,34 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
 }
 
 void PredictionEngine::resolveOverlaps() {
-    const auto eachBlock = [this](const auto& visit) {
-        for (int32_t r = 0; r < mbh_; ++r) {
-            for (int32_t c = 0; c < mbw_; ++c) {
-                for (int32_t b = 0; b < 4; ++b) {
-                    const int32_t br = 2 * r + b / 2;
-                    const int32_t bc = 2 * c + b % 2;
-                    visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
-                }
-                visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-                visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-            }
+    // The blocks of macroblock (r, c) in the order in which their resolutions see each
+    // other's samples.
+    const auto eachBlockOf = [this](int32_t r, int32_t c, const auto& visit) {
+        for (int32_t b = 0; b < 4; ++b) {
+            const int32_t br = 2 * r + b / 2;
+            const int32_t bc = 2 * c + b % 2;
+            visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
         }
+        visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+        visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
     };
-    if (width_ < 16 * mbw_ || height_ < 16 * mbh_) {
-        eachBlock([this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+    // A restoration reads nothing another one writes, so only the macroblocks reaching
+    // beyond the displayed area are visited, in any order.
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 16 * r + 16 > height_ ? 0 : width_ / 16; c < mbw_; ++c) {
+            eachBlockOf(r, c,
+                        [this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+        }
     }
-    eachBlock([this](const BlockPlacement& block) { ResolveBlock(block); });
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            eachBlockOf(r, c, [this](const BlockPlacement& block) {
+                if (HoldsFlags(overlap_.plane(block.plane), block.sourceX, block.sourceY)) {
+                    ResolveBlock(block);
+                }
+            });
+        }
+    }
 }
 
 // The overlap flags beyond the displayed area are never cleared, so a block reaching past
@@ -236,15 +259,6 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
     PaddedPlane& overlap = overlap_.plane(block.plane);
     uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
     const ptrdiff_t flagStride = overlap.stride();
-    FlagRows rows{};
-    uint64_t anyFlag = 0;
-    for (size_t j = 0; j < kBlock; ++j) {
-        std::memcpy(&rows[j], flags + static_cast<ptrdiff_t>(j) * flagStride, sizeof rows[j]);
-        anyFlag |= rows[j];
-    }
-    if (anyFlag == 0) {
-        return;
-    }
     PaddedPlane& predicted = predicted_.plane(block.plane);
     if (!predicted.Contains(block.targetX - 1, block.targetY - 1) ||
         !predicted.Contains(block.targetX + kBlock, block.targetY + kBlock)) {
@@ -275,7 +289,9 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
         uint64_t offer = 0;
         std::memcpy(&place, kept + row * keptStride, sizeof place);
         std::memcpy(&offer, offered + row * offeredStride, sizeof offer);
-        const uint64_t replaced = rows[j] * 0xFF;
+        uint64_t flagged = 0;
+        std::memcpy(&flagged, flags + row * flagStride, sizeof flagged);
+        const uint64_t replaced = flagged * 0xFF;
         place = (offer & replaced) | (place & ~replaced);
         std::memcpy(kept + row * keptStride, &place, sizeof place);
         std::memset(flags + row * flagStride, 0, kBlock);
