@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 
+#include "RandomBytes.h"
 #include "prediction/BlockLanding.h"
 
 namespace {
@@ -29,16 +30,9 @@ TEST(BlockLanding, TheVectorPathPlacesAndBlendsAsThePlainOne) {
     std::mt19937 random(11);
     for (int32_t trial = 0; trial < 4000; ++trial) {
         Landing before;
-        const auto density = static_cast<uint32_t>(random() % 9);
-        for (uint8_t& t : before.taken) {
-            t = random() % 8 < density ? 1 : 0;
-        }
-        for (uint8_t& s : before.target) {
-            s = static_cast<uint8_t>(random());
-        }
-        for (uint8_t& s : before.source) {
-            s = static_cast<uint8_t>(random());
-        }
+        FillFlags(before.taken, random, static_cast<uint32_t>(random() % 9));
+        FillSamples(before.target, random);
+        FillSamples(before.source, random);
         for (uint8_t& f : before.flags) {
             f = static_cast<uint8_t>(random() % 3);
         }

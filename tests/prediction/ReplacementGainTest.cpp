@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 
+#include "RandomBytes.h"
 #include "prediction/ReplacementGain.h"
 
 namespace {
@@ -60,20 +61,13 @@ TEST(ReplacementGain, EveryPathGivesTheSumsOfSquaredDifferences) {
     std::mt19937 random(7);
     for (int32_t trial = 0; trial < 2000; ++trial) {
         Window w;
-        const auto density = static_cast<uint32_t>(random() % 9);
-        for (uint8_t& f : w.flags) {
-            f = random() % 8 < density ? 1 : 0;
-        }
+        FillFlags(w.flags, random, static_cast<uint32_t>(random() % 9));
         for (uint8_t& f : w.filled) {
             const auto kind = static_cast<uint32_t>(random() % 8);
             f = kind < 5 ? 1 : (kind < 7 ? 0 : 2);
         }
-        for (uint8_t& k : w.kept) {
-            k = static_cast<uint8_t>(random());
-        }
-        for (uint8_t& o : w.offered) {
-            o = static_cast<uint8_t>(random());
-        }
+        FillSamples(w.kept, random);
+        FillSamples(w.offered, random);
         ExpectEveryPathGives(w, "random");
     }
 }
