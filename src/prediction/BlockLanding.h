@@ -95,10 +95,11 @@ inline void LandBlockSse2(const BlockLanding& b) {
     __m128i offered[kPairs];
     __m128i any = zero;
     for (int32_t k = 0; k < kPairs; ++k) {
-        uint8_t* taken = b.taken + 2 * k * b.takenStride;
+        const ptrdiff_t row = 2 * static_cast<ptrdiff_t>(k);
+        uint8_t* taken = b.taken + row * b.takenStride;
         flags[k] = load(taken, b.takenStride);
-        offered[k] = load(b.source + 2 * k * b.sourceStride, b.sourceStride);
-        const __m128i kept = load(b.target + 2 * k * b.targetStride, b.targetStride);
+        offered[k] = load(b.source + row * b.sourceStride, b.sourceStride);
+        const __m128i kept = load(b.target + row * b.targetStride, b.targetStride);
         const __m128i keep = mask(flags[k]);
         placed[k] = _mm_or_si128(_mm_and_si128(keep, kept), _mm_andnot_si128(keep, offered[k]));
         store(taken, b.takenStride, _mm_set1_epi8(1));
@@ -137,8 +138,9 @@ inline void LandBlockSse2(const BlockLanding& b) {
         }
     }
     for (int32_t k = 0; k < kPairs; ++k) {
-        store(b.target + 2 * k * b.targetStride, b.targetStride, placed[k]);
-        store(b.flags + 2 * k * b.flagStride, b.flagStride, flags[k]);
+        const ptrdiff_t row = 2 * static_cast<ptrdiff_t>(k);
+        store(b.target + row * b.targetStride, b.targetStride, placed[k]);
+        store(b.flags + row * b.flagStride, b.flagStride, flags[k]);
     }
 }
 #endif

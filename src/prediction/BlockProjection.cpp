@@ -164,7 +164,8 @@ void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
     for (int32_t j = 0; j < kBlock; ++j) {
         uint8_t blend[kBlock] = {};
         std::memcpy(blend, &blended[static_cast<size_t>(j)], sizeof blend);
-        std::memcpy(flags + j * overlap.stride(), &rows[static_cast<size_t>(j)], kBlock);
+        std::memcpy(flags + static_cast<ptrdiff_t>(j) * overlap.stride(),
+                    &rows[static_cast<size_t>(j)], kBlock);
         for (int32_t i = 0; i < kBlock; ++i) {
             if (blend[i] != 0) {
                 uint8_t& t = predicted.At(block.targetX + i, block.targetY + j);

@@ -127,8 +127,8 @@ void Resolve(PredictionEngine& engine, const Placement& b) {
             if (!marked(i, j)) {
                 continue;
             }
-            const int32_t kept = predicted.At(b.targetX + i, b.targetY + j);
-            const int32_t offered = reference.At(b.sourceX + i, b.sourceY + j);
+            const int64_t kept = predicted.At(b.targetX + i, b.targetY + j);
+            const int64_t offered = reference.At(b.sourceX + i, b.sourceY + j);
             const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
             for (const auto& [ni, nj] : neighbours) {
                 const int32_t nx = b.targetX + ni;
@@ -136,7 +136,7 @@ void Resolve(PredictionEngine& engine, const Placement& b) {
                 if (marked(ni, nj) || !predicted.Contains(nx, ny) || filled.At(nx, ny) != 1) {
                     continue;
                 }
-                const int32_t n = predicted.At(nx, ny);
+                const int64_t n = predicted.At(nx, ny);
                 oldErr += (kept - n) * (kept - n);
                 newErr += (offered - n) * (offered - n);
             }

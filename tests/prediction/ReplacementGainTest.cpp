@@ -20,22 +20,32 @@ struct Window {
     }
 };
 
+// Sample (i, j) of the block, and of the landing area with its frame.
+size_t InBlock(int32_t i, int32_t j) {
+    const int32_t index = 8 * j + i;
+    return static_cast<size_t>(index);
+}
+size_t InFrame(int32_t i, int32_t j) {
+    const int32_t index = 10 * (j + 1) + i + 1;
+    return static_cast<size_t>(index);
+}
+
 // The four neighbours of every flagged sample, summed straight from their definition.
 int64_t Gain(const Window& w) {
     int64_t oldErr = 0;
     int64_t newErr = 0;
     const auto flagged = [&w](int32_t i, int32_t j) {
-        return i >= 0 && i < 8 && j >= 0 && j < 8 && w.flags[static_cast<size_t>(8 * j + i)] == 1;
+        return i >= 0 && i < 8 && j >= 0 && j < 8 && w.flags[InBlock(i, j)] == 1;
     };
     for (int32_t j = 0; j < 8; ++j) {
         for (int32_t i = 0; i < 8; ++i) {
             if (!flagged(i, j)) {
                 continue;
             }
-            const int64_t k = w.kept[static_cast<size_t>(10 * (j + 1) + i + 1)];
-            const int64_t o = w.offered[static_cast<size_t>(8 * j + i)];
+            const int64_t k = w.kept[InFrame(i, j)];
+            const int64_t o = w.offered[InBlock(i, j)];
             for (const auto& [ni, nj] : {std::pair{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}}) {
-                const auto at = static_cast<size_t>(10 * (nj + 1) + ni + 1);
+                const size_t at = InFrame(ni, nj);
                 if (!flagged(ni, nj) && w.filled[at] == 1) {
                     oldErr += (k - w.kept[at]) * (k - w.kept[at]);
                     newErr += (o - w.kept[at]) * (o - w.kept[at]);
@@ -84,10 +94,9 @@ TEST(ReplacementGain, ExtremeSamplesStayExact) {
             for (int32_t j = 0; j < 8; ++j) {
                 for (int32_t i = 0; i < 8; ++i) {
                     const bool flagged = !chequered || (i + j) % 2 == 0;
-                    w.flags[static_cast<size_t>(8 * j + i)] = flagged ? 1 : 0;
-                    w.kept[static_cast<size_t>(10 * (j + 1) + i + 1)] =
-                        flagged ? kept : static_cast<uint8_t>(255 - kept);
-                    w.offered[static_cast<size_t>(8 * j + i)] = static_cast<uint8_t>(255 - kept);
+                    w.flags[InBlock(i, j)] = flagged ? 1 : 0;
+                    w.kept[InFrame(i, j)] = flagged ? kept : static_cast<uint8_t>(255 - kept);
+                    w.offered[InBlock(i, j)] = static_cast<uint8_t>(255 - kept);
                 }
             }
             ExpectEveryPathGives(w, chequered ? "chequered" : "whole block");
