@@ -284,6 +284,7 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
     if (ReplacementGain(window) <= 0) {
         return;
     }
+    // The flag bytes being 0 or 1, a multiple makes the mask, and every flag is cleared.
     for (size_t j = 0; j < kBlock; ++j) {
         const auto row = static_cast<ptrdiff_t>(j);
         uint64_t place = 0;
