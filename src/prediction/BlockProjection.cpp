@@ -1,10 +1,14 @@
 // Moving the reference blocks to where their motion takes them, and settling the samples
 // that two blocks reach.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "prediction/BlockLanding.h"
 #include "prediction/PredictionEngine.h"
+#include "prediction/ReplacementGain.h"
+#include "prediction/ShortOverlapRuns.h"
 
 namespace {
 
@@ -36,6 +40,18 @@ void GroupByLabel(int32_t count, int32_t top, const LabelOf& labelOf, std::vecto
             order[static_cast<size_t>(end[static_cast<size_t>(label)]++)] = i;
         }
     }
+}
+
+// Most blocks hold no overlap flag; telling so costs eight loads.
+bool HoldsFlags(const PaddedPlane& overlap, int32_t x, int32_t y) {
+    const uint8_t* flags = overlap.Row(y) + x;
+    uint64_t any = 0;
+    for (int32_t j = 0; j < kBlock; ++j) {
+        uint64_t row = 0;
+        std::memcpy(&row, flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof row);
+        any |= row;
+    }
+    return any != 0;
 }
 
 }  // namespace
@@ -86,10 +102,7 @@ void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
 
 void PredictionEngine::projectBlocks() {
     DrawInSegmentOrder([this](int32_t plane, int32_t x, int32_t y, MotionVector v) {
-        const BlockPlacement block = ShiftedPlacement(plane, x, y, v);
-        if (PlaceBlock(block)) {
-            BlendOverlapRuns(block);
-        }
+        PlaceBlock(ShiftedPlacement(plane, x, y, v));
     });
 }
 
@@ -100,47 +113,20 @@ void PredictionEngine::copyBlocks() {
     });
 }
 
-bool PredictionEngine::PlaceBlock(const BlockPlacement& block) {
+void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& filled = filled_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
-    bool anyTaken = false;
     if (filled.Contains(block.targetX, block.targetY) &&
         filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
-        // Row pointers and strides are taken once: every byte store could otherwise alias
-        // the planes' own fields, which would then be read again for every row.
-        uint8_t* taken = filled.Row(block.targetY) + block.targetX;
-        uint8_t* target = predicted.Row(block.targetY) + block.targetX;
-        uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
-        const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
-        const ptrdiff_t takenStride = filled.stride();
-        const ptrdiff_t targetStride = predicted.stride();
-        const ptrdiff_t flagStride = overlap.stride();
-        const ptrdiff_t sourceStride = reference.stride();
-        uint64_t anyWasTaken = 0;
-        for (int32_t j = 0; j < kBlock; ++j) {
-            // Eight samples at once: taken places (flag bytes 0 or 1) keep their value and
-            // are flagged, the others take the source sample.
-            uint64_t wasTaken = 0;
-            uint64_t kept = 0;
-            uint64_t offered = 0;
-            std::memcpy(&wasTaken, taken, sizeof wasTaken);
-            std::memcpy(&kept, target, sizeof kept);
-            std::memcpy(&offered, source, sizeof offered);
-            const uint64_t keepMask = wasTaken * 0xFF;
-            const uint64_t placed = (kept & keepMask) | (offered & ~keepMask);
-            std::memcpy(flags, &wasTaken, sizeof wasTaken);
-            std::memcpy(target, &placed, sizeof placed);
-            std::memcpy(taken, &kAllOnes, sizeof kAllOnes);
-            anyWasTaken |= wasTaken;
-            taken += takenStride;
-            target += targetStride;
-            flags += flagStride;
-            source += sourceStride;
-        }
-        return anyWasTaken != 0;
+        LandBlock({filled.Row(block.targetY) + block.targetX, filled.stride(),
+                   predicted.Row(block.targetY) + block.targetX, predicted.stride(),
+                   overlap.Row(block.sourceY) + block.sourceX, overlap.stride(),
+                   reference.Row(block.sourceY) + block.sourceX, reference.stride()});
+        return;
     }
+    bool anyTaken = false;
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = block.targetX + i;
@@ -158,74 +144,33 @@ bool PredictionEngine::PlaceBlock(const BlockPlacement& block) {
             }
         }
     }
-    return anyTaken;
+    if (anyTaken) {
+        BlendOverlapRuns(block);
+    }
 }
 
+// Flagged samples always landed inside the plane, though not all of the block did.
 void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
-    const ptrdiff_t predictedStride = predicted.stride();
-    const ptrdiff_t overlapStride = overlap.stride();
-    const ptrdiff_t referenceStride = reference.stride();
     uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
     const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
-    // Flagged samples always landed inside the plane.
-    uint8_t* target = predicted.Row(block.targetY) + block.targetX;
-    // One line of the block: a row (step 1 between samples) or a column (step a
-    // stride). A run of one or two flagged samples is blended; a longer run is left for
-    // boundary matching and keeps counting to the end of its line.
-    const auto walk = [&](ptrdiff_t flagStep, ptrdiff_t sourceStep, ptrdiff_t targetStep,
-                          uint8_t* lineFlags, const uint8_t* lineSource, uint8_t* lineTarget) {
-        const auto blend = [&](int32_t first, int32_t n) {
-            for (int32_t p = first; p < first + n; ++p) {
-                uint8_t& t = lineTarget[p * targetStep];
-                t = static_cast<uint8_t>((lineSource[p * sourceStep] + t + 1) >> 1);
-                lineFlags[p * flagStep] = 0;
-            }
-        };
-        int32_t n = 0;
-        int32_t first = -1;
-        for (int32_t p = 0; p < kBlock; ++p) {
-            if (lineFlags[p * flagStep] == 1) {
-                ++n;
-                if (first < 0) {
-                    first = p;
-                }
-                if (p == kBlock - 1 && n <= 2) {
-                    blend(first, n);
-                }
-            } else if (n >= 1 && n <= 2) {
-                blend(first, n);
-                first = -1;
-                n = 0;
-            }
-        }
-    };
-    // A line whose every sample is flagged holds one long run: nothing to blend.
-    uint64_t remaining = 0;
-    uint64_t everywhere = kAllOnes;
-    for (int32_t j = 0; j < kBlock; ++j) {
-        uint64_t row = 0;
-        std::memcpy(&row, flags + j * overlapStride, sizeof row);
-        if (row != 0 && row != kAllOnes) {
-            walk(1, 1, 1, flags + j * overlapStride, source + j * referenceStride,
-                 target + j * predictedStride);
-            std::memcpy(&row, flags + j * overlapStride, sizeof row);
-        }
-        remaining |= row;
-        everywhere &= row;
+    FlagRows rows{};
+    for (size_t j = 0; j < kBlock; ++j) {
+        std::memcpy(&rows[j], flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof rows[j]);
     }
-    // Byte i of the rows' union and intersection tells whether column i holds a flag
-    // still, and whether it holds nothing else.
-    uint8_t columnFlagged[kBlock] = {};
-    uint8_t columnFull[kBlock] = {};
-    std::memcpy(columnFlagged, &remaining, sizeof columnFlagged);
-    std::memcpy(columnFull, &everywhere, sizeof columnFull);
-    for (int32_t i = 0; i < kBlock; ++i) {
-        if (columnFlagged[i] != 0 && columnFull[i] == 0) {
-            walk(overlapStride, referenceStride, predictedStride, flags + i, source + i,
-                 target + i);
+    const FlagRows blended = TakeShortOverlapRuns(rows);
+    for (int32_t j = 0; j < kBlock; ++j) {
+        uint8_t blend[kBlock] = {};
+        std::memcpy(blend, &blended[static_cast<size_t>(j)], sizeof blend);
+        std::memcpy(flags + static_cast<ptrdiff_t>(j) * overlap.stride(),
+                    &rows[static_cast<size_t>(j)], kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) {
+            if (blend[i] != 0) {
+                uint8_t& t = predicted.At(block.targetX + i, block.targetY + j);
+                t = static_cast<uint8_t>((source[j * reference.stride() + i] + t + 1) >> 1);
+            }
         }
     }
 }
@@ -256,23 +201,34 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
 }
 
 void PredictionEngine::resolveOverlaps() {
-    const auto eachBlock = [this](const auto& visit) {
-        for (int32_t r = 0; r < mbh_; ++r) {
-            for (int32_t c = 0; c < mbw_; ++c) {
-                for (int32_t b = 0; b < 4; ++b) {
-                    const int32_t br = 2 * r + b / 2;
-                    const int32_t bc = 2 * c + b % 2;
-                    visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
-                }
-                visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-                visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-            }
+    // The blocks of macroblock (r, c) in the order in which their resolutions see each
+    // other's samples.
+    const auto eachBlockOf = [this](int32_t r, int32_t c, const auto& visit) {
+        for (int32_t b = 0; b < 4; ++b) {
+            const int32_t br = 2 * r + b / 2;
+            const int32_t bc = 2 * c + b % 2;
+            visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
         }
+        visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+        visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
     };
-    if (width_ < 16 * mbw_ || height_ < 16 * mbh_) {
-        eachBlock([this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+    // A restoration reads nothing another one writes, so only the macroblocks reaching
+    // beyond the displayed area are visited, in any order.
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 16 * r + 16 > height_ ? 0 : width_ / 16; c < mbw_; ++c) {
+            eachBlockOf(r, c,
+                        [this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+        }
     }
-    eachBlock([this](const BlockPlacement& block) { ResolveBlock(block); });
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            eachBlockOf(r, c, [this](const BlockPlacement& block) {
+                if (HoldsFlags(overlap_.plane(block.plane), block.sourceX, block.sourceY)) {
+                    ResolveBlock(block);
+                }
+            });
+        }
+    }
 }
 
 // The overlap flags beyond the displayed area are never cleared, so a block reaching past
@@ -301,98 +257,92 @@ void PredictionEngine::RestoreClearedTargets(const BlockPlacement& block) {
 }
 
 void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
-    const PaddedPlane& overlap = overlap_.plane(block.plane);
-    const uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
-    uint64_t anyFlag = 0;
-    for (int32_t j = 0; j < kBlock; ++j) {
-        uint64_t row = 0;
-        std::memcpy(&row, flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof row);
-        anyFlag |= row;
-    }
-    if (anyFlag == 0) {
+    PaddedPlane& overlap = overlap_.plane(block.plane);
+    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
+    const ptrdiff_t flagStride = overlap.stride();
+    PaddedPlane& predicted = predicted_.plane(block.plane);
+    if (!predicted.Contains(block.targetX - 1, block.targetY - 1) ||
+        !predicted.Contains(block.targetX + kBlock, block.targetY + kBlock)) {
+        ResolveBlockAtEdge(block);
         return;
     }
-    // When the block's landing place and the samples around it lie inside the planes, the
-    // many bounds checks of the comparison are known to pass.
-    const PaddedPlane& predicted = predicted_.plane(block.plane);
-    if (predicted.Contains(block.targetX - 1, block.targetY - 1) &&
-        predicted.Contains(block.targetX + kBlock, block.targetY + kBlock)) {
-        ResolveFlaggedSamples<true>(block);
-    } else {
-        ResolveFlaggedSamples<false>(block);
+    // The landing place and the samples around it lie inside the planes.
+    const PaddedPlane& filled = filled_.plane(block.plane);
+    const PaddedPlane& reference = reference_.plane(block.plane);
+    uint8_t* kept = predicted.Row(block.targetY) + block.targetX;
+    const uint8_t* offered = reference.Row(block.sourceY) + block.sourceX;
+    const ptrdiff_t keptStride = predicted.stride();
+    const ptrdiff_t offeredStride = reference.stride();
+    const OverlapWindow window{kept,
+                               keptStride,
+                               filled.Row(block.targetY) + block.targetX,
+                               filled.stride(),
+                               offered,
+                               offeredStride,
+                               flags,
+                               flagStride};
+    if (ReplacementGain(window) <= 0) {
+        return;
+    }
+    // The flag bytes being 0 or 1, a multiple makes the mask, and every flag is cleared.
+    for (size_t j = 0; j < kBlock; ++j) {
+        const auto row = static_cast<ptrdiff_t>(j);
+        uint64_t place = 0;
+        uint64_t offer = 0;
+        std::memcpy(&place, kept + row * keptStride, sizeof place);
+        std::memcpy(&offer, offered + row * offeredStride, sizeof offer);
+        uint64_t flagged = 0;
+        std::memcpy(&flagged, flags + row * flagStride, sizeof flagged);
+        const uint64_t replaced = flagged * 0xFF;
+        place = (offer & replaced) | (place & ~replaced);
+        std::memcpy(kept + row * keptStride, &place, sizeof place);
+        std::memset(flags + row * flagStride, 0, kBlock);
     }
 }
 
-template <bool kInside>
-void PredictionEngine::ResolveFlaggedSamples(const BlockPlacement& block) {
+// A copy of the landing area and its frame stands in for the planes: places beyond the
+// margins count as unfilled, and a flag whose landing place lies beyond them can only be
+// left over from an earlier step outside the displayed area, which is never cleared; it
+// names no sample.
+void PredictionEngine::ResolveBlockAtEdge(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     const PaddedPlane& filled = filled_.plane(block.plane);
     PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
-    // The block's source lies inside the planes, so its flags and samples are reached
-    // from row pointers; the landing places only when kInside.
-    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
-    const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
-    const ptrdiff_t flagStride = overlap.stride();
-    const ptrdiff_t sourceStride = reference.stride();
-    const auto contains = [&predicted](int32_t x, int32_t y) {
-        return kInside || predicted.Contains(x, y);
-    };
-    // Landing place (i, j) of the block and its surroundings, one sample around it.
-    const auto landing = [&block](auto& plane, int32_t i, int32_t j) -> decltype(auto) {
-        if constexpr (kInside) {
-            return plane.Row(block.targetY + j)[block.targetX + i];
-        } else {
-            return plane.At(block.targetX + i, block.targetY + j);
-        }
-    };
-    // The flagged samples, at (i + 1, j + 1), in a frame of unflagged places so that a
-    // neighbour needs no bounds test. A flag whose landing place lies beyond the margins
-    // can only be left over from an earlier step outside the displayed area, which is
-    // never cleared; it names no sample.
-    uint8_t marked[kBlock + 2][kBlock + 2] = {};
-    bool any = false;
-    for (int32_t j = 0; j < kBlock; ++j) {
-        for (int32_t i = 0; i < kBlock; ++i) {
-            const bool flagged =
-                flags[j * flagStride + i] == 1 && contains(block.targetX + i, block.targetY + j);
-            marked[j + 1][i + 1] = flagged ? 1 : 0;
-            any = any || flagged;
-        }
-    }
-    if (!any) {
-        return;
-    }
-    int64_t oldErr = 0;
-    int64_t newErr = 0;
-    for (int32_t j = 0; j < kBlock; ++j) {
-        for (int32_t i = 0; i < kBlock; ++i) {
-            if (marked[j + 1][i + 1] == 0) {
-                continue;
-            }
-            const int32_t kept = landing(predicted, i, j);
-            const int32_t offered = source[j * sourceStride + i];
-            const int32_t neighbours[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-            for (const auto& [ni, nj] : neighbours) {
-                if (marked[nj + 1][ni + 1] != 0 ||
-                    !contains(block.targetX + ni, block.targetY + nj) ||
-                    landing(filled, ni, nj) != 1) {
-                    continue;
-                }
-                const int32_t n = landing(predicted, ni, nj);
-                oldErr += (kept - n) * (kept - n);
-                newErr += (offered - n) * (offered - n);
+    constexpr int32_t kFramed = kBlock + 2;
+    uint8_t kept[kFramed][kFramed] = {};
+    uint8_t taken[kFramed][kFramed] = {};
+    uint8_t marked[kBlock][kBlock] = {};
+    for (int32_t j = -1; j <= kBlock; ++j) {
+        for (int32_t i = -1; i <= kBlock; ++i) {
+            const int32_t tx = block.targetX + i;
+            const int32_t ty = block.targetY + j;
+            if (predicted.Contains(tx, ty)) {
+                kept[j + 1][i + 1] = predicted.At(tx, ty);
+                taken[j + 1][i + 1] = filled.At(tx, ty);
             }
         }
     }
-    if (newErr >= oldErr) {
+    for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t i = 0; i < kBlock; ++i) {
+            marked[j][i] = overlap.At(block.sourceX + i, block.sourceY + j) == 1 &&
+                                   predicted.Contains(block.targetX + i, block.targetY + j)
+                               ? 1
+                               : 0;
+        }
+    }
+    const uint8_t* offered = reference.Row(block.sourceY) + block.sourceX;
+    const OverlapWindow window{&kept[1][1],        kFramed,       &taken[1][1], kFramed, offered,
+                               reference.stride(), &marked[0][0], kBlock};
+    if (ReplacementGain(window) <= 0) {
         return;
     }
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
-            if (marked[j + 1][i + 1] != 0) {
-                landing(predicted, i, j) = source[j * sourceStride + i];
-                flags[j * flagStride + i] = 0;
+            if (marked[j][i] != 0) {
+                predicted.At(block.targetX + i, block.targetY + j) =
+                    offered[j * reference.stride() + i];
+                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
             }
         }
     }

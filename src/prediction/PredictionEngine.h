@@ -172,14 +172,13 @@ private:
     void SortForDrawing();
     template <typename Draw>
     void DrawInSegmentOrder(const Draw& draw);
-    // Answers whether any sample found its landing place taken.
-    bool PlaceBlock(const BlockPlacement& block);
+    // Places the block and blends the short runs of samples whose landing place was taken.
+    void PlaceBlock(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
     void RestoreClearedTargets(const BlockPlacement& block);
     void ResolveBlock(const BlockPlacement& block);
-    template <bool kInside>
-    void ResolveFlaggedSamples(const BlockPlacement& block);
+    void ResolveBlockAtEdge(const BlockPlacement& block);
     BlockPlacement ShiftedPlacement(int32_t plane, int32_t x, int32_t y, MotionVector v) const;
 
     // Hole filling helpers.

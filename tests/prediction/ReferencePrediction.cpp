@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ReferenceProjection.h"
 #include "ReferenceSegmentation.h"
 
 namespace {
@@ -105,8 +106,8 @@ void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
         if (engine.settings().mvAlgorithm == MvCentroidSegments) {
             engine.copyBlocks();
         } else {
-            engine.projectBlocks();
-            engine.resolveOverlaps();
+            ReferenceProjectBlocks(engine);
+            ReferenceResolveOverlaps(engine);
         }
         engine.fillHoles();
     }
