@@ -50,6 +50,8 @@ TEST(CentroidSmooth, ACornerUsesItsFourInsideMembersAndTheFirstTieWins) {
 }
 
 TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
+    // Where extrapolated components saturate.
+    constexpr int32_t kSaturated = 1 << 30;
     const struct {
         std::vector<MotionVector> members;
         MotionVector expected;
@@ -59,6 +61,22 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         {{{3, 3}}, {3, 3}},
         {{{0, 0}, {60, 0}, {60, 0}}, {60, 0}},
         {{{0, 0}, {0, 200}, {0, 200}}, {0, 0}},
+        // (1, 0) and (0, 1) share the least sum, 49.
+        {{{5, 5}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}}, {1, 0}},
+        // Sums 32997, 96365, 32767, 33277: a sum at the bound loses.
+        {{{0, 0}, {178, 0}, {0, 23}, {0, 28}}, {0, 0}},
+        // Sums 33114, 95198, 32766, 33690: one below it wins.
+        {{{0, 1}, {176, 0}, {0, 30}, {0, 37}}, {0, 30}},
+        {{{-kSaturated, kSaturated}}, {-kSaturated, kSaturated}},
+        // Close vectors far out: only their differences count.
+        {{{kSaturated, kSaturated - 2}, {kSaturated, kSaturated}, {kSaturated, kSaturated - 1}},
+         {kSaturated, kSaturated - 1}},
+        {{{-kSaturated, 5}, {-kSaturated, 0}, {-kSaturated, 2}, {-kSaturated, 2}},
+         {-kSaturated, 2}},
+        {{{kSaturated, 0}, {0, 0}, {0, 0}}, {kSaturated, 0}},
+        {{{1 << 24, -(1 << 24)}, {1 << 24, 3 - (1 << 24)}, {1 << 24, 1 - (1 << 24)}},
+         {1 << 24, 1 - (1 << 24)}},
+        {{{(1 << 24) + 1, 0}, {(1 << 24) - 2, 0}, {1 << 24, 0}}, {1 << 24, 0}},
     };
     for (const auto& c : cases) {
         EngineFixture f(1, 1);
