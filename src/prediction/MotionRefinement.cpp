@@ -1,15 +1,12 @@
 // Cleaning up and carrying forward the motion field before it is projected: centroid
 // smoothing, forward tracing, and vector medians over gathered candidates.
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdlib>
 
 #include "prediction/PredictionEngine.h"
+#include "prediction/VectorMedian.h"
 
 namespace {
-
-constexpr int32_t kMedianBound = 32767;
 
 struct Offset {
     int32_t dr;
@@ -73,73 +70,6 @@ MotionVector Enlarged(MotionVector v) {
 
 // The four blocks of macroblock (r, c) in the order the gatherers visit them.
 constexpr Offset kMacroblockBlocks[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-
-// The candidate whose sum of squared distances to all members is least, the first of
-// equals, or member 0 when no sum lies below kMedianBound.
-size_t PairwiseMedian(const CandidateList& list) {
-    const auto members = static_cast<size_t>(list.count);
-    size_t chosen = 0;
-    int64_t best = kMedianBound;
-    for (size_t i = 0; i < members; ++i) {
-        int64_t sum = 0;
-        for (size_t j = 0; j < members; ++j) {
-            const int64_t dx = int64_t{list.vectors[i].x} - list.vectors[j].x;
-            const int64_t dy = int64_t{list.vectors[i].y} - list.vectors[j].y;
-            sum += dy * dy + dx * dx;
-        }
-        if (sum < best) {
-            best = sum;
-            chosen = i;
-        }
-    }
-    return chosen;
-}
-
-// Within this range every term of the expanded sum stays below 2^55, so it equals the
-// pairwise sum exactly. Decoded vectors (+-2^20) and the little that later steps add to
-// them lie far inside; only saturated extrapolations fall outside.
-constexpr int64_t kExpandedRange = int64_t{1} << 24;
-
-bool WithinExpandedRange(const CandidateList& list) {
-    bool inside = true;
-    for (int32_t i = 0; i < list.count; ++i) {
-        const MotionVector v = list.vectors[static_cast<size_t>(i)];
-        inside &= std::abs(int64_t{v.x}) <= kExpandedRange;
-        inside &= std::abs(int64_t{v.y}) <= kExpandedRange;
-    }
-    return inside;
-}
-
-// PairwiseMedian in linear time: sum_j |v_i - v_j|^2 = n |v_i|^2 - 2 v_i . S + Q, with S
-// the sum of the members and Q the sum of their squared lengths.
-size_t ExpandedSumMedian(const CandidateList& list) {
-    const auto members = static_cast<size_t>(list.count);
-    std::array<int64_t, CandidateList::kCapacity> squares{};
-    int64_t sumX = 0;
-    int64_t sumY = 0;
-    int64_t sumOfSquares = 0;
-    for (size_t j = 0; j < members; ++j) {
-        const int64_t x = list.vectors[j].x;
-        const int64_t y = list.vectors[j].y;
-        squares[j] = x * x + y * y;
-        sumX += x;
-        sumY += y;
-        sumOfSquares += squares[j];
-    }
-    const auto n = static_cast<int64_t>(members);
-    size_t chosen = 0;
-    // Q is common to all sums, so it moves to the bound's side.
-    int64_t best = kMedianBound - sumOfSquares;
-    for (size_t i = 0; i < members; ++i) {
-        const int64_t sum =
-            n * squares[i] - 2 * (list.vectors[i].x * sumX + list.vectors[i].y * sumY);
-        if (sum < best) {
-            best = sum;
-            chosen = i;
-        }
-    }
-    return chosen;
-}
 
 }  // namespace
 
@@ -336,16 +266,9 @@ void PredictionEngine::gatherProjectedCandidates() {
 }
 
 void PredictionEngine::SelectMedian(const CandidateList& list, MotionVector& vector) {
-    if (list.count <= 1) {
-        // A lone candidate's sum is zero, below the bound.
-        if (list.count == 1) {
-            vector = list.vectors[0];
-        }
-        return;
+    if (list.count > 0) {
+        vector = list.vectors[static_cast<size_t>(MedianIndex(list))];
     }
-    const size_t chosen =
-        WithinExpandedRange(list) ? ExpandedSumMedian(list) : PairwiseMedian(list);
-    vector = list.vectors[chosen];
 }
 
 void PredictionEngine::selectVectorMedians() {

@@ -13,14 +13,20 @@
 namespace {
 
 // Vector kinds: a few nearby motions with repeats, as coded fields have; spreads whose
-// sums straddle the median bound; close vectors far from zero; and anything up to the
-// saturation of extrapolated vectors.
+// sums straddle the median bound; close vectors far from zero, out to where extrapolated
+// vectors saturate; and vectors far apart. The plain sums over all pairs overflow 64 bits
+// for sixteen vectors spread over +-(1 << 30), so the far-apart ones keep to +-(1 << 27).
 enum class Spread { Clustered, NearTheBound, FarOut, Anything };
 
 class VectorSource {
 public:
     VectorSource(uint32_t seed, Spread spread) : random_(seed), spread_(spread) {
-        base_ = {Uniform(-(1 << 20), 1 << 20), Uniform(-(1 << 20), 1 << 20)};
+        const auto far = [&] {
+            const int32_t kind = Uniform(0, 2);
+            const int32_t sign = Uniform(0, 1) == 0 ? 1 : -1;
+            return kind == 0 ? sign * ((1 << 30) - 3) : Uniform(-(1 << 20), 1 << 20);
+        };
+        base_ = {far(), far()};
     }
 
     MotionVector Next() {
@@ -34,11 +40,10 @@ public:
             case Spread::Anything:
                 break;
         }
-        // Same-signed saturated components keep every pairwise sum within 64 bits.
         const auto component = [&] {
             const int32_t kind = Uniform(0, 3);
             if (kind == 0) {
-                return (1 << 30) - Uniform(0, 2);
+                return (Uniform(0, 1) == 0 ? 1 : -1) * ((1 << 27) - Uniform(0, 2));
             }
             return kind == 1 ? (1 << 24) + Uniform(-1, 1) : Uniform(-(1 << 20), 1 << 20);
         };
