@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "prediction/VectorMedian.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         {{{1 << 24, -(1 << 24)}, {1 << 24, 3 - (1 << 24)}, {1 << 24, 1 - (1 << 24)}},
          {1 << 24, 1 - (1 << 24)}},
         {{{(1 << 24) + 1, 0}, {(1 << 24) - 2, 0}, {1 << 24, 0}}, {1 << 24, 0}},
+        {{{0, 0}, {170, 0}, {170, 0}}, {170, 0}},
+        // Halfway between members 255 apart the sum, 32513, is just below the bound; 256
+        // apart it is 32768.
+        {{{0, 0}, {255, 0}, {127, 0}}, {127, 0}},
+        {{{0, 0}, {0, -255}, {0, -127}}, {0, -127}},
+        {{{0, 0}, {0, -256}, {0, -128}}, {0, 0}},
     };
     for (const auto& c : cases) {
         EngineFixture f(1, 1);
@@ -86,6 +93,8 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         for (const MotionVector& v : c.members) {
             list.Add(v);
         }
+        EXPECT_EQ(list.vectors[static_cast<size_t>(PortableMedianIndex(list))], c.expected)
+            << "the build without SIMD, " << c.members.size();
         f->selectVectorMedians();
         EXPECT_EQ(f->blockMotion()(0, 0), c.expected) << c.members.size();
         EXPECT_EQ(f->blockMotion()(0, 1), (MotionVector{7, 7})) << "an empty list changes nothing";

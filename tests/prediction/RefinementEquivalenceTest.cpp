@@ -9,6 +9,7 @@
 
 #include "EngineFixture.h"
 #include "ReferenceRefinement.h"
+#include "prediction/VectorMedian.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ TEST(RefinementEquivalence, ProjectedGatheringWithMedians) {
     }
 }
 
-// Lists of every length, including full ones, of every kind of vector.
+// Lists of every length, including full ones, of every kind of vector, for the engine's
+// median and its form for machines without SIMD.
 TEST(RefinementEquivalence, MediansOfListsOfEveryLength) {
     uint32_t seed = 1000;
     for (const Spread spread : kSpreads) {
@@ -225,6 +227,14 @@ TEST(RefinementEquivalence, MediansOfListsOfEveryLength) {
                 }
             }
             Copies reference(*f);
+            for (int32_t r = 0; r < 8; ++r) {
+                for (int32_t c = 0; c < 8; ++c) {
+                    const CandidateList& list = f->blockCandidates()(r, c);
+                    ASSERT_EQ(list.vectors[static_cast<size_t>(PortableMedianIndex(list))],
+                              ReferenceMedian(list, list.vectors[0]))
+                        << "the build without SIMD, seed " << seed;
+                }
+            }
             f->selectVectorMedians();
             ReferenceSelectVectorMedians(reference.Grids());
             ExpectSameGrids(*f, reference, "seed " + std::to_string(seed));
