@@ -215,6 +215,22 @@ void PredictionEngine::RegisterLanding(FramedGrid<CandidateList>& lists, MotionV
     const int32_t row = y / 8;
     const bool across = x % 8 != 0;
     const bool down = y % 8 != 0;
+    if (row >= 0 && column >= 0 && row < lists.rows() - 1 && column < lists.columns() - 1) {
+        // All four blocks the corner may touch are inside.
+        CandidateList* const upper = &lists(row, column);
+        CandidateList* const lower = &lists(row + 1, column);
+        upper[0].Add(vector);
+        if (across) {
+            upper[1].Add(vector);
+        }
+        if (down) {
+            lower[0].Add(vector);
+            if (across) {
+                lower[1].Add(vector);
+            }
+        }
+        return;
+    }
     const auto add = [&](int32_t r, int32_t c) {
         if (lists.Inside(r, c)) {
             lists(r, c).Add(vector);
@@ -272,13 +288,17 @@ void PredictionEngine::SelectMedian(const CandidateList& list, MotionVector& vec
 }
 
 void PredictionEngine::selectVectorMedians() {
-    for (int32_t r = 0; r < mbh_; ++r) {
-        for (int32_t c = 0; c < mbw_; ++c) {
-            for (const Offset& b : kMacroblockBlocks) {
-                SelectMedian(blockCandidates_(2 * r + b.dr, 2 * c + b.dc),
-                             blockMotion_(2 * r + b.dr, 2 * c + b.dc));
+    // Each list decides its own vector alone, so the grids go row by row.
+    const auto select = [](const FramedGrid<CandidateList>& lists,
+                           FramedGrid<MotionVector>& field) {
+        for (int32_t r = 0; r < field.rows(); ++r) {
+            const CandidateList* const listRow = &lists(r, 0);
+            MotionVector* const vectorRow = &field(r, 0);
+            for (int32_t c = 0; c < field.columns(); ++c) {
+                SelectMedian(listRow[c], vectorRow[c]);
             }
-            SelectMedian(macroblockCandidates_(r, c), chromaMotion_(r, c));
         }
-    }
+    };
+    select(blockCandidates_, blockMotion_);
+    select(macroblockCandidates_, chromaMotion_);
 }
