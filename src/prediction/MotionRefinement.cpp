@@ -176,20 +176,27 @@ void PredictionEngine::gatherNeighbourCandidates() {
 }
 
 void PredictionEngine::gatherSegmentCandidates() {
+    // Each list is gathered alone, so the blocks go row by row, through row pointers that
+    // reach into the frame.
+    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        const int32_t* const labelRows[3] = {&segmentLabels_(r - 1, 0), &segmentLabels_(r, 0),
+                                             &segmentLabels_(r + 1, 0)};
+        const MotionVector* const vectorRows[3] = {&blockMotion_(r - 1, 0), &blockMotion_(r, 0),
+                                                   &blockMotion_(r + 1, 0)};
+        CandidateList* const listRow = &blockCandidates_(r, 0);
+        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
+            CandidateList& list = listRow[c];
+            const int32_t label = labelRows[1][c];
+            list.Empty();
+            list.Add(vectorRows[1][c]);
+            for (const Offset& o : kInteriorOrder) {
+                list.AddWhen(labelRows[o.dr + 1][c + o.dc] == label,
+                             vectorRows[o.dr + 1][c + o.dc]);
+            }
+        }
+    }
     for (int32_t r = 0; r < mbh_; ++r) {
         for (int32_t c = 0; c < mbw_; ++c) {
-            for (const Offset& b : kMacroblockBlocks) {
-                const int32_t br = 2 * r + b.dr;
-                const int32_t bc = 2 * c + b.dc;
-                CandidateList& list = blockCandidates_(br, bc);
-                const int32_t label = segmentLabels_(br, bc);
-                list.Empty();
-                list.Add(blockMotion_(br, bc));
-                for (const Offset& o : kInteriorOrder) {
-                    list.AddWhen(segmentLabels_(br + o.dr, bc + o.dc) == label,
-                                 blockMotion_(br + o.dr, bc + o.dc));
-                }
-            }
             CandidateList& list = macroblockCandidates_(r, c);
             list.Empty();
             list.Add(chromaMotion_(r, c));
