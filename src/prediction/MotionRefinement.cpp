@@ -222,22 +222,6 @@ void PredictionEngine::RegisterLanding(FramedGrid<CandidateList>& lists, MotionV
     const int32_t row = y / 8;
     const bool across = x % 8 != 0;
     const bool down = y % 8 != 0;
-    if (row >= 0 && column >= 0 && row < lists.rows() - 1 && column < lists.columns() - 1) {
-        // All four blocks the corner may touch are inside.
-        CandidateList* const upper = &lists(row, column);
-        CandidateList* const lower = &lists(row + 1, column);
-        upper[0].Add(vector);
-        if (across) {
-            upper[1].Add(vector);
-        }
-        if (down) {
-            lower[0].Add(vector);
-            if (across) {
-                lower[1].Add(vector);
-            }
-        }
-        return;
-    }
     const auto add = [&](int32_t r, int32_t c) {
         if (lists.Inside(r, c)) {
             lists(r, c).Add(vector);
