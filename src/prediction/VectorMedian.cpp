@@ -6,7 +6,6 @@
 
 #include <array>
 #include <bit>
-#include <climits>
 #include <cstddef>
 #include <cstdlib>
 
