@@ -91,6 +91,12 @@ int32_t Sse2MedianIndex(const CandidateList& list) {
     if (_mm_movemask_epi8(beyond) != 0) {
         return 0;
     }
+    // All members equal, as in still or evenly moving areas: every sum is zero.
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(members[0], members[1]), _mm_or_si128(members[2], members[3]));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) {
+        return 0;
+    }
 
     // Every 32-bit lane ends up holding (Sx, Sy), or Q.
     __m128i sum =
