@@ -3,6 +3,8 @@
 // Both must give the same lists and the same vectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
