@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -11,17 +13,21 @@ struct Offset {
     int32_t dc;
 };
 
-constexpr Offset kBelow{1, 0};
-constexpr Offset kBelowLeft{1, -1};
-constexpr Offset kBelowRight{1, 1};
-constexpr Offset kRight{0, 1};
-constexpr Offset kLeft{0, -1};
-constexpr Offset kAboveRight{-1, 1};
-constexpr Offset kAboveLeft{-1, -1};
-constexpr Offset kAbove{-1, 0};
+// Neighbours named by compass points, north being the row above: "SW" is below-left.
+std::vector<Offset> Toward(std::initializer_list<std::string_view> points) {
+    std::vector<Offset> offsets;
+    for (const std::string_view point : points) {
+        Offset o{0, 0};
+        for (const char p : point) {
+            o.dr += p == 'S' ? 1 : (p == 'N' ? -1 : 0);
+            o.dc += p == 'E' ? 1 : (p == 'W' ? -1 : 0);
+        }
+        offsets.push_back(o);
+    }
+    return offsets;
+}
 
-const std::vector<Offset> kInteriorOrder = {kBelow, kBelowLeft,  kBelowRight, kRight,
-                                            kLeft,  kAboveRight, kAboveLeft,  kAbove};
+const std::vector<Offset> kInteriorOrder = Toward({"S", "SW", "SE", "E", "W", "NE", "NW", "N"});
 
 // The neighbours a block visits, by its place: first row or column, inside, or last.
 std::vector<Offset> EdgeOrder(int32_t r, int32_t c, int32_t rows, int32_t columns) {
@@ -31,27 +37,27 @@ std::vector<Offset> EdgeOrder(int32_t r, int32_t c, int32_t rows, int32_t column
     const bool rightmost = !leftmost && c == columns - 1;
     if (top) {
         if (leftmost) {
-            return {kRight, kBelow, kBelowRight};
+            return Toward({"E", "S", "SE"});
         }
         if (rightmost) {
-            return {kBelow, kLeft, kBelowLeft};
+            return Toward({"S", "W", "SW"});
         }
-        return {kBelow, kLeft, kBelowLeft, kRight, kBelowRight};
+        return Toward({"S", "W", "SW", "E", "SE"});
     }
     if (bottom) {
         if (leftmost) {
-            return {kRight, kAbove, kAboveRight};
+            return Toward({"E", "N", "NE"});
         }
         if (rightmost) {
-            return {kLeft, kAboveLeft, kAbove};
+            return Toward({"W", "NW", "N"});
         }
-        return {kRight, kLeft, kAboveRight, kAboveLeft, kAbove};
+        return Toward({"E", "W", "NE", "NW", "N"});
     }
     if (leftmost) {
-        return {kRight, kBelow, kBelowRight, kAbove, kAboveRight};
+        return Toward({"E", "S", "SE", "N", "NE"});
     }
     if (rightmost) {
-        return {kLeft, kAboveLeft, kAbove, kBelowLeft, kBelow};
+        return Toward({"W", "NW", "N", "SW", "S"});
     }
     return kInteriorOrder;
 }
