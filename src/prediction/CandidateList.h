@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "prediction/MacroblockMotion.h"
@@ -17,6 +18,13 @@ struct CandidateList {
             vectors[static_cast<size_t>(count)] = vector;
             ++count;
         }
+    }
+    // Writes the vector in any case and counts it only when kept, which spares gatherers a
+    // branch on data no predictor can follow. Only for lists that cannot fill up: a list
+    // emptied before at most kCapacity such calls.
+    void AddWhen(bool kept, MotionVector vector) {
+        vectors[static_cast<size_t>(count)] = vector;
+        count += kept ? 1 : 0;
     }
 
     std::array<MotionVector, kCapacity> vectors{};

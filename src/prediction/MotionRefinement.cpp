@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "prediction/PredictionEngine.h"
+#include "prediction/VectorMedian.h"
 
 namespace {
-
-constexpr int32_t kMedianBound = 32767;
 
 struct Offset {
     int32_t dr;
@@ -147,6 +146,13 @@ void PredictionEngine::AddInsideNeighbours(CandidateList& list,
                                            int32_t c) {
     list.Empty();
     list.Add(field(r, c));
+    if (r > 0 && r < field.rows() - 1 && c > 0 && c < field.columns() - 1) {
+        // Every neighbour is inside, and nine vectors cannot fill the list.
+        for (const Offset& o : kInteriorOrder) {
+            list.AddWhen(true, field(r + o.dr, c + o.dc));
+        }
+        return;
+    }
     const NeighbourOrder& order =
         kEdgeOrders[EdgeClass(r, field.rows())][EdgeClass(c, field.columns())];
     for (int32_t k = 0; k < order.count; ++k) {
@@ -170,21 +176,27 @@ void PredictionEngine::gatherNeighbourCandidates() {
 }
 
 void PredictionEngine::gatherSegmentCandidates() {
+    // Each list is gathered alone, so the blocks go row by row, through row pointers that
+    // reach into the frame.
+    for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        const int32_t* const labelRows[3] = {&segmentLabels_(r - 1, 0), &segmentLabels_(r, 0),
+                                             &segmentLabels_(r + 1, 0)};
+        const MotionVector* const vectorRows[3] = {&blockMotion_(r - 1, 0), &blockMotion_(r, 0),
+                                                   &blockMotion_(r + 1, 0)};
+        CandidateList* const listRow = &blockCandidates_(r, 0);
+        for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
+            CandidateList& list = listRow[c];
+            const int32_t label = labelRows[1][c];
+            list.Empty();
+            list.Add(vectorRows[1][c]);
+            for (const Offset& o : kInteriorOrder) {
+                list.AddWhen(labelRows[o.dr + 1][c + o.dc] == label,
+                             vectorRows[o.dr + 1][c + o.dc]);
+            }
+        }
+    }
     for (int32_t r = 0; r < mbh_; ++r) {
         for (int32_t c = 0; c < mbw_; ++c) {
-            for (const Offset& b : kMacroblockBlocks) {
-                const int32_t br = 2 * r + b.dr;
-                const int32_t bc = 2 * c + b.dc;
-                CandidateList& list = blockCandidates_(br, bc);
-                const int32_t label = segmentLabels_(br, bc);
-                list.Empty();
-                list.Add(blockMotion_(br, bc));
-                for (const Offset& o : kInteriorOrder) {
-                    if (segmentLabels_(br + o.dr, bc + o.dc) == label) {
-                        list.Add(blockMotion_(br + o.dr, bc + o.dc));
-                    }
-                }
-            }
             CandidateList& list = macroblockCandidates_(r, c);
             list.Empty();
             list.Add(chromaMotion_(r, c));
@@ -195,9 +207,8 @@ void PredictionEngine::gatherSegmentCandidates() {
             for (size_t k = 0; k < 8; ++k) {
                 const Offset& o = kInteriorOrder[k];
                 const Offset& nearest = kNearestBlock[k];
-                if (segmentLabels_(2 * r + nearest.dr, 2 * c + nearest.dc) == label) {
-                    list.Add(chromaMotion_(r + o.dr, c + o.dc));
-                }
+                list.AddWhen(segmentLabels_(2 * r + nearest.dr, 2 * c + nearest.dc) == label,
+                             chromaMotion_(r + o.dr, c + o.dc));
             }
         }
     }
@@ -262,35 +273,23 @@ void PredictionEngine::gatherProjectedCandidates() {
 }
 
 void PredictionEngine::SelectMedian(const CandidateList& list, MotionVector& vector) {
-    if (list.count == 0) {
-        return;
+    if (list.count > 0) {
+        vector = list.vectors[static_cast<size_t>(MedianIndex(list))];
     }
-    const auto members = static_cast<size_t>(list.count);
-    size_t chosen = 0;
-    int64_t best = kMedianBound;
-    for (size_t i = 0; i < members; ++i) {
-        int64_t sum = 0;
-        for (size_t j = 0; j < members; ++j) {
-            const int64_t dx = int64_t{list.vectors[i].x} - list.vectors[j].x;
-            const int64_t dy = int64_t{list.vectors[i].y} - list.vectors[j].y;
-            sum += dy * dy + dx * dx;
-        }
-        if (sum < best) {
-            best = sum;
-            chosen = i;
-        }
-    }
-    vector = list.vectors[chosen];
 }
 
 void PredictionEngine::selectVectorMedians() {
-    for (int32_t r = 0; r < mbh_; ++r) {
-        for (int32_t c = 0; c < mbw_; ++c) {
-            for (const Offset& b : kMacroblockBlocks) {
-                SelectMedian(blockCandidates_(2 * r + b.dr, 2 * c + b.dc),
-                             blockMotion_(2 * r + b.dr, 2 * c + b.dc));
+    // Each list decides its own vector alone, so the grids go row by row.
+    const auto select = [](const FramedGrid<CandidateList>& lists,
+                           FramedGrid<MotionVector>& field) {
+        for (int32_t r = 0; r < field.rows(); ++r) {
+            const CandidateList* const listRow = &lists(r, 0);
+            MotionVector* const vectorRow = &field(r, 0);
+            for (int32_t c = 0; c < field.columns(); ++c) {
+                SelectMedian(listRow[c], vectorRow[c]);
             }
-            SelectMedian(macroblockCandidates_(r, c), chromaMotion_(r, c));
         }
-    }
+    };
+    select(blockCandidates_, blockMotion_);
+    select(macroblockCandidates_, chromaMotion_);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "prediction/VectorMedian.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ TEST(CentroidSmooth, ACornerUsesItsFourInsideMembersAndTheFirstTieWins) {
 }
 
 TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
+    // Where extrapolated components saturate.
+    constexpr int32_t kSaturated = 1 << 30;
     const struct {
         std::vector<MotionVector> members;
         MotionVector expected;
@@ -59,6 +62,28 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         {{{3, 3}}, {3, 3}},
         {{{0, 0}, {60, 0}, {60, 0}}, {60, 0}},
         {{{0, 0}, {0, 200}, {0, 200}}, {0, 0}},
+        // (1, 0) and (0, 1) share the least sum, 49.
+        {{{5, 5}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}}, {1, 0}},
+        // Sums 32997, 96365, 32767, 33277: a sum at the bound loses.
+        {{{0, 0}, {178, 0}, {0, 23}, {0, 28}}, {0, 0}},
+        // Sums 33114, 95198, 32766, 33690: one below it wins.
+        {{{0, 1}, {176, 0}, {0, 30}, {0, 37}}, {0, 30}},
+        {{{-kSaturated, kSaturated}}, {-kSaturated, kSaturated}},
+        // Close vectors far out: only their differences count.
+        {{{kSaturated, kSaturated - 2}, {kSaturated, kSaturated}, {kSaturated, kSaturated - 1}},
+         {kSaturated, kSaturated - 1}},
+        {{{-kSaturated, 5}, {-kSaturated, 0}, {-kSaturated, 2}, {-kSaturated, 2}},
+         {-kSaturated, 2}},
+        {{{kSaturated, 0}, {0, 0}, {0, 0}}, {kSaturated, 0}},
+        {{{1 << 24, -(1 << 24)}, {1 << 24, 3 - (1 << 24)}, {1 << 24, 1 - (1 << 24)}},
+         {1 << 24, 1 - (1 << 24)}},
+        {{{(1 << 24) + 1, 0}, {(1 << 24) - 2, 0}, {1 << 24, 0}}, {1 << 24, 0}},
+        {{{0, 0}, {170, 0}, {170, 0}}, {170, 0}},
+        // Halfway between members 255 apart the sum, 32513, is just below the bound; 256
+        // apart it is 32768.
+        {{{0, 0}, {255, 0}, {127, 0}}, {127, 0}},
+        {{{0, 0}, {0, -255}, {0, -127}}, {0, -127}},
+        {{{0, 0}, {0, -256}, {0, -128}}, {0, 0}},
     };
     for (const auto& c : cases) {
         EngineFixture f(1, 1);
@@ -68,6 +93,8 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         for (const MotionVector& v : c.members) {
             list.Add(v);
         }
+        EXPECT_EQ(list.vectors[static_cast<size_t>(PortableMedianIndex(list))], c.expected)
+            << "the build without SIMD, " << c.members.size();
         f->selectVectorMedians();
         EXPECT_EQ(f->blockMotion()(0, 0), c.expected) << c.members.size();
         EXPECT_EQ(f->blockMotion()(0, 1), (MotionVector{7, 7})) << "an empty list changes nothing";
