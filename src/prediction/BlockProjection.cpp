@@ -181,10 +181,15 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
     const PaddedPlane& reference = reference_.plane(block.plane);
     if (filled.Contains(block.targetX, block.targetY) &&
         filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
+        uint8_t* target = predicted.Row(block.targetY) + block.targetX;
+        uint8_t* taken = filled.Row(block.targetY) + block.targetX;
+        const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
         for (int32_t j = 0; j < kBlock; ++j) {
-            std::memcpy(predicted.Row(block.targetY + j) + block.targetX,
-                        reference.Row(block.sourceY + j) + block.sourceX, kBlock);
-            std::memcpy(filled.Row(block.targetY + j) + block.targetX, &kAllOnes, kBlock);
+            std::memcpy(target, source, kBlock);
+            std::memcpy(taken, &kAllOnes, kBlock);
+            target += predicted.stride();
+            taken += filled.stride();
+            source += reference.stride();
         }
         return;
     }

@@ -2,6 +2,7 @@
 // smoothing, forward tracing, and vector medians over gathered candidates.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "prediction/PredictionEngine.h"
 #include "prediction/VectorMedian.h"
@@ -68,47 +69,74 @@ MotionVector Enlarged(MotionVector v) {
     return {away(v.x), away(v.y)};
 }
 
+// The members of a block's square in the order they are weighed: the row above, then the
+// centre before its left and right neighbours, then the row below.
+constexpr Offset kSquare[9] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 0}, {0, -1},
+                               {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+
+// The labelled member of the square around block c of the middle row that lies nearest to
+// the members' mean, the first of equally near ones; the block's own vector when no member
+// is labelled.
+MotionVector CentroidMember(const int32_t* const labels[3], const MotionVector* const vectors[3],
+                            int32_t c) {
+    const MotionVector centre = vectors[1][c];
+    // Whichever members vote, a square of one vector elects it.
+    bool uniform = true;
+    for (const Offset& o : kSquare) {
+        uniform = uniform && vectors[o.dr + 1][c + o.dc] == centre;
+    }
+    if (uniform) {
+        return centre;
+    }
+    // Nine components sum exactly in double, so integer sums give the same means.
+    int64_t sumX = 0;
+    int64_t sumY = 0;
+    int32_t n = 0;
+    for (const Offset& o : kSquare) {
+        const bool member = labels[o.dr + 1][c + o.dc] != -1;
+        const MotionVector& v = vectors[o.dr + 1][c + o.dc];
+        sumX += member ? v.x : 0;
+        sumY += member ? v.y : 0;
+        n += member ? 1 : 0;
+    }
+    if (n == 0) {
+        return centre;
+    }
+    const double meanX = static_cast<double>(sumX) / n;
+    const double meanY = static_cast<double>(sumY) / n;
+    // Every distance is finite, so the first member always beats the infinite start.
+    double best = std::numeric_limits<double>::infinity();
+    MotionVector nearest = centre;
+    for (const Offset& o : kSquare) {
+        if (labels[o.dr + 1][c + o.dc] == -1) {
+            continue;
+        }
+        const MotionVector& v = vectors[o.dr + 1][c + o.dc];
+        const double distance = (v.x - meanX) * (v.x - meanX) + (v.y - meanY) * (v.y - meanY);
+        if (distance < best) {
+            best = distance;
+            nearest = v;
+        }
+    }
+    return nearest;
+}
+
 // The four blocks of macroblock (r, c) in the order the gatherers visit them.
 constexpr Offset kMacroblockBlocks[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
 }  // namespace
 
 void PredictionEngine::centroidSmooth() {
-    constexpr Offset kSquare[9] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 0}, {0, -1},
-                                   {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+    // Each block's vote is taken alone, so the blocks go row by row, through row pointers
+    // that reach into the frame.
     for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        const int32_t* const labelRows[3] = {&segmentLabels_(r - 1, 0), &segmentLabels_(r, 0),
+                                             &segmentLabels_(r + 1, 0)};
+        const MotionVector* const vectorRows[3] = {&blockMotion_(r - 1, 0), &blockMotion_(r, 0),
+                                                   &blockMotion_(r + 1, 0)};
+        MotionVector* const smoothedRow = &blockScratch_(r, 0);
         for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
-            double sumX = 0.0;
-            double sumY = 0.0;
-            int32_t n = 0;
-            for (const Offset& o : kSquare) {
-                if (segmentLabels_(r + o.dr, c + o.dc) != -1) {
-                    sumX += blockMotion_(r + o.dr, c + o.dc).x;
-                    sumY += blockMotion_(r + o.dr, c + o.dc).y;
-                    ++n;
-                }
-            }
-            if (n == 0) {
-                blockScratch_(r, c) = blockMotion_(r, c);
-                continue;
-            }
-            const double meanX = sumX / n;
-            const double meanY = sumY / n;
-            double best = 0.0;
-            bool found = false;
-            for (const Offset& o : kSquare) {
-                if (segmentLabels_(r + o.dr, c + o.dc) == -1) {
-                    continue;
-                }
-                const MotionVector& v = blockMotion_(r + o.dr, c + o.dc);
-                const double distance =
-                    (v.x - meanX) * (v.x - meanX) + (v.y - meanY) * (v.y - meanY);
-                if (!found || distance < best) {
-                    best = distance;
-                    blockScratch_(r, c) = v;
-                    found = true;
-                }
-            }
+            smoothedRow[c] = CentroidMember(labelRows, vectorRows, c);
         }
     }
     blockMotion_.CopyInsideFrom(blockScratch_);
