@@ -203,12 +203,16 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
         uint8_t* target = predicted.Row(block.targetY) + block.targetX;
         uint8_t* taken = filled.Row(block.targetY) + block.targetX;
         const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
+        // Held apart from the planes, which the byte stores could otherwise change.
+        const ptrdiff_t targetStride = predicted.stride();
+        const ptrdiff_t takenStride = filled.stride();
+        const ptrdiff_t sourceStride = reference.stride();
         for (int32_t j = 0; j < kBlock; ++j) {
             std::memcpy(target, source, kBlock);
             std::memcpy(taken, &kAllOnes, kBlock);
-            target += predicted.stride();
-            taken += filled.stride();
-            source += reference.stride();
+            target += targetStride;
+            taken += takenStride;
+            source += sourceStride;
         }
         return;
     }

@@ -74,36 +74,49 @@ MotionVector Enlarged(MotionVector v) {
 constexpr Offset kSquare[9] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 0}, {0, -1},
                                {0, 1},   {1, -1}, {1, 0},  {1, 1}};
 
-// The labelled member of the square around block c of the middle row that lies nearest to
-// the members' mean, the first of equally near ones; the block's own vector when no member
-// is labelled.
-MotionVector CentroidMember(const int32_t* const labels[3], const MotionVector* const vectors[3],
-                            int32_t c) {
-    const MotionVector centre = vectors[1][c];
-    // Whichever members vote, a square of one vector elects it.
-    bool uniform = true;
-    for (const Offset& o : kSquare) {
-        uniform = uniform && vectors[o.dr + 1][c + o.dc] == centre;
-    }
-    if (uniform) {
-        return centre;
-    }
+// What one column of a block's square brings to its vote.
+struct ColumnVotes {
     // Nine components sum exactly in double, so integer sums give the same means.
     int64_t sumX = 0;
     int64_t sumY = 0;
-    int32_t n = 0;
-    for (const Offset& o : kSquare) {
-        const bool member = labels[o.dr + 1][c + o.dc] != -1;
-        const MotionVector& v = vectors[o.dr + 1][c + o.dc];
-        sumX += member ? v.x : 0;
-        sumY += member ? v.y : 0;
-        n += member ? 1 : 0;
+    int32_t members = 0;
+    // The column's middle vector, and whether the other two equal it, labelled or not.
+    MotionVector vector{};
+    bool uniform = false;
+};
+
+ColumnVotes VotesOfColumn(const int32_t* const labels[3], const MotionVector* const vectors[3],
+                          int32_t c) {
+    ColumnVotes votes;
+    votes.vector = vectors[1][c];
+    votes.uniform = vectors[0][c] == votes.vector && vectors[2][c] == votes.vector;
+    for (int32_t k = 0; k < 3; ++k) {
+        const bool member = labels[k][c] != -1;
+        votes.sumX += member ? vectors[k][c].x : 0;
+        votes.sumY += member ? vectors[k][c].y : 0;
+        votes.members += member ? 1 : 0;
     }
+    return votes;
+}
+
+// The labelled member of the square around block c of the middle row that lies nearest to
+// the members' mean, the first of equally near ones; the block's own vector when no member
+// is labelled. left, middle and right are the votes of the square's columns.
+MotionVector CentroidMember(const ColumnVotes& left, const ColumnVotes& middle,
+                            const ColumnVotes& right, const int32_t* const labels[3],
+                            const MotionVector* const vectors[3], int32_t c) {
+    const MotionVector centre = middle.vector;
+    // Whichever members vote, a square of one vector elects it.
+    if (left.uniform && middle.uniform && right.uniform && left.vector == centre &&
+        right.vector == centre) {
+        return centre;
+    }
+    const int32_t n = left.members + middle.members + right.members;
     if (n == 0) {
         return centre;
     }
-    const double meanX = static_cast<double>(sumX) / n;
-    const double meanY = static_cast<double>(sumY) / n;
+    const double meanX = static_cast<double>(left.sumX + middle.sumX + right.sumX) / n;
+    const double meanY = static_cast<double>(left.sumY + middle.sumY + right.sumY) / n;
     // Every distance is finite, so the first member always beats the infinite start.
     double best = std::numeric_limits<double>::infinity();
     MotionVector nearest = centre;
@@ -135,8 +148,14 @@ void PredictionEngine::centroidSmooth() {
         const MotionVector* const vectorRows[3] = {&blockMotion_(r - 1, 0), &blockMotion_(r, 0),
                                                    &blockMotion_(r + 1, 0)};
         MotionVector* const smoothedRow = &blockScratch_(r, 0);
+        // Neighbouring squares share two columns, whose votes move along.
+        ColumnVotes left = VotesOfColumn(labelRows, vectorRows, -1);
+        ColumnVotes middle = VotesOfColumn(labelRows, vectorRows, 0);
         for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
-            smoothedRow[c] = CentroidMember(labelRows, vectorRows, c);
+            const ColumnVotes right = VotesOfColumn(labelRows, vectorRows, c + 1);
+            smoothedRow[c] = CentroidMember(left, middle, right, labelRows, vectorRows, c);
+            left = middle;
+            middle = right;
         }
     }
     blockMotion_.CopyInsideFrom(blockScratch_);
