@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ReferenceHoleFilling.h"
 #include "ReferenceProjection.h"
 #include "ReferenceSegmentation.h"
 
@@ -109,6 +110,6 @@ void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
             ReferenceProjectBlocks(engine);
             ReferenceResolveOverlaps(engine);
         }
-        engine.fillHoles();
+        ReferenceFillHoles(engine);
     }
 }
