@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <span>
 
 #include "prediction/PredictionEngine.h"
 
@@ -408,18 +410,36 @@ double PredictionEngine::SquaredMeanDistance(int32_t a, int32_t b) const {
 
 void PredictionEngine::CollectAdjacentPairs(int32_t count) {
     adjacentPairs_.clear();
+    const auto counted = [count](int32_t label) { return label >= 0 && label < count; };
+    // Each pair of picture blocks is met from the upper or left one of the two; the frame
+    // above and left of the picture has no block to be met from, so the edge rows and
+    // columns look there too. A boundary along a row repeats its pair from block to block,
+    // which is not worth sorting.
+    const auto add = [&](int32_t own, int32_t other) {
+        if (counted(other) && other != own) {
+            const std::pair<int32_t, int32_t> pair{std::min(own, other), std::max(own, other)};
+            if (adjacentPairs_.empty() || adjacentPairs_.back() != pair) {
+                adjacentPairs_.push_back(pair);
+            }
+        }
+    };
+    const int32_t columns = segmentLabels_.columns();
     for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            const int32_t own = segmentLabels_(r, c);
-            if (own < 0 || own >= count) {
+        const int32_t* row = &segmentLabels_(r, 0);
+        const int32_t* below = &segmentLabels_(r + 1, 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t own = row[c];
+            if (!counted(own)) {
                 continue;
             }
-            for (size_t k = 0; k < 4; ++k) {
-                const int32_t other = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
-                if (other >= 0 && other < count && other != own) {
-                    adjacentPairs_.emplace_back(std::min(own, other), std::max(own, other));
-                }
+            if (r == 0) {
+                add(own, segmentLabels_(-1, c));
             }
+            if (c == 0) {
+                add(own, row[-1]);
+            }
+            add(own, row[c + 1]);
+            add(own, below[c]);
         }
     }
     std::sort(adjacentPairs_.begin(), adjacentPairs_.end());
@@ -441,52 +461,75 @@ void PredictionEngine::MergeSegments(int32_t count) {
     }
     threshold =
         std::min(threshold / static_cast<double>(adjacentPairs_.size()), kMergeThresholdCap);
+    // Only segments of more than four blocks merge, and a merge only adds to the count of
+    // one of two such segments: a pair with a smaller segment never becomes a candidate.
+    const auto large = [this](int32_t segment) {
+        return segmentStats_[static_cast<size_t>(segment)].count > 4;
+    };
+    std::erase_if(adjacentPairs_,
+                  [&](const auto& p) { return !large(p.first) || !large(p.second); });
+    // The merges are applied to the labels once at the end, each absorbed segment naming
+    // its survivor here; the pairs follow each merge at the start of the next search.
+    std::span<int32_t> survivorOf(labelCounts_.data(), static_cast<size_t>(count));
+    std::iota(survivorOf.begin(), survivorOf.end(), 0);
+    int32_t survivor = -1;
+    int32_t absorbed = -1;
     for (int32_t n = count - 2; n > 3; --n) {
+        // The plain search takes the first closest pair of the sorted list; with the
+        // list unsorted, a tie goes to the lower pair.
         double best = kMergeBound;
-        int32_t first = -1;
-        int32_t second = -1;
-        for (const auto& [a, b] : adjacentPairs_) {
-            if (segmentStats_[static_cast<size_t>(a)].count > 4 &&
-                segmentStats_[static_cast<size_t>(b)].count > 4) {
-                const double distance = SquaredMeanDistance(a, b);
-                if (distance < best) {
-                    best = distance;
-                    first = a;
-                    second = b;
+        std::pair<int32_t, int32_t> chosen{-1, -1};
+        for (size_t i = 0; i < adjacentPairs_.size();) {
+            std::pair<int32_t, int32_t>& pair = adjacentPairs_[i];
+            if (pair.first == absorbed || pair.second == absorbed) {
+                const int32_t other = pair.first == absorbed ? pair.second : pair.first;
+                if (other == survivor) {
+                    pair = adjacentPairs_.back();
+                    adjacentPairs_.pop_back();
+                    continue;
                 }
+                pair = {std::min(other, survivor), std::max(other, survivor)};
             }
+            const double distance = SquaredMeanDistance(pair.first, pair.second);
+            if (distance < best || (distance == best && chosen.first >= 0 && pair < chosen)) {
+                best = distance;
+                chosen = pair;
+            }
+            ++i;
         }
-        if (first < 0 || !(threshold > best)) {
-            return;
+        if (chosen.first < 0 || !(threshold > best)) {
+            break;
         }
-        SegmentStats& a = segmentStats_[static_cast<size_t>(first)];
-        SegmentStats& b = segmentStats_[static_cast<size_t>(second)];
+        SegmentStats& a = segmentStats_[static_cast<size_t>(chosen.first)];
+        SegmentStats& b = segmentStats_[static_cast<size_t>(chosen.second)];
         const bool firstSurvives = b.count < a.count;
-        const int32_t survivor = firstSurvives ? first : second;
-        const int32_t absorbed = firstSurvives ? second : first;
+        survivor = firstSurvives ? chosen.first : chosen.second;
+        absorbed = firstSurvives ? chosen.second : chosen.first;
         SegmentStats& kept = firstSurvives ? a : b;
         SegmentStats& gone = firstSurvives ? b : a;
-        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-                if (segmentLabels_(r, c) == absorbed) {
-                    segmentLabels_(r, c) = survivor;
-                }
-            }
-        }
         kept.count += gone.count;
         gone.count = 0;
-        // The absorbed segment's neighbours are now the survivor's.
-        for (auto& pair : adjacentPairs_) {
-            int32_t x = pair.first == absorbed ? survivor : pair.first;
-            int32_t y = pair.second == absorbed ? survivor : pair.second;
-            pair = {std::min(x, y), std::max(x, y)};
+        survivorOf[static_cast<size_t>(absorbed)] = survivor;
+    }
+    if (absorbed < 0) {
+        return;
+    }
+    // A survivor may have been absorbed in turn; lower labels are resolved first, but a
+    // chain may lead either way, so each is followed to its end.
+    for (size_t label = 2; label < survivorOf.size(); ++label) {
+        int32_t last = survivorOf[label];
+        while (survivorOf[static_cast<size_t>(last)] != last) {
+            last = survivorOf[static_cast<size_t>(last)];
         }
-        adjacentPairs_.erase(std::remove_if(adjacentPairs_.begin(), adjacentPairs_.end(),
-                                            [](const auto& p) { return p.first == p.second; }),
-                             adjacentPairs_.end());
-        std::sort(adjacentPairs_.begin(), adjacentPairs_.end());
-        adjacentPairs_.erase(std::unique(adjacentPairs_.begin(), adjacentPairs_.end()),
-                             adjacentPairs_.end());
+        survivorOf[label] = last;
+    }
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        int32_t* row = &segmentLabels_(r, 0);
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            if (row[c] >= 2 && row[c] < count) {
+                row[c] = survivorOf[static_cast<size_t>(row[c])];
+            }
+        }
     }
 }
 
