@@ -61,36 +61,36 @@ bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
 // blocks that can seed only become fewer: the seed a scan of the grid would find is the
 // first one still able to seed in the order of spread, then raster order.
 void PredictionEngine::QueueSeeds() {
+    const int32_t rows = segmentLabels_.rows();
     const int32_t columns = segmentLabels_.columns();
-    const int32_t blocks = segmentLabels_.rows() * columns;
-    // A counting sort by spread: one pass counts, the other places, both in raster order.
-    const auto forEachSeedable = [&](auto&& take) {
-        for (int32_t block = 0; block < blocks; ++block) {
-            const int32_t r = block / columns;
-            const int32_t c = block % columns;
-            if (Seedable(r, c)) {
-                const int32_t spread = SpreadAt(r, c);
-                if (spread < kSpreadBound) {
-                    take(block, static_cast<size_t>(spread));
+    const int32_t blocks = rows * columns;
+    // A counting sort by spread: one pass counts and keeps each block's spread (the bound
+    // for a block unable to seed), the other places, both in raster order. The counts
+    // reach only as far as the largest spread, which is mostly small.
+    spreadStart_.assign(1, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t spread = Seedable(r, c) ? SpreadAt(r, c) : kSpreadBound;
+            BlockSpreads()[static_cast<size_t>(r * columns + c)] = spread;
+            if (spread < kSpreadBound) {
+                const auto index = static_cast<size_t>(spread);
+                if (spreadStart_.size() <= index + 1) {
+                    spreadStart_.resize(index + 2, 0);
                 }
+                ++spreadStart_[index + 1];
             }
         }
-    };
-    // The counts reach only as far as the largest spread, which is mostly small.
-    spreadStart_.assign(1, 0);
-    forEachSeedable([this](int32_t /*block*/, size_t spread) {
-        if (spreadStart_.size() <= spread + 1) {
-            spreadStart_.resize(spread + 2, 0);
-        }
-        ++spreadStart_[spread + 1];
-    });
+    }
     for (size_t spread = 1; spread < spreadStart_.size(); ++spread) {
         spreadStart_[spread] += spreadStart_[spread - 1];
     }
     seedCount_ = static_cast<size_t>(spreadStart_.back());
-    forEachSeedable([this](int32_t block, size_t spread) {
-        segmentOrder_[static_cast<size_t>(spreadStart_[spread]++)] = block;
-    });
+    for (int32_t block = 0; block < blocks; ++block) {
+        const int32_t spread = BlockSpreads()[static_cast<size_t>(block)];
+        if (spread < kSpreadBound) {
+            segmentOrder_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] = block;
+        }
+    }
     seedCursor_ = 0;
 }
 
@@ -101,11 +101,15 @@ bool PredictionEngine::FindSeed(Seed& seed) {
         const int32_t r = block / columns;
         const int32_t c = block % columns;
         if (Seedable(r, c)) {
-            seed = {r, c, SpreadAt(r, c)};
+            seed = {r, c, BlockSpreads()[static_cast<size_t>(block)]};
             return true;
         }
     }
     return false;
+}
+
+std::span<int32_t> PredictionEngine::BlockSpreads() {
+    return drawOrder_;
 }
 
 GrowthFrontier::LentTables PredictionEngine::SegmentationTables() {

@@ -203,6 +203,8 @@ private:
     int32_t SpreadAt(int32_t r, int32_t c) const;
     bool Seedable(int32_t r, int32_t c) const;
     void QueueSeeds();
+    // Each block's spread as the queue of seeds found it, in raster order.
+    std::span<int32_t> BlockSpreads();
     GrowthFrontier::LentTables SegmentationTables();
     bool FindSeed(Seed& seed);
     NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
@@ -261,9 +263,10 @@ private:
     std::vector<int32_t> columnGapStart_;
     std::vector<uint8_t> columnGapOpen_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
-    // order, are kept in segmentOrder_, and the growth borrows the draw tables,
-    // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
-    // use of its own, so a segmentation takes hardly more memory than before.
+    // order, are kept in segmentOrder_ and their spreads in drawOrder_; the growth borrows
+    // the other draw tables, labelCounts_ and adjacentPairs_ (SegmentationTables), and
+    // the merge labelCounts_: each is rebuilt before every use of its own, so a
+    // segmentation takes hardly more memory than before.
     std::vector<int32_t> spreadStart_;
     size_t seedCount_ = 0;
     size_t seedCursor_ = 0;
