@@ -15,8 +15,9 @@
 //    with nothing around it changed it joins exactly once the threshold reaches it;
 //  - the blocks due in the current pass (taken in raster order, more may be added ahead
 //    of the one being visited) and those due in the next.
-// Blocks are numbered in raster order over the picture. Everything is sized once; the
-// larger tables are lent by the owner (LentTables).
+// The due and class tables number blocks in raster order over the picture; a frontier
+// keeps whatever number its owner gives a block. Everything is sized once; the larger
+// tables are lent by the owner (LentTables).
 class GrowthFrontier {
 public:
     // Distances of a nearest segment lie below the join bound of 9999.

@@ -25,6 +25,31 @@ double SquaredDistance(double ax, double ay, double bx, double by) {
     return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
+// Where blocks lie in the storage of a framed grid, counted from its corner (-1, -1).
+// The label grid and the motion field have the same shape, so one position names a
+// block in both and a neighbour lies a fixed step away: the frontiers hold blocks by
+// position, which spares the growth a division at every look at a frontier block. The
+// due and class tables go by raster number.
+class FramedPositions {
+public:
+    template <typename T>
+    explicit FramedPositions(const FramedGrid<T>& grid)
+        : columns_(grid.columns()), stride_(static_cast<int32_t>(&grid(0, -1) - &grid(-1, -1))) {}
+
+    int32_t At(int32_t r, int32_t c) const { return (r + 1) * stride_ + c + 1; }
+    int32_t Of(int32_t block) const { return At(block / columns_, block % columns_); }
+    int32_t BlockAt(int32_t position) const {
+        return (position / stride_ - 1) * columns_ + position % stride_ - 1;
+    }
+    // The steps to the neighbour k, in positions and in raster numbers.
+    int32_t Step(size_t k) const { return kNeighbourRow[k] * stride_ + kNeighbourColumn[k]; }
+    int32_t RasterStep(size_t k) const { return kNeighbourRow[k] * columns_ + kNeighbourColumn[k]; }
+
+private:
+    int32_t columns_;
+    int32_t stride_;
+};
+
 }  // namespace
 
 int32_t PredictionEngine::SpreadAt(int32_t r, int32_t c) const {
@@ -116,12 +141,13 @@ GrowthFrontier::LentTables PredictionEngine::SegmentationTables() {
     return {drawStart_, drawEnd_, chromaDrawStart_, chromaDrawEnd_, labelCounts_, &adjacentPairs_};
 }
 
-PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t r,
-                                                                           int32_t c) const {
+PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t position) const {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    const MotionVector& v = (&blockMotion_(-1, -1))[position];
     NearestSegment nearest{0, kJoinBound};
-    const MotionVector& v = blockMotion_(r, c);
     for (size_t k = 0; k < 4; ++k) {
-        const int32_t label = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+        const int32_t label = labels[position + at.Step(k)];
         if (label < 2) {
             continue;
         }
@@ -134,15 +160,15 @@ PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32
     return nearest;
 }
 
-bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest,
+bool PredictionEngine::JoinNearest(int32_t position, const NearestSegment& nearest,
                                    double threshold) {
     if (nearest.segment == 0 || nearest.distance > threshold) {
         return false;
     }
-    segmentLabels_(r, c) = nearest.segment;
+    (&segmentLabels_(-1, -1))[position] = nearest.segment;
     SegmentStats& stats = segmentStats_[static_cast<size_t>(nearest.segment)];
     ++stats.count;
-    const MotionVector& v = blockMotion_(r, c);
+    const MotionVector& v = (&blockMotion_(-1, -1))[position];
     stats.meanX = (stats.meanX * (stats.count - 1) + v.x) / stats.count;
     stats.meanY = (stats.meanY * (stats.count - 1) + v.y) / stats.count;
     return true;
@@ -155,30 +181,33 @@ bool PredictionEngine::Growable(int32_t label, int32_t lowestLabel) {
 // A block that just became a member of segment joins the frontier of each neighbour
 // not yet next to that segment, and those neighbours are tried again: in this pass
 // when the visit has not reached them yet, else in the next.
-void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor,
+void PredictionEngine::ExtendFrontier(int32_t block, int32_t position, int32_t segment,
                                       int32_t lowestLabel) {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
     const int32_t columns = segmentLabels_.columns();
+    const int32_t r = block / columns;
+    const int32_t c = block % columns;
+    const bool inside[4] = {r > 0, c > 0, c + 1 < columns, r + 1 < segmentLabels_.rows()};
     for (size_t k = 0; k < 4; ++k) {
-        const int32_t nr = r + kNeighbourRow[k];
-        const int32_t nc = c + kNeighbourColumn[k];
-        if (!segmentLabels_.Inside(nr, nc) || !Growable(segmentLabels_(nr, nc), 0)) {
+        const int32_t neighbour = position + at.Step(k);
+        if (!inside[k] || !Growable(labels[neighbour], 0)) {
             continue;
         }
         bool listed = false;
         for (size_t m = 0; m < 4 && !listed; ++m) {
-            const int32_t mr = nr + kNeighbourRow[m];
-            const int32_t mc = nc + kNeighbourColumn[m];
-            listed = (mr != r || mc != c) && segmentLabels_(mr, mc) == segment;
+            const int32_t next = neighbour + at.Step(m);
+            listed = next != position && labels[next] == segment;
         }
-        const int32_t block = nr * columns + nc;
         if (!listed) {
-            frontier_.AddToFrontier(segment, block);
+            frontier_.AddToFrontier(segment, neighbour);
         }
-        if (Growable(segmentLabels_(nr, nc), lowestLabel)) {
-            if (block > cursor) {
-                frontier_.MakeDue(block);
+        if (Growable(labels[neighbour], lowestLabel)) {
+            const int32_t neighbourBlock = block + at.RasterStep(k);
+            if (neighbourBlock > block) {
+                frontier_.MakeDue(neighbourBlock);
             } else {
-                frontier_.MakeDueNext(block);
+                frontier_.MakeDueNext(neighbourBlock);
             }
         }
     }
@@ -188,21 +217,19 @@ void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int
 // it: a block is only visited when something around it changed since its last try, or
 // when the threshold reaches the distance it failed by. The others would fail again.
 int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel) {
-    const int32_t columns = segmentLabels_.columns();
-    const auto labelOf = [&](int32_t block) {
-        return segmentLabels_(block / columns, block % columns);
-    };
-    const auto inFrontier = [&](int32_t block) { return Growable(labelOf(block), 0); };
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    const MotionVector* motion = &blockMotion_(-1, -1);
+    const auto inFrontier = [&](int32_t position) { return Growable(labels[position], 0); };
     int32_t assigned = 0;
     int32_t block = 0;
     while (frontier_.TakeDue(block)) {
-        if (!Growable(labelOf(block), lowestLabel)) {
+        const int32_t position = at.Of(block);
+        if (!Growable(labels[position], lowestLabel)) {
             continue;
         }
-        const int32_t r = block / columns;
-        const int32_t c = block % columns;
-        const NearestSegment nearest = NearestNeighbourSegment(r, c);
-        if (!JoinNearest(r, c, nearest, threshold)) {
+        const NearestSegment nearest = NearestNeighbourSegment(position);
+        if (!JoinNearest(position, nearest, threshold)) {
             if (nearest.segment == 0) {
                 frontier_.ClearDistanceClass(block);
             } else {
@@ -213,7 +240,7 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
         }
         ++assigned;
         frontier_.ClearDistanceClass(block);
-        ExtendFrontier(r, c, nearest.segment, block, lowestLabel);
+        ExtendFrontier(block, position, nearest.segment, lowestLabel);
         // The segment's mean moved, and its frontier after this block meets the moved
         // mean in this pass. While the mean stays within kAnchorSlack of where it was
         // when that frontier was last looked at, a block farther than the threshold
@@ -225,12 +252,12 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
             anchor = {stats.meanX, stats.meanY, false};
             const double reach = std::sqrt(static_cast<double>(threshold)) + kAnchorSlack + 1e-6;
             frontier_.VisitFrontier(nearest.segment, inFrontier, [&](int32_t member) {
-                if (member <= block || !Growable(labelOf(member), lowestLabel)) {
+                if (member <= position || !Growable(labels[member], lowestLabel)) {
                     return;
                 }
-                const MotionVector& v = blockMotion_(member / columns, member % columns);
+                const MotionVector& v = motion[member];
                 if (SquaredDistance(anchor.x, anchor.y, v.x, v.y) <= reach * reach) {
-                    frontier_.MakeDue(member);
+                    frontier_.MakeDue(at.BlockAt(member));
                 }
             });
         }
@@ -241,15 +268,16 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
     for (const int32_t segment : frontier_.ChangedSegments()) {
         const SegmentStats& stats = segmentStats_[static_cast<size_t>(segment)];
         frontier_.VisitFrontier(segment, inFrontier, [&](int32_t member) {
-            if (!Growable(labelOf(member), lowestLabel)) {
+            if (!Growable(labels[member], lowestLabel)) {
                 return;
             }
-            const MotionVector& v = blockMotion_(member / columns, member % columns);
+            const MotionVector& v = motion[member];
             const double distance = SquaredDistance(stats.meanX, stats.meanY, v.x, v.y);
             if (distance <= nextThreshold) {
-                frontier_.MakeDueNext(member);
+                frontier_.MakeDueNext(at.BlockAt(member));
             } else if (distance < kJoinBound) {
-                frontier_.LowerDistanceClass(member, static_cast<int32_t>(std::ceil(distance)));
+                frontier_.LowerDistanceClass(at.BlockAt(member),
+                                             static_cast<int32_t>(std::ceil(distance)));
             }
         });
     }
@@ -308,10 +336,9 @@ int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
             if (seen) {
                 continue;
             }
-            const int32_t block = nr * segmentLabels_.columns() + nc;
-            frontier_.AddToFrontier(id, block);
+            frontier_.AddToFrontier(id, FramedPositions(segmentLabels_).At(nr, nc));
             if (segmentLabels_(nr, nc) == 1) {
-                frontier_.MakeDueNext(block);
+                frontier_.MakeDueNext(nr * segmentLabels_.columns() + nc);
             }
         }
     }

@@ -207,11 +207,13 @@ private:
     std::span<int32_t> BlockSpreads();
     GrowthFrontier::LentTables SegmentationTables();
     bool FindSeed(Seed& seed);
-    NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
-    bool JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest, double threshold);
+    // A position names a block by its entry in the storage of the label grid, which the
+    // motion field shares.
+    NearestSegment NearestNeighbourSegment(int32_t position) const;
+    bool JoinNearest(int32_t position, const NearestSegment& nearest, double threshold);
     // Labels from lowestLabel to 1 may join: 1 while seeding, 0 in the final growth.
     static bool Growable(int32_t label, int32_t lowestLabel);
-    void ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor, int32_t lowestLabel);
+    void ExtendFrontier(int32_t block, int32_t position, int32_t segment, int32_t lowestLabel);
     // nextThreshold is the one the pass after this one will use.
     int32_t GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel);
     int32_t Grow(int32_t threshold);
