@@ -25,6 +25,12 @@ double SquaredDistance(double ax, double ay, double bx, double by) {
     return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
+// The ceiling of a distance from 0 up to the join bound.
+int32_t DistanceClass(double distance) {
+    const auto whole = static_cast<int32_t>(distance);
+    return whole < distance ? whole + 1 : whole;
+}
+
 // Where blocks lie in the storage of a framed grid, counted from its corner (-1, -1).
 // The label grid and the motion field have the same shape, so one position names a
 // block in both and a neighbour lies a fixed step away: the frontiers hold blocks by
@@ -34,7 +40,10 @@ class FramedPositions {
 public:
     template <typename T>
     explicit FramedPositions(const FramedGrid<T>& grid)
-        : columns_(grid.columns()), stride_(static_cast<int32_t>(&grid(0, -1) - &grid(-1, -1))) {}
+        : columns_(grid.columns()),
+          stride_(static_cast<int32_t>(&grid(0, -1) - &grid(-1, -1))),
+          steps_{-stride_, -1, 1, stride_},
+          rasterSteps_{-columns_, -1, 1, columns_} {}
 
     int32_t At(int32_t r, int32_t c) const { return (r + 1) * stride_ + c + 1; }
     int32_t Of(int32_t block) const { return At(block / columns_, block % columns_); }
@@ -42,40 +51,52 @@ public:
         return (position / stride_ - 1) * columns_ + position % stride_ - 1;
     }
     // The steps to the neighbour k, in positions and in raster numbers.
-    int32_t Step(size_t k) const { return kNeighbourRow[k] * stride_ + kNeighbourColumn[k]; }
-    int32_t RasterStep(size_t k) const { return kNeighbourRow[k] * columns_ + kNeighbourColumn[k]; }
+    // The steps to the neighbour k (up, left, right, down), in positions and in raster
+    // numbers.
+    int32_t Step(size_t k) const { return steps_[k]; }
+    int32_t RasterStep(size_t k) const { return rasterSteps_[k]; }
 
 private:
     int32_t columns_;
     int32_t stride_;
+    int32_t steps_[4];
+    int32_t rasterSteps_[4];
 };
 
 }  // namespace
 
-int32_t PredictionEngine::SpreadAt(int32_t r, int32_t c) const {
-    double sumX = blockMotion_(r, c).x;
-    double sumY = blockMotion_(r, c).y;
+int32_t PredictionEngine::SpreadAt(int32_t position) const {
+    const FramedPositions at(blockMotion_);
+    const MotionVector* motion = &blockMotion_(-1, -1);
+    const MotionVector& centre = motion[position];
+    // Sums of whole numbers this small are exact in floating point too, in any order.
+    int64_t sumX = centre.x;
+    int64_t sumY = centre.y;
     for (size_t k = 0; k < 4; ++k) {
-        sumX += blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]).x;
-        sumY += blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]).y;
+        sumX += motion[position + at.Step(k)].x;
+        sumY += motion[position + at.Step(k)].y;
     }
-    const double meanX = sumX / 5.0;
-    const double meanY = sumY / 5.0;
-    double sum = SquaredDistance(meanX, meanY, blockMotion_(r, c).x, blockMotion_(r, c).y);
+    const double meanX = static_cast<double>(sumX) / 5.0;
+    const double meanY = static_cast<double>(sumY) / 5.0;
+    double sum = SquaredDistance(meanX, meanY, centre.x, centre.y);
     for (size_t k = 0; k < 4; ++k) {
-        const MotionVector& v = blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+        const MotionVector& v = motion[position + at.Step(k)];
         sum += SquaredDistance(meanX, meanY, v.x, v.y);
     }
-    const double spread = std::floor(sum / 5.0 + 0.5);
+    // Rounded to the nearest whole number; being positive, it is rounded down by
+    // truncation.
+    const double spread = sum / 5.0 + 0.5;
     return spread < kSpreadBound ? static_cast<int32_t>(spread) : kSpreadBound;
 }
 
-bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
-    if (segmentLabels_(r, c) != 1) {
+bool PredictionEngine::Seedable(int32_t position) const {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    if (labels[position] != 1) {
         return false;
     }
     for (size_t k = 0; k < 4; ++k) {
-        if (segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) != 1) {
+        if (labels[position + at.Step(k)] != 1) {
             return false;
         }
     }
@@ -92,10 +113,12 @@ void PredictionEngine::QueueSeeds() {
     // A counting sort by spread: one pass counts and keeps each block's spread (the bound
     // for a block unable to seed), the other places, both in raster order. The counts
     // reach only as far as the largest spread, which is mostly small.
+    const FramedPositions at(segmentLabels_);
     spreadStart_.assign(1, 0);
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
-            const int32_t spread = Seedable(r, c) ? SpreadAt(r, c) : kSpreadBound;
+            const int32_t position = at.At(r, c);
+            const int32_t spread = Seedable(position) ? SpreadAt(position) : kSpreadBound;
             BlockSpreads()[static_cast<size_t>(r * columns + c)] = spread;
             if (spread < kSpreadBound) {
                 const auto index = static_cast<size_t>(spread);
@@ -125,7 +148,7 @@ bool PredictionEngine::FindSeed(Seed& seed) {
         const int32_t block = segmentOrder_[seedCursor_++];
         const int32_t r = block / columns;
         const int32_t c = block % columns;
-        if (Seedable(r, c)) {
+        if (Seedable(FramedPositions(segmentLabels_).At(r, c))) {
             seed = {r, c, BlockSpreads()[static_cast<size_t>(block)]};
             return true;
         }
@@ -233,8 +256,7 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
             if (nearest.segment == 0) {
                 frontier_.ClearDistanceClass(block);
             } else {
-                frontier_.SetDistanceClass(block,
-                                           static_cast<int32_t>(std::ceil(nearest.distance)));
+                frontier_.SetDistanceClass(block, DistanceClass(nearest.distance));
             }
             continue;
         }
@@ -276,8 +298,7 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
             if (distance <= nextThreshold) {
                 frontier_.MakeDueNext(at.BlockAt(member));
             } else if (distance < kJoinBound) {
-                frontier_.LowerDistanceClass(at.BlockAt(member),
-                                             static_cast<int32_t>(std::ceil(distance)));
+                frontier_.LowerDistanceClass(at.BlockAt(member), DistanceClass(distance));
             }
         });
     }
@@ -299,7 +320,7 @@ int32_t PredictionEngine::Grow(int32_t threshold) {
 }
 
 int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
-    if (!Seedable(seed.row, seed.column)) {
+    if (!Seedable(FramedPositions(segmentLabels_).At(seed.row, seed.column))) {
         return 0;
     }
     // The seed first, then its neighbours up, left, right and down.

@@ -200,15 +200,15 @@ private:
     void FillChromaColumns();
 
     // Segmentation helpers.
-    int32_t SpreadAt(int32_t r, int32_t c) const;
-    bool Seedable(int32_t r, int32_t c) const;
+    // A position names a block by its entry in the storage of the label grid, which the
+    // motion field shares.
+    int32_t SpreadAt(int32_t position) const;
+    bool Seedable(int32_t position) const;
     void QueueSeeds();
     // Each block's spread as the queue of seeds found it, in raster order.
     std::span<int32_t> BlockSpreads();
     GrowthFrontier::LentTables SegmentationTables();
     bool FindSeed(Seed& seed);
-    // A position names a block by its entry in the storage of the label grid, which the
-    // motion field shares.
     NearestSegment NearestNeighbourSegment(int32_t position) const;
     bool JoinNearest(int32_t position, const NearestSegment& nearest, double threshold);
     // Labels from lowestLabel to 1 may join: 1 while seeding, 0 in the final growth.
