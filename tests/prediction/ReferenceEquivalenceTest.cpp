@@ -11,11 +11,13 @@
 
 namespace {
 
-enum class Field { Objects, Noise };
+enum class Field { Objects, Noise, Still };
 
 // A pan with a few objects of their own motion, vectors that wander as coded ones do,
 // four-vector, intra and not-coded macroblocks; or, for many small segments and merges,
-// vectors of independent noise.
+// vectors of independent noise; or, for segments whose means lie close together, so
+// that the merge threshold falls below its cap and pairs of segments tie, noise within a
+// unit of rest.
 std::vector<MacroblockMotion> MotionOf(int32_t mbw, int32_t mbh, Field field, uint32_t seed) {
     std::mt19937 random(seed);
     const auto uniform = [&](int32_t low, int32_t high) {
@@ -48,9 +50,10 @@ std::vector<MacroblockMotion> MotionOf(int32_t mbw, int32_t mbh, Field field, ui
                          ? kModeIntra
                          : (kind == 1 ? kModeNotCoded : (kind < 6 ? kModeInter4V : kModeInter));
             for (auto& v : m.blockMv) {
-                v = field == Field::Noise
-                        ? MotionVector{uniform(-6, 6), uniform(-6, 6)}
-                        : MotionVector{base.x + uniform(-1, 1), base.y + uniform(-1, 1)};
+                const int32_t noise = field == Field::Noise ? 6 : 1;
+                v = field == Field::Objects
+                        ? MotionVector{base.x + uniform(-1, 1), base.y + uniform(-1, 1)}
+                        : MotionVector{uniform(-noise, noise), uniform(-noise, noise)};
                 if (m.mode == kModeNotCoded) {
                     v = {0, 0};
                 }
@@ -73,14 +76,15 @@ constexpr Grid kGrids[] = {{6, 5}, {10, 8}, {13, 7}};
 
 std::string Describe(const Grid& grid, Field field, uint32_t seed) {
     return std::to_string(grid.mbw) + "x" + std::to_string(grid.mbh) +
-           (field == Field::Noise ? " noise" : " objects") + " seed " + std::to_string(seed);
+           (field == Field::Noise ? " noise" : (field == Field::Still ? " still" : " objects")) +
+           " seed " + std::to_string(seed);
 }
 
 TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
     int32_t mostSegments = 0;
     bool anyLeftUngrown = false;
     for (const Grid& grid : kGrids) {
-        for (const Field field : {Field::Objects, Field::Noise}) {
+        for (const Field field : {Field::Objects, Field::Noise, Field::Still}) {
             for (uint32_t seed = 1; seed <= 12; ++seed) {
                 // A frame of 1, as later steps of the median recipes leave it, lets edge
                 // blocks seed and frame entries join segments.
