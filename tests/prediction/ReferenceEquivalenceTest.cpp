@@ -104,6 +104,9 @@ TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
     // merges decides the labels.
     cases.push_back({{10, 8}, Field::Still, 146, true});
     cases.push_back({{10, 8}, Field::Still, 171, true});
+    // A segment of five blocks, the fewest that may merge, merges.
+    cases.push_back({{10, 8}, Field::Noise, 23, true});
+    cases.push_back({{6, 5}, Field::Still, 211, false});
     int32_t mostSegments = 0;
     bool anyLeftUngrown = false;
     for (const Case& c : cases) {
