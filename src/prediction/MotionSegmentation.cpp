@@ -520,48 +520,75 @@ void PredictionEngine::MergeSegments(int32_t count) {
     };
     std::erase_if(adjacentPairs_,
                   [&](const auto& p) { return !large(p.first) || !large(p.second); });
+    // Only a pair closer than the threshold can merge, and those are few: they are kept
+    // first, in [0, close), and the search looks at them alone. The others only follow
+    // the merges, which may bring one of them closer.
+    const auto closeEnough = [&](const std::pair<int32_t, int32_t>& p) {
+        return threshold > SquaredMeanDistance(p.first, p.second);
+    };
+    auto& pairs = adjacentPairs_;
+    size_t close = static_cast<size_t>(std::partition(pairs.begin(), pairs.end(), closeEnough) -
+                                       pairs.begin());
     // The merges are applied to the labels once at the end, each absorbed segment naming
-    // its survivor here; the pairs follow each merge at the start of the next search.
+    // its survivor here.
     std::span<int32_t> survivorOf(labelCounts_.data(), static_cast<size_t>(count));
     std::iota(survivorOf.begin(), survivorOf.end(), 0);
-    int32_t survivor = -1;
     int32_t absorbed = -1;
-    for (int32_t n = count - 2; n > 3; --n) {
+    for (int32_t n = count - 2; n > 3 && close > 0; --n) {
         // The plain search takes the first closest pair of the sorted list; with the
         // list unsorted, a tie goes to the lower pair.
-        double best = kMergeBound;
-        std::pair<int32_t, int32_t> chosen{-1, -1};
-        for (size_t i = 0; i < adjacentPairs_.size();) {
-            std::pair<int32_t, int32_t>& pair = adjacentPairs_[i];
-            if (pair.first == absorbed || pair.second == absorbed) {
-                const int32_t other = pair.first == absorbed ? pair.second : pair.first;
-                if (other == survivor) {
-                    pair = adjacentPairs_.back();
-                    adjacentPairs_.pop_back();
-                    continue;
-                }
-                pair = {std::min(other, survivor), std::max(other, survivor)};
-            }
-            const double distance = SquaredMeanDistance(pair.first, pair.second);
-            if (distance < best || (distance == best && chosen.first >= 0 && pair < chosen)) {
+        std::pair<int32_t, int32_t> chosen = pairs[0];
+        double best = SquaredMeanDistance(chosen.first, chosen.second);
+        for (size_t i = 1; i < close; ++i) {
+            const double distance = SquaredMeanDistance(pairs[i].first, pairs[i].second);
+            if (distance < best || (distance == best && pairs[i] < chosen)) {
                 best = distance;
-                chosen = pair;
+                chosen = pairs[i];
             }
-            ++i;
-        }
-        if (chosen.first < 0 || !(threshold > best)) {
-            break;
         }
         SegmentStats& a = segmentStats_[static_cast<size_t>(chosen.first)];
         SegmentStats& b = segmentStats_[static_cast<size_t>(chosen.second)];
         const bool firstSurvives = b.count < a.count;
-        survivor = firstSurvives ? chosen.first : chosen.second;
+        const int32_t survivor = firstSurvives ? chosen.first : chosen.second;
         absorbed = firstSurvives ? chosen.second : chosen.first;
         SegmentStats& kept = firstSurvives ? a : b;
         SegmentStats& gone = firstSurvives ? b : a;
         kept.count += gone.count;
         gone.count = 0;
         survivorOf[static_cast<size_t>(absorbed)] = survivor;
+        // The absorbed segment's neighbours are now the survivor's. A pair that changes
+        // side trades places with the first or last of its side; one left with the
+        // survivor twice goes.
+        for (size_t i = 0; i < pairs.size();) {
+            if (pairs[i].first != absorbed && pairs[i].second != absorbed) {
+                ++i;
+                continue;
+            }
+            const int32_t other = pairs[i].first == absorbed ? pairs[i].second : pairs[i].first;
+            if (other == survivor) {
+                if (i < close) {
+                    pairs[i] = pairs[close - 1];
+                    pairs[close - 1] = pairs.back();
+                    --close;
+                } else {
+                    pairs[i] = pairs.back();
+                }
+                pairs.pop_back();
+                continue;
+            }
+            pairs[i] = {std::min(other, survivor), std::max(other, survivor)};
+            const bool nowClose = closeEnough(pairs[i]);
+            if (i < close && !nowClose) {
+                std::swap(pairs[i], pairs[close - 1]);
+                --close;
+                continue;
+            }
+            if (i >= close && nowClose) {
+                std::swap(pairs[i], pairs[close]);
+                ++close;
+            }
+            ++i;
+        }
     }
     if (absorbed < 0) {
         return;
