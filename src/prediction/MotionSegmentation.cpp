@@ -117,9 +117,10 @@ void PredictionEngine::QueueSeeds() {
     spreadStart_.assign(1, 0);
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
+            const int32_t block = r * columns + c;
             const int32_t position = at.At(r, c);
             const int32_t spread = Seedable(position) ? SpreadAt(position) : kSpreadBound;
-            BlockSpreads()[static_cast<size_t>(r * columns + c)] = spread;
+            BlockSpreads()[static_cast<size_t>(block)] = spread;
             if (spread < kSpreadBound) {
                 const auto index = static_cast<size_t>(spread);
                 if (spreadStart_.size() <= index + 1) {
