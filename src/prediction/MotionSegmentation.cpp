@@ -50,7 +50,6 @@ public:
     int32_t BlockAt(int32_t position) const {
         return (position / stride_ - 1) * columns_ + position % stride_ - 1;
     }
-    // The steps to the neighbour k, in positions and in raster numbers.
     // The steps to the neighbour k (up, left, right, down), in positions and in raster
     // numbers.
     int32_t Step(size_t k) const { return steps_[k]; }
