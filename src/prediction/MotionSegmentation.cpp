@@ -623,14 +623,17 @@ void PredictionEngine::orderSegmentsByMotion() {
     std::fill_n(labelCounts_.begin(), top, 0);
     std::fill_n(labelSumX_.begin(), top, 0.0);
     std::fill_n(labelSumY_.begin(), top, 0.0);
+    const int32_t columns = segmentLabels_.columns();
     for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            const int32_t label = segmentLabels_(r, c);
+        const int32_t* labels = &segmentLabels_(r, 0);
+        const MotionVector* motion = &blockMotion_(r, 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t label = labels[c];
             if (label >= 0 && label < top) {
                 const auto i = static_cast<size_t>(label);
                 ++labelCounts_[i];
-                labelSumX_[i] += blockMotion_(r, c).x;
-                labelSumY_[i] += blockMotion_(r, c).y;
+                labelSumX_[i] += motion[c].x;
+                labelSumY_[i] += motion[c].y;
             }
         }
     }
@@ -662,10 +665,11 @@ void PredictionEngine::orderSegmentsByMotion() {
         labelCounts_[static_cast<size_t>(segmentOrder_[k])] = 2 + static_cast<int32_t>(k);
     }
     for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            const int32_t label = segmentLabels_(r, c);
+        int32_t* labels = &segmentLabels_(r, 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t label = labels[c];
             if (label >= 2 && label < top && labelCounts_[static_cast<size_t>(label)] != 0) {
-                segmentLabels_(r, c) = labelCounts_[static_cast<size_t>(label)];
+                labels[c] = labelCounts_[static_cast<size_t>(label)];
             }
         }
     }
