@@ -104,7 +104,8 @@ TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
     // merges decides the labels.
     cases.push_back({{10, 8}, Field::Still, 146, true});
     cases.push_back({{10, 8}, Field::Still, 171, true});
-    // A segment of five blocks, the fewest that may merge, merges.
+    // A segment of five blocks, the fewest that may merge, merges, inside a frame of ones
+    // and inside an unset one.
     cases.push_back({{10, 8}, Field::Noise, 23, true});
     cases.push_back({{6, 5}, Field::Still, 211, false});
     int32_t mostSegments = 0;
