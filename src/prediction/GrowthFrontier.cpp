@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t kNone = -1;
 constexpr size_t kClassWords = (GrowthFrontier::kClasses + 63) / 64;
 
 }  // namespace
@@ -38,20 +37,6 @@ void GrowthFrontier::Reset(const LentTables& tables) {
     dueNext_.clear();
     changed_.clear();
     anchors_.clear();
-}
-
-void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
-    int32_t& first = tables_.heads[static_cast<size_t>(segment)];
-    std::vector<std::pair<int32_t, int32_t>>& nodes = *tables_.nodes;
-    int32_t node = freeNodes_;
-    if (node != kNone) {
-        freeNodes_ = nodes[static_cast<size_t>(node)].second;
-        nodes[static_cast<size_t>(node)] = {block, first};
-    } else {
-        node = static_cast<int32_t>(nodes.size());
-        nodes.emplace_back(block, first);
-    }
-    first = node;
 }
 
 void GrowthFrontier::Unlink(int32_t block) {
@@ -93,19 +78,6 @@ void GrowthFrontier::SetDistanceClass(int32_t block, int32_t distanceClass) {
     classUsed_[c / 64] |= uint64_t{1} << (c % 64);
 }
 
-void GrowthFrontier::ClearDistanceClass(int32_t block) {
-    if (tables_.classOf[static_cast<size_t>(block)] != kNone) {
-        Unlink(block);
-    }
-}
-
-void GrowthFrontier::LowerDistanceClass(int32_t block, int32_t distanceClass) {
-    const int32_t current = tables_.classOf[static_cast<size_t>(block)];
-    if (current == kNone || distanceClass < current) {
-        SetDistanceClass(block, distanceClass);
-    }
-}
-
 void GrowthFrontier::MakeDueUpTo(int64_t threshold) {
     const int64_t last = std::min<int64_t>(threshold, kClasses - 1);
     for (int64_t word = 0; word * 64 <= last; ++word) {
@@ -143,47 +115,4 @@ void GrowthFrontier::StartPass() {
     dueNext_.clear();
     changed_.clear();
     anchors_.clear();
-}
-
-void GrowthFrontier::MakeDue(int32_t block) {
-    const auto word = static_cast<size_t>(block) / 64;
-    SetBit(dueBits_, static_cast<size_t>(block));
-    SetBit(dueWords_, word);
-}
-
-void GrowthFrontier::MakeDueNext(int32_t block) {
-    const auto b = static_cast<size_t>(block);
-    if ((dueNextBits_[b / 64] & (uint64_t{1} << (b % 64))) == 0) {
-        SetBit(dueNextBits_, b);
-        dueNext_.push_back(block);
-    }
-}
-
-bool GrowthFrontier::TakeDue(int32_t& block) {
-    for (; scanFrom_ < dueWords_.size(); ++scanFrom_) {
-        uint64_t& words = dueWords_[scanFrom_];
-        if (words == 0) {
-            continue;
-        }
-        const size_t word = scanFrom_ * 64 + static_cast<size_t>(std::countr_zero(words));
-        uint64_t& bits = dueBits_[word];
-        block = static_cast<int32_t>(word * 64) + std::countr_zero(bits);
-        bits &= bits - 1;
-        if (bits == 0) {
-            words &= words - 1;
-        }
-        return true;
-    }
-    return false;
-}
-
-GrowthFrontier::Anchor& GrowthFrontier::MarkChanged(int32_t segment) {
-    int32_t& slot = tables_.changeSlots[static_cast<size_t>(segment)];
-    const auto index = static_cast<size_t>(slot);
-    if (slot < 0 || index >= changed_.size() || changed_[index] != segment) {
-        slot = static_cast<int32_t>(changed_.size());
-        changed_.push_back(segment);
-        anchors_.emplace_back();
-    }
-    return anchors_[static_cast<size_t>(slot)];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,8 +16,9 @@
 //    with nothing around it changed it joins exactly once the threshold reaches it;
 //  - the blocks due in the current pass (taken in raster order, more may be added ahead
 //    of the one being visited) and those due in the next.
-// Blocks are numbered in raster order over the picture. Everything is sized once; the
-// larger tables are lent by the owner (LentTables).
+// The due and class tables number blocks in raster order over the picture; a frontier
+// keeps whatever number its owner gives a block. Everything is sized once; the larger
+// tables are lent by the owner (LentTables).
 class GrowthFrontier {
 public:
     // Distances of a nearest segment lie below the join bound of 9999.
@@ -77,6 +79,9 @@ public:
     const std::vector<int32_t>& ChangedSegments() const { return changed_; }
 
 private:
+    // No block, list or node.
+    static constexpr int32_t kNone = -1;
+
     void Unlink(int32_t block);
     static void SetBit(std::vector<uint64_t>& bits, size_t index) {
         bits[index / 64] |= uint64_t{1} << (index % 64);
@@ -118,4 +123,75 @@ void GrowthFrontier::VisitFrontier(int32_t segment, const Keep& keep, const Visi
         visit(block);
         link = &next;
     }
+}
+
+// The calls the growth makes per block are defined here, so that they inline.
+inline void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
+    int32_t& first = tables_.heads[static_cast<size_t>(segment)];
+    std::vector<std::pair<int32_t, int32_t>>& nodes = *tables_.nodes;
+    int32_t node = freeNodes_;
+    if (node != kNone) {
+        freeNodes_ = nodes[static_cast<size_t>(node)].second;
+        nodes[static_cast<size_t>(node)] = {block, first};
+    } else {
+        node = static_cast<int32_t>(nodes.size());
+        nodes.emplace_back(block, first);
+    }
+    first = node;
+}
+
+inline void GrowthFrontier::ClearDistanceClass(int32_t block) {
+    if (tables_.classOf[static_cast<size_t>(block)] != kNone) {
+        Unlink(block);
+    }
+}
+
+inline void GrowthFrontier::LowerDistanceClass(int32_t block, int32_t distanceClass) {
+    const int32_t current = tables_.classOf[static_cast<size_t>(block)];
+    if (current == kNone || distanceClass < current) {
+        SetDistanceClass(block, distanceClass);
+    }
+}
+
+inline void GrowthFrontier::MakeDue(int32_t block) {
+    const auto word = static_cast<size_t>(block) / 64;
+    SetBit(dueBits_, static_cast<size_t>(block));
+    SetBit(dueWords_, word);
+}
+
+inline void GrowthFrontier::MakeDueNext(int32_t block) {
+    const auto b = static_cast<size_t>(block);
+    if ((dueNextBits_[b / 64] & (uint64_t{1} << (b % 64))) == 0) {
+        SetBit(dueNextBits_, b);
+        dueNext_.push_back(block);
+    }
+}
+
+inline bool GrowthFrontier::TakeDue(int32_t& block) {
+    for (; scanFrom_ < dueWords_.size(); ++scanFrom_) {
+        uint64_t& words = dueWords_[scanFrom_];
+        if (words == 0) {
+            continue;
+        }
+        const size_t word = scanFrom_ * 64 + static_cast<size_t>(std::countr_zero(words));
+        uint64_t& bits = dueBits_[word];
+        block = static_cast<int32_t>(word * 64) + std::countr_zero(bits);
+        bits &= bits - 1;
+        if (bits == 0) {
+            words &= words - 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+inline GrowthFrontier::Anchor& GrowthFrontier::MarkChanged(int32_t segment) {
+    int32_t& slot = tables_.changeSlots[static_cast<size_t>(segment)];
+    const auto index = static_cast<size_t>(slot);
+    if (slot < 0 || index >= changed_.size() || changed_[index] != segment) {
+        slot = static_cast<int32_t>(changed_.size());
+        changed_.push_back(segment);
+        anchors_.emplace_back();
+    }
+    return anchors_[static_cast<size_t>(slot)];
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <span>
 
 #include "prediction/PredictionEngine.h"
 
@@ -23,32 +25,77 @@ double SquaredDistance(double ax, double ay, double bx, double by) {
     return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
+// The ceiling of a distance from 0 up to the join bound.
+int32_t DistanceClass(double distance) {
+    const auto whole = static_cast<int32_t>(distance);
+    return whole < distance ? whole + 1 : whole;
+}
+
+// Where blocks lie in the storage of a framed grid, counted from its corner (-1, -1).
+// The label grid and the motion field have the same shape, so one position names a
+// block in both and a neighbour lies a fixed step away: the frontiers hold blocks by
+// position, which spares the growth a division at every look at a frontier block. The
+// due and class tables go by raster number.
+class FramedPositions {
+public:
+    template <typename T>
+    explicit FramedPositions(const FramedGrid<T>& grid)
+        : columns_(grid.columns()),
+          stride_(static_cast<int32_t>(&grid(0, -1) - &grid(-1, -1))),
+          steps_{-stride_, -1, 1, stride_},
+          rasterSteps_{-columns_, -1, 1, columns_} {}
+
+    int32_t At(int32_t r, int32_t c) const { return (r + 1) * stride_ + c + 1; }
+    int32_t Of(int32_t block) const { return At(block / columns_, block % columns_); }
+    int32_t BlockAt(int32_t position) const {
+        return (position / stride_ - 1) * columns_ + position % stride_ - 1;
+    }
+    // The steps to the neighbour k (up, left, right, down), in positions and in raster
+    // numbers.
+    int32_t Step(size_t k) const { return steps_[k]; }
+    int32_t RasterStep(size_t k) const { return rasterSteps_[k]; }
+
+private:
+    int32_t columns_;
+    int32_t stride_;
+    int32_t steps_[4];
+    int32_t rasterSteps_[4];
+};
+
 }  // namespace
 
-int32_t PredictionEngine::SpreadAt(int32_t r, int32_t c) const {
-    double sumX = blockMotion_(r, c).x;
-    double sumY = blockMotion_(r, c).y;
+int32_t PredictionEngine::SpreadAt(int32_t position) const {
+    const FramedPositions at(blockMotion_);
+    const MotionVector* motion = &blockMotion_(-1, -1);
+    const MotionVector& centre = motion[position];
+    // Sums of whole numbers this small are exact in floating point too, in any order.
+    int64_t sumX = centre.x;
+    int64_t sumY = centre.y;
     for (size_t k = 0; k < 4; ++k) {
-        sumX += blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]).x;
-        sumY += blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]).y;
+        sumX += motion[position + at.Step(k)].x;
+        sumY += motion[position + at.Step(k)].y;
     }
-    const double meanX = sumX / 5.0;
-    const double meanY = sumY / 5.0;
-    double sum = SquaredDistance(meanX, meanY, blockMotion_(r, c).x, blockMotion_(r, c).y);
+    const double meanX = static_cast<double>(sumX) / 5.0;
+    const double meanY = static_cast<double>(sumY) / 5.0;
+    double sum = SquaredDistance(meanX, meanY, centre.x, centre.y);
     for (size_t k = 0; k < 4; ++k) {
-        const MotionVector& v = blockMotion_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+        const MotionVector& v = motion[position + at.Step(k)];
         sum += SquaredDistance(meanX, meanY, v.x, v.y);
     }
-    const double spread = std::floor(sum / 5.0 + 0.5);
+    // Rounded to the nearest whole number; being positive, it is rounded down by
+    // truncation.
+    const double spread = sum / 5.0 + 0.5;
     return spread < kSpreadBound ? static_cast<int32_t>(spread) : kSpreadBound;
 }
 
-bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
-    if (segmentLabels_(r, c) != 1) {
+bool PredictionEngine::Seedable(int32_t position) const {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    if (labels[position] != 1) {
         return false;
     }
     for (size_t k = 0; k < 4; ++k) {
-        if (segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]) != 1) {
+        if (labels[position + at.Step(k)] != 1) {
             return false;
         }
     }
@@ -59,36 +106,39 @@ bool PredictionEngine::Seedable(int32_t r, int32_t c) const {
 // blocks that can seed only become fewer: the seed a scan of the grid would find is the
 // first one still able to seed in the order of spread, then raster order.
 void PredictionEngine::QueueSeeds() {
+    const int32_t rows = segmentLabels_.rows();
     const int32_t columns = segmentLabels_.columns();
-    const int32_t blocks = segmentLabels_.rows() * columns;
-    // A counting sort by spread: one pass counts, the other places, both in raster order.
-    const auto forEachSeedable = [&](auto&& take) {
-        for (int32_t block = 0; block < blocks; ++block) {
-            const int32_t r = block / columns;
-            const int32_t c = block % columns;
-            if (Seedable(r, c)) {
-                const int32_t spread = SpreadAt(r, c);
-                if (spread < kSpreadBound) {
-                    take(block, static_cast<size_t>(spread));
+    const int32_t blocks = rows * columns;
+    // A counting sort by spread: one pass counts and keeps each block's spread (the bound
+    // for a block unable to seed), the other places, both in raster order. The counts
+    // reach only as far as the largest spread, which is mostly small.
+    const FramedPositions at(segmentLabels_);
+    spreadStart_.assign(1, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t block = r * columns + c;
+            const int32_t position = at.At(r, c);
+            const int32_t spread = Seedable(position) ? SpreadAt(position) : kSpreadBound;
+            BlockSpreads()[static_cast<size_t>(block)] = spread;
+            if (spread < kSpreadBound) {
+                const auto index = static_cast<size_t>(spread);
+                if (spreadStart_.size() <= index + 1) {
+                    spreadStart_.resize(index + 2, 0);
                 }
+                ++spreadStart_[index + 1];
             }
         }
-    };
-    // The counts reach only as far as the largest spread, which is mostly small.
-    spreadStart_.assign(1, 0);
-    forEachSeedable([this](int32_t /*block*/, size_t spread) {
-        if (spreadStart_.size() <= spread + 1) {
-            spreadStart_.resize(spread + 2, 0);
-        }
-        ++spreadStart_[spread + 1];
-    });
+    }
     for (size_t spread = 1; spread < spreadStart_.size(); ++spread) {
         spreadStart_[spread] += spreadStart_[spread - 1];
     }
     seedCount_ = static_cast<size_t>(spreadStart_.back());
-    forEachSeedable([this](int32_t block, size_t spread) {
-        segmentOrder_[static_cast<size_t>(spreadStart_[spread]++)] = block;
-    });
+    for (int32_t block = 0; block < blocks; ++block) {
+        const int32_t spread = BlockSpreads()[static_cast<size_t>(block)];
+        if (spread < kSpreadBound) {
+            segmentOrder_[static_cast<size_t>(spreadStart_[static_cast<size_t>(spread)]++)] = block;
+        }
+    }
     seedCursor_ = 0;
 }
 
@@ -98,24 +148,29 @@ bool PredictionEngine::FindSeed(Seed& seed) {
         const int32_t block = segmentOrder_[seedCursor_++];
         const int32_t r = block / columns;
         const int32_t c = block % columns;
-        if (Seedable(r, c)) {
-            seed = {r, c, SpreadAt(r, c)};
+        if (Seedable(FramedPositions(segmentLabels_).At(r, c))) {
+            seed = {r, c, BlockSpreads()[static_cast<size_t>(block)]};
             return true;
         }
     }
     return false;
 }
 
+std::span<int32_t> PredictionEngine::BlockSpreads() {
+    return drawOrder_;
+}
+
 GrowthFrontier::LentTables PredictionEngine::SegmentationTables() {
     return {drawStart_, drawEnd_, chromaDrawStart_, chromaDrawEnd_, labelCounts_, &adjacentPairs_};
 }
 
-PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t r,
-                                                                           int32_t c) const {
+PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32_t position) const {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    const MotionVector& v = (&blockMotion_(-1, -1))[position];
     NearestSegment nearest{0, kJoinBound};
-    const MotionVector& v = blockMotion_(r, c);
     for (size_t k = 0; k < 4; ++k) {
-        const int32_t label = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
+        const int32_t label = labels[position + at.Step(k)];
         if (label < 2) {
             continue;
         }
@@ -128,15 +183,15 @@ PredictionEngine::NearestSegment PredictionEngine::NearestNeighbourSegment(int32
     return nearest;
 }
 
-bool PredictionEngine::JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest,
+bool PredictionEngine::JoinNearest(int32_t position, const NearestSegment& nearest,
                                    double threshold) {
     if (nearest.segment == 0 || nearest.distance > threshold) {
         return false;
     }
-    segmentLabels_(r, c) = nearest.segment;
+    (&segmentLabels_(-1, -1))[position] = nearest.segment;
     SegmentStats& stats = segmentStats_[static_cast<size_t>(nearest.segment)];
     ++stats.count;
-    const MotionVector& v = blockMotion_(r, c);
+    const MotionVector& v = (&blockMotion_(-1, -1))[position];
     stats.meanX = (stats.meanX * (stats.count - 1) + v.x) / stats.count;
     stats.meanY = (stats.meanY * (stats.count - 1) + v.y) / stats.count;
     return true;
@@ -149,30 +204,33 @@ bool PredictionEngine::Growable(int32_t label, int32_t lowestLabel) {
 // A block that just became a member of segment joins the frontier of each neighbour
 // not yet next to that segment, and those neighbours are tried again: in this pass
 // when the visit has not reached them yet, else in the next.
-void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor,
+void PredictionEngine::ExtendFrontier(int32_t block, int32_t position, int32_t segment,
                                       int32_t lowestLabel) {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
     const int32_t columns = segmentLabels_.columns();
+    const int32_t r = block / columns;
+    const int32_t c = block % columns;
+    const bool inside[4] = {r > 0, c > 0, c + 1 < columns, r + 1 < segmentLabels_.rows()};
     for (size_t k = 0; k < 4; ++k) {
-        const int32_t nr = r + kNeighbourRow[k];
-        const int32_t nc = c + kNeighbourColumn[k];
-        if (!segmentLabels_.Inside(nr, nc) || !Growable(segmentLabels_(nr, nc), 0)) {
+        const int32_t neighbour = position + at.Step(k);
+        if (!inside[k] || !Growable(labels[neighbour], 0)) {
             continue;
         }
         bool listed = false;
         for (size_t m = 0; m < 4 && !listed; ++m) {
-            const int32_t mr = nr + kNeighbourRow[m];
-            const int32_t mc = nc + kNeighbourColumn[m];
-            listed = (mr != r || mc != c) && segmentLabels_(mr, mc) == segment;
+            const int32_t next = neighbour + at.Step(m);
+            listed = next != position && labels[next] == segment;
         }
-        const int32_t block = nr * columns + nc;
         if (!listed) {
-            frontier_.AddToFrontier(segment, block);
+            frontier_.AddToFrontier(segment, neighbour);
         }
-        if (Growable(segmentLabels_(nr, nc), lowestLabel)) {
-            if (block > cursor) {
-                frontier_.MakeDue(block);
+        if (Growable(labels[neighbour], lowestLabel)) {
+            const int32_t neighbourBlock = block + at.RasterStep(k);
+            if (neighbourBlock > block) {
+                frontier_.MakeDue(neighbourBlock);
             } else {
-                frontier_.MakeDueNext(block);
+                frontier_.MakeDueNext(neighbourBlock);
             }
         }
     }
@@ -182,32 +240,29 @@ void PredictionEngine::ExtendFrontier(int32_t r, int32_t c, int32_t segment, int
 // it: a block is only visited when something around it changed since its last try, or
 // when the threshold reaches the distance it failed by. The others would fail again.
 int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel) {
-    const int32_t columns = segmentLabels_.columns();
-    const auto labelOf = [&](int32_t block) {
-        return segmentLabels_(block / columns, block % columns);
-    };
-    const auto inFrontier = [&](int32_t block) { return Growable(labelOf(block), 0); };
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    const MotionVector* motion = &blockMotion_(-1, -1);
+    const auto inFrontier = [&](int32_t position) { return Growable(labels[position], 0); };
     int32_t assigned = 0;
     int32_t block = 0;
     while (frontier_.TakeDue(block)) {
-        if (!Growable(labelOf(block), lowestLabel)) {
+        const int32_t position = at.Of(block);
+        if (!Growable(labels[position], lowestLabel)) {
             continue;
         }
-        const int32_t r = block / columns;
-        const int32_t c = block % columns;
-        const NearestSegment nearest = NearestNeighbourSegment(r, c);
-        if (!JoinNearest(r, c, nearest, threshold)) {
+        const NearestSegment nearest = NearestNeighbourSegment(position);
+        if (!JoinNearest(position, nearest, threshold)) {
             if (nearest.segment == 0) {
                 frontier_.ClearDistanceClass(block);
             } else {
-                frontier_.SetDistanceClass(block,
-                                           static_cast<int32_t>(std::ceil(nearest.distance)));
+                frontier_.SetDistanceClass(block, DistanceClass(nearest.distance));
             }
             continue;
         }
         ++assigned;
         frontier_.ClearDistanceClass(block);
-        ExtendFrontier(r, c, nearest.segment, block, lowestLabel);
+        ExtendFrontier(block, position, nearest.segment, lowestLabel);
         // The segment's mean moved, and its frontier after this block meets the moved
         // mean in this pass. While the mean stays within kAnchorSlack of where it was
         // when that frontier was last looked at, a block farther than the threshold
@@ -219,12 +274,12 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
             anchor = {stats.meanX, stats.meanY, false};
             const double reach = std::sqrt(static_cast<double>(threshold)) + kAnchorSlack + 1e-6;
             frontier_.VisitFrontier(nearest.segment, inFrontier, [&](int32_t member) {
-                if (member <= block || !Growable(labelOf(member), lowestLabel)) {
+                if (member <= position || !Growable(labels[member], lowestLabel)) {
                     return;
                 }
-                const MotionVector& v = blockMotion_(member / columns, member % columns);
+                const MotionVector& v = motion[member];
                 if (SquaredDistance(anchor.x, anchor.y, v.x, v.y) <= reach * reach) {
-                    frontier_.MakeDue(member);
+                    frontier_.MakeDue(at.BlockAt(member));
                 }
             });
         }
@@ -235,15 +290,15 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
     for (const int32_t segment : frontier_.ChangedSegments()) {
         const SegmentStats& stats = segmentStats_[static_cast<size_t>(segment)];
         frontier_.VisitFrontier(segment, inFrontier, [&](int32_t member) {
-            if (!Growable(labelOf(member), lowestLabel)) {
+            if (!Growable(labels[member], lowestLabel)) {
                 return;
             }
-            const MotionVector& v = blockMotion_(member / columns, member % columns);
+            const MotionVector& v = motion[member];
             const double distance = SquaredDistance(stats.meanX, stats.meanY, v.x, v.y);
             if (distance <= nextThreshold) {
-                frontier_.MakeDueNext(member);
+                frontier_.MakeDueNext(at.BlockAt(member));
             } else if (distance < kJoinBound) {
-                frontier_.LowerDistanceClass(member, static_cast<int32_t>(std::ceil(distance)));
+                frontier_.LowerDistanceClass(at.BlockAt(member), DistanceClass(distance));
             }
         });
     }
@@ -265,7 +320,7 @@ int32_t PredictionEngine::Grow(int32_t threshold) {
 }
 
 int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
-    if (!Seedable(seed.row, seed.column)) {
+    if (!Seedable(FramedPositions(segmentLabels_).At(seed.row, seed.column))) {
         return 0;
     }
     // The seed first, then its neighbours up, left, right and down.
@@ -302,10 +357,9 @@ int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
             if (seen) {
                 continue;
             }
-            const int32_t block = nr * segmentLabels_.columns() + nc;
-            frontier_.AddToFrontier(id, block);
+            frontier_.AddToFrontier(id, FramedPositions(segmentLabels_).At(nr, nc));
             if (segmentLabels_(nr, nc) == 1) {
-                frontier_.MakeDueNext(block);
+                frontier_.MakeDueNext(nr * segmentLabels_.columns() + nc);
             }
         }
     }
@@ -408,18 +462,36 @@ double PredictionEngine::SquaredMeanDistance(int32_t a, int32_t b) const {
 
 void PredictionEngine::CollectAdjacentPairs(int32_t count) {
     adjacentPairs_.clear();
+    const auto counted = [count](int32_t label) { return label >= 0 && label < count; };
+    // Each pair of picture blocks is met from the upper or left one of the two; the frame
+    // above and left of the picture has no block to be met from, so the edge rows and
+    // columns look there too. A boundary along a row repeats its pair from block to block,
+    // which is not worth sorting.
+    const auto add = [&](int32_t own, int32_t other) {
+        if (counted(other) && other != own) {
+            const std::pair<int32_t, int32_t> pair{std::min(own, other), std::max(own, other)};
+            if (adjacentPairs_.empty() || adjacentPairs_.back() != pair) {
+                adjacentPairs_.push_back(pair);
+            }
+        }
+    };
+    const int32_t columns = segmentLabels_.columns();
     for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            const int32_t own = segmentLabels_(r, c);
-            if (own < 0 || own >= count) {
+        const int32_t* row = &segmentLabels_(r, 0);
+        const int32_t* below = &segmentLabels_(r + 1, 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t own = row[c];
+            if (!counted(own)) {
                 continue;
             }
-            for (size_t k = 0; k < 4; ++k) {
-                const int32_t other = segmentLabels_(r + kNeighbourRow[k], c + kNeighbourColumn[k]);
-                if (other >= 0 && other < count && other != own) {
-                    adjacentPairs_.emplace_back(std::min(own, other), std::max(own, other));
-                }
+            if (r == 0) {
+                add(own, segmentLabels_(-1, c));
             }
+            if (c == 0) {
+                add(own, row[-1]);
+            }
+            add(own, row[c + 1]);
+            add(own, below[c]);
         }
     }
     std::sort(adjacentPairs_.begin(), adjacentPairs_.end());
@@ -441,52 +513,102 @@ void PredictionEngine::MergeSegments(int32_t count) {
     }
     threshold =
         std::min(threshold / static_cast<double>(adjacentPairs_.size()), kMergeThresholdCap);
-    for (int32_t n = count - 2; n > 3; --n) {
-        double best = kMergeBound;
-        int32_t first = -1;
-        int32_t second = -1;
-        for (const auto& [a, b] : adjacentPairs_) {
-            if (segmentStats_[static_cast<size_t>(a)].count > 4 &&
-                segmentStats_[static_cast<size_t>(b)].count > 4) {
-                const double distance = SquaredMeanDistance(a, b);
-                if (distance < best) {
-                    best = distance;
-                    first = a;
-                    second = b;
-                }
+    // Only segments of more than four blocks merge, and a merge only adds to the count of
+    // one of two such segments: a pair with a smaller segment never becomes a candidate.
+    const auto large = [this](int32_t segment) {
+        return segmentStats_[static_cast<size_t>(segment)].count > 4;
+    };
+    std::erase_if(adjacentPairs_,
+                  [&](const auto& p) { return !large(p.first) || !large(p.second); });
+    // Only a pair closer than the threshold can merge, and those are few: they are kept
+    // first, in [0, close), and the search looks at them alone. The others only follow
+    // the merges, which may bring one of them closer.
+    const auto closeEnough = [&](const std::pair<int32_t, int32_t>& p) {
+        return threshold > SquaredMeanDistance(p.first, p.second);
+    };
+    auto& pairs = adjacentPairs_;
+    size_t close = static_cast<size_t>(std::partition(pairs.begin(), pairs.end(), closeEnough) -
+                                       pairs.begin());
+    // The merges are applied to the labels once at the end, each absorbed segment naming
+    // its survivor here.
+    std::span<int32_t> survivorOf(labelCounts_.data(), static_cast<size_t>(count));
+    std::iota(survivorOf.begin(), survivorOf.end(), 0);
+    int32_t absorbed = -1;
+    for (int32_t n = count - 2; n > 3 && close > 0; --n) {
+        // The plain search takes the first closest pair of the sorted list; with the
+        // list unsorted, a tie goes to the lower pair.
+        std::pair<int32_t, int32_t> chosen = pairs[0];
+        double best = SquaredMeanDistance(chosen.first, chosen.second);
+        for (size_t i = 1; i < close; ++i) {
+            const double distance = SquaredMeanDistance(pairs[i].first, pairs[i].second);
+            if (distance < best || (distance == best && pairs[i] < chosen)) {
+                best = distance;
+                chosen = pairs[i];
             }
         }
-        if (first < 0 || !(threshold > best)) {
-            return;
-        }
-        SegmentStats& a = segmentStats_[static_cast<size_t>(first)];
-        SegmentStats& b = segmentStats_[static_cast<size_t>(second)];
+        SegmentStats& a = segmentStats_[static_cast<size_t>(chosen.first)];
+        SegmentStats& b = segmentStats_[static_cast<size_t>(chosen.second)];
         const bool firstSurvives = b.count < a.count;
-        const int32_t survivor = firstSurvives ? first : second;
-        const int32_t absorbed = firstSurvives ? second : first;
+        const int32_t survivor = firstSurvives ? chosen.first : chosen.second;
+        absorbed = firstSurvives ? chosen.second : chosen.first;
         SegmentStats& kept = firstSurvives ? a : b;
         SegmentStats& gone = firstSurvives ? b : a;
-        for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-            for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-                if (segmentLabels_(r, c) == absorbed) {
-                    segmentLabels_(r, c) = survivor;
-                }
-            }
-        }
         kept.count += gone.count;
         gone.count = 0;
-        // The absorbed segment's neighbours are now the survivor's.
-        for (auto& pair : adjacentPairs_) {
-            int32_t x = pair.first == absorbed ? survivor : pair.first;
-            int32_t y = pair.second == absorbed ? survivor : pair.second;
-            pair = {std::min(x, y), std::max(x, y)};
+        survivorOf[static_cast<size_t>(absorbed)] = survivor;
+        // The absorbed segment's neighbours are now the survivor's. A pair that changes
+        // side trades places with the first or last of its side; one left with the
+        // survivor twice goes.
+        for (size_t i = 0; i < pairs.size();) {
+            if (pairs[i].first != absorbed && pairs[i].second != absorbed) {
+                ++i;
+                continue;
+            }
+            const int32_t other = pairs[i].first == absorbed ? pairs[i].second : pairs[i].first;
+            if (other == survivor) {
+                if (i < close) {
+                    pairs[i] = pairs[close - 1];
+                    pairs[close - 1] = pairs.back();
+                    --close;
+                } else {
+                    pairs[i] = pairs.back();
+                }
+                pairs.pop_back();
+                continue;
+            }
+            pairs[i] = {std::min(other, survivor), std::max(other, survivor)};
+            const bool nowClose = closeEnough(pairs[i]);
+            if (i < close && !nowClose) {
+                std::swap(pairs[i], pairs[close - 1]);
+                --close;
+                continue;
+            }
+            if (i >= close && nowClose) {
+                std::swap(pairs[i], pairs[close]);
+                ++close;
+            }
+            ++i;
         }
-        adjacentPairs_.erase(std::remove_if(adjacentPairs_.begin(), adjacentPairs_.end(),
-                                            [](const auto& p) { return p.first == p.second; }),
-                             adjacentPairs_.end());
-        std::sort(adjacentPairs_.begin(), adjacentPairs_.end());
-        adjacentPairs_.erase(std::unique(adjacentPairs_.begin(), adjacentPairs_.end()),
-                             adjacentPairs_.end());
+    }
+    if (absorbed < 0) {
+        return;
+    }
+    // A survivor may have been absorbed in turn; lower labels are resolved first, but a
+    // chain may lead either way, so each is followed to its end.
+    for (size_t label = 2; label < survivorOf.size(); ++label) {
+        int32_t last = survivorOf[label];
+        while (survivorOf[static_cast<size_t>(last)] != last) {
+            last = survivorOf[static_cast<size_t>(last)];
+        }
+        survivorOf[label] = last;
+    }
+    for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
+        int32_t* row = &segmentLabels_(r, 0);
+        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
+            if (row[c] >= 2 && row[c] < count) {
+                row[c] = survivorOf[static_cast<size_t>(row[c])];
+            }
+        }
     }
 }
 
@@ -501,14 +623,17 @@ void PredictionEngine::orderSegmentsByMotion() {
     std::fill_n(labelCounts_.begin(), top, 0);
     std::fill_n(labelSumX_.begin(), top, 0.0);
     std::fill_n(labelSumY_.begin(), top, 0.0);
+    const int32_t columns = segmentLabels_.columns();
     for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            const int32_t label = segmentLabels_(r, c);
+        const int32_t* labels = &segmentLabels_(r, 0);
+        const MotionVector* motion = &blockMotion_(r, 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t label = labels[c];
             if (label >= 0 && label < top) {
                 const auto i = static_cast<size_t>(label);
                 ++labelCounts_[i];
-                labelSumX_[i] += blockMotion_(r, c).x;
-                labelSumY_[i] += blockMotion_(r, c).y;
+                labelSumX_[i] += motion[c].x;
+                labelSumY_[i] += motion[c].y;
             }
         }
     }
@@ -540,10 +665,11 @@ void PredictionEngine::orderSegmentsByMotion() {
         labelCounts_[static_cast<size_t>(segmentOrder_[k])] = 2 + static_cast<int32_t>(k);
     }
     for (int32_t r = 0; r < segmentLabels_.rows(); ++r) {
-        for (int32_t c = 0; c < segmentLabels_.columns(); ++c) {
-            const int32_t label = segmentLabels_(r, c);
+        int32_t* labels = &segmentLabels_(r, 0);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t label = labels[c];
             if (label >= 2 && label < top && labelCounts_[static_cast<size_t>(label)] != 0) {
-                segmentLabels_(r, c) = labelCounts_[static_cast<size_t>(label)];
+                labels[c] = labelCounts_[static_cast<size_t>(label)];
             }
         }
     }

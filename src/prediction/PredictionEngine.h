@@ -200,16 +200,20 @@ private:
     void FillChromaColumns();
 
     // Segmentation helpers.
-    int32_t SpreadAt(int32_t r, int32_t c) const;
-    bool Seedable(int32_t r, int32_t c) const;
+    // A position names a block by its entry in the storage of the label grid, which the
+    // motion field shares.
+    int32_t SpreadAt(int32_t position) const;
+    bool Seedable(int32_t position) const;
     void QueueSeeds();
+    // Each block's spread as the queue of seeds found it, in raster order.
+    std::span<int32_t> BlockSpreads();
     GrowthFrontier::LentTables SegmentationTables();
     bool FindSeed(Seed& seed);
-    NearestSegment NearestNeighbourSegment(int32_t r, int32_t c) const;
-    bool JoinNearest(int32_t r, int32_t c, const NearestSegment& nearest, double threshold);
+    NearestSegment NearestNeighbourSegment(int32_t position) const;
+    bool JoinNearest(int32_t position, const NearestSegment& nearest, double threshold);
     // Labels from lowestLabel to 1 may join: 1 while seeding, 0 in the final growth.
     static bool Growable(int32_t label, int32_t lowestLabel);
-    void ExtendFrontier(int32_t r, int32_t c, int32_t segment, int32_t cursor, int32_t lowestLabel);
+    void ExtendFrontier(int32_t block, int32_t position, int32_t segment, int32_t lowestLabel);
     // nextThreshold is the one the pass after this one will use.
     int32_t GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel);
     int32_t Grow(int32_t threshold);
@@ -261,9 +265,10 @@ private:
     std::vector<uint8_t> columnGapLength_;
     PatchSearch patchSearch_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
-    // order, are kept in segmentOrder_, and the growth borrows the draw tables,
-    // labelCounts_ and adjacentPairs_ (SegmentationTables): each is rebuilt before every
-    // use of its own, so a segmentation takes hardly more memory than before.
+    // order, are kept in segmentOrder_ and their spreads in drawOrder_; the growth borrows
+    // the other draw tables, labelCounts_ and adjacentPairs_ (SegmentationTables), and
+    // the merge labelCounts_: each is rebuilt before every use of its own, so a
+    // segmentation takes hardly more memory than before.
     std::vector<int32_t> spreadStart_;
     size_t seedCount_ = 0;
     size_t seedCursor_ = 0;

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "PanningSequence.h"
 #include "ReferencePrediction.h"
@@ -11,11 +12,13 @@
 
 namespace {
 
-enum class Field { Objects, Noise };
+enum class Field { Objects, Noise, Still };
 
 // A pan with a few objects of their own motion, vectors that wander as coded ones do,
 // four-vector, intra and not-coded macroblocks; or, for many small segments and merges,
-// vectors of independent noise.
+// vectors of independent noise; or, for segments whose means lie close together, so
+// that the merge threshold falls below its cap and pairs of segments tie, noise within a
+// unit of rest.
 std::vector<MacroblockMotion> MotionOf(int32_t mbw, int32_t mbh, Field field, uint32_t seed) {
     std::mt19937 random(seed);
     const auto uniform = [&](int32_t low, int32_t high) {
@@ -48,9 +51,10 @@ std::vector<MacroblockMotion> MotionOf(int32_t mbw, int32_t mbh, Field field, ui
                          ? kModeIntra
                          : (kind == 1 ? kModeNotCoded : (kind < 6 ? kModeInter4V : kModeInter));
             for (auto& v : m.blockMv) {
-                v = field == Field::Noise
-                        ? MotionVector{uniform(-6, 6), uniform(-6, 6)}
-                        : MotionVector{base.x + uniform(-1, 1), base.y + uniform(-1, 1)};
+                const int32_t noise = field == Field::Noise ? 6 : 1;
+                v = field == Field::Objects
+                        ? MotionVector{base.x + uniform(-1, 1), base.y + uniform(-1, 1)}
+                        : MotionVector{uniform(-noise, noise), uniform(-noise, noise)};
                 if (m.mode == kModeNotCoded) {
                     v = {0, 0};
                 }
@@ -73,41 +77,59 @@ constexpr Grid kGrids[] = {{6, 5}, {10, 8}, {13, 7}};
 
 std::string Describe(const Grid& grid, Field field, uint32_t seed) {
     return std::to_string(grid.mbw) + "x" + std::to_string(grid.mbh) +
-           (field == Field::Noise ? " noise" : " objects") + " seed " + std::to_string(seed);
+           (field == Field::Noise ? " noise" : (field == Field::Still ? " still" : " objects")) +
+           " seed " + std::to_string(seed);
 }
 
 TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
-    int32_t mostSegments = 0;
-    bool anyLeftUngrown = false;
+    struct Case {
+        Grid grid;
+        Field field;
+        uint32_t seed;
+        // A frame of 1, as later steps of the median recipes leave it, lets edge blocks
+        // seed and frame entries join segments.
+        bool frameOfOnes;
+    };
+    std::vector<Case> cases;
     for (const Grid& grid : kGrids) {
-        for (const Field field : {Field::Objects, Field::Noise}) {
+        for (const Field field : {Field::Objects, Field::Noise, Field::Still}) {
             for (uint32_t seed = 1; seed <= 12; ++seed) {
-                // A frame of 1, as later steps of the median recipes leave it, lets edge
-                // blocks seed and frame entries join segments.
                 for (const bool frameOfOnes : {false, true}) {
-                    const std::string what =
-                        Describe(grid, field, seed) + (frameOfOnes ? " frame 1" : " frame -1");
-                    EngineFixture f(grid.mbw, grid.mbh);
-                    f->segmentLabels().FillAll(frameOfOnes ? 1 : -1);
-                    f->setValidBlockCount(0);
-                    f->buildMotionField(MotionOf(grid.mbw, grid.mbh, field, seed));
-                    FramedGrid<int32_t> labels = f->segmentLabels();
-                    const int32_t expected =
-                        ReferenceSegmentMotion(labels, f->blockMotion(), f->validBlockCount());
-                    ASSERT_EQ(f->segmentMotion(), expected) << what;
-                    for (int32_t r = -1; r <= labels.rows(); ++r) {
-                        for (int32_t c = -1; c <= labels.columns(); ++c) {
-                            ASSERT_EQ(f->segmentLabels()(r, c), labels(r, c))
-                                << what << " block (" << r << ", " << c << ")";
-                            anyLeftUngrown =
-                                anyLeftUngrown ||
-                                (labels.Inside(r, c) && (labels(r, c) == 0 || labels(r, c) == 1));
-                        }
-                    }
-                    mostSegments = std::max(mostSegments, expected - 2);
+                    cases.push_back({grid, field, seed, frameOfOnes});
                 }
             }
         }
+    }
+    // Two closest pairs of segments tie and share a segment, so that the order of the
+    // merges decides the labels.
+    cases.push_back({{10, 8}, Field::Still, 146, true});
+    cases.push_back({{10, 8}, Field::Still, 171, true});
+    // A segment of five blocks, the fewest that may merge, merges, inside a frame of ones
+    // and inside an unset one.
+    cases.push_back({{10, 8}, Field::Noise, 23, true});
+    cases.push_back({{6, 5}, Field::Still, 211, false});
+    int32_t mostSegments = 0;
+    bool anyLeftUngrown = false;
+    for (const Case& c : cases) {
+        const std::string what =
+            Describe(c.grid, c.field, c.seed) + (c.frameOfOnes ? " frame 1" : " frame -1");
+        EngineFixture f(c.grid.mbw, c.grid.mbh);
+        f->segmentLabels().FillAll(c.frameOfOnes ? 1 : -1);
+        f->setValidBlockCount(0);
+        f->buildMotionField(MotionOf(c.grid.mbw, c.grid.mbh, c.field, c.seed));
+        FramedGrid<int32_t> labels = f->segmentLabels();
+        const int32_t expected =
+            ReferenceSegmentMotion(labels, f->blockMotion(), f->validBlockCount());
+        ASSERT_EQ(f->segmentMotion(), expected) << what;
+        for (int32_t r = -1; r <= labels.rows(); ++r) {
+            for (int32_t col = -1; col <= labels.columns(); ++col) {
+                ASSERT_EQ(f->segmentLabels()(r, col), labels(r, col))
+                    << what << " block (" << r << ", " << col << ")";
+                anyLeftUngrown = anyLeftUngrown || (labels.Inside(r, col) &&
+                                                    (labels(r, col) == 0 || labels(r, col) == 1));
+            }
+        }
+        mostSegments = std::max(mostSegments, expected - 2);
     }
     // The cases reach the merge, and the final growth leaves some blocks behind.
     EXPECT_GT(mostSegments, 3);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ReferenceBlockPreparation.h"
+#include "ReferenceHoleFilling.h"
 #include "ReferenceProjection.h"
 #include "ReferenceSegmentation.h"
 
@@ -110,6 +111,6 @@ void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
             ReferenceProjectBlocks(engine);
             ReferenceResolveOverlaps(engine);
         }
-        engine.fillHoles();
+        ReferenceFillHoles(engine);
     }
 }
