@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "FramedFill.h"
 #include "ReferenceBlockPreparation.h"
 
 namespace {
@@ -77,18 +78,10 @@ constexpr struct { int32_t mbw, mbh; } kGrids[] = {{1, 1}, {1, 3}, {4, 1}, {3, 3
 // member to vote.
 void FillFields(PredictionEngine& engine, FieldSource& source, int32_t segmentCount) {
     for (FramedGrid<MotionVector>* field : {&engine.blockMotion(), &engine.chromaMotion()}) {
-        for (int32_t r = -1; r <= field->rows(); ++r) {
-            for (int32_t c = -1; c <= field->columns(); ++c) {
-                (*field)(r, c) = source.Next();
-            }
-        }
+        FillFramed(*field, [&](int32_t, int32_t) { return source.Next(); });
     }
     FramedGrid<int32_t>& labels = engine.segmentLabels();
-    for (int32_t r = -1; r <= labels.rows(); ++r) {
-        for (int32_t c = -1; c <= labels.columns(); ++c) {
-            labels(r, c) = source.NextLabel(segmentCount);
-        }
-    }
+    FillFramed(labels, [&](int32_t, int32_t) { return source.NextLabel(segmentCount); });
     if (labels.rows() > 3 && labels.columns() > 3 && source.Uniform(0, 1) == 0) {
         const int32_t top = source.Uniform(0, labels.rows() - 3);
         const int32_t left = source.Uniform(0, labels.columns() - 3);
