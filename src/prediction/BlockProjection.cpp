@@ -15,16 +15,34 @@ namespace {
 constexpr int32_t kBlock = 8;
 constexpr uint64_t kAllOnes = 0x0101010101010101ULL;
 
-// Groups the indices whose label lies in [0, top) by label, highest first, keeping their
-// order within a label. end doubles as the write cursor.
-template <typename LabelOf>
-void GroupByLabel(int32_t count, int32_t top, const LabelOf& labelOf, std::vector<int32_t>& order,
-                  std::vector<int32_t>& start, std::vector<int32_t>& end) {
+// A block's or macroblock's place in the draw tables: its row above its column. The codec
+// codes widths and heights in 13 bits, so both fit in 16.
+constexpr int32_t kColumnBits = 16;
+constexpr int32_t kColumnMask = (1 << kColumnBits) - 1;
+
+int32_t PackedPlace(int32_t r, int32_t c) {
+    return (r << kColumnBits) | c;
+}
+
+// Groups the places of a rows x columns grid whose label lies in [0, top) by label,
+// highest first, in raster order within a label. labelRow(r) gives row r's labels, step
+// entries apart. end doubles as the write cursor.
+template <typename LabelRow>
+void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& labelRow,
+                  int32_t step, std::vector<int32_t>& order, std::vector<int32_t>& start,
+                  std::vector<int32_t>& end) {
+    // One unsigned comparison tests both ends of the range.
+    const auto drawn = [top](int32_t label) {
+        return static_cast<uint32_t>(label) < static_cast<uint32_t>(top);
+    };
     std::fill_n(end.begin(), top, 0);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t label = labelOf(i);
-        if (label >= 0 && label < top) {
-            ++end[static_cast<size_t>(label)];
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t* const labels = labelRow(r);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t label = labels[c * step];
+            if (drawn(label)) {
+                ++end[static_cast<size_t>(label)];
+            }
         }
     }
     int32_t position = 0;
@@ -34,10 +52,13 @@ void GroupByLabel(int32_t count, int32_t top, const LabelOf& labelOf, std::vecto
         position += end[index];
         end[index] = start[index];
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t label = labelOf(i);
-        if (label >= 0 && label < top) {
-            order[static_cast<size_t>(end[static_cast<size_t>(label)]++)] = i;
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t* const labels = labelRow(r);
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t label = labels[c * step];
+            if (drawn(label)) {
+                order[static_cast<size_t>(end[static_cast<size_t>(label)]++)] = PackedPlace(r, c);
+            }
         }
     }
 }
@@ -67,13 +88,12 @@ void PredictionEngine::SortForDrawing() {
     if (top <= 0) {
         return;
     }
-    const int32_t blockColumns = 2 * mbw_;
     GroupByLabel(
-        4 * mbw_ * mbh_, top,
-        [&](int32_t i) { return segmentLabels_(i / blockColumns, i % blockColumns); }, drawOrder_,
+        2 * mbh_, 2 * mbw_, top, [this](int32_t r) { return &segmentLabels_(r, 0); }, 1, drawOrder_,
         drawStart_, drawEnd_);
+    // A macroblock goes with the label of its top-left block.
     GroupByLabel(
-        mbw_ * mbh_, top, [&](int32_t i) { return segmentLabels_(2 * (i / mbw_), 2 * (i % mbw_)); },
+        mbh_, mbw_, top, [this](int32_t r) { return &segmentLabels_(2 * r, 0); }, 2,
         chromaDrawOrder_, chromaDrawStart_, chromaDrawEnd_);
 }
 
@@ -81,19 +101,18 @@ template <typename Draw>
 void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
     const int32_t top = std::min(segmentCount_, static_cast<int32_t>(drawStart_.size()));
     SortForDrawing();
-    const int32_t blockColumns = 2 * mbw_;
     for (int32_t label = top - 1; label >= 0; --label) {
         const auto index = static_cast<size_t>(label);
         for (int32_t k = drawStart_[index]; k < drawEnd_[index]; ++k) {
-            const int32_t block = drawOrder_[static_cast<size_t>(k)];
-            const int32_t r = block / blockColumns;
-            const int32_t c = block % blockColumns;
+            const int32_t place = drawOrder_[static_cast<size_t>(k)];
+            const int32_t r = place >> kColumnBits;
+            const int32_t c = place & kColumnMask;
             draw(0, kBlock * c, kBlock * r, blockMotion_(r, c));
         }
         for (int32_t k = chromaDrawStart_[index]; k < chromaDrawEnd_[index]; ++k) {
-            const int32_t macroblock = chromaDrawOrder_[static_cast<size_t>(k)];
-            const int32_t r = macroblock / mbw_;
-            const int32_t c = macroblock % mbw_;
+            const int32_t place = chromaDrawOrder_[static_cast<size_t>(k)];
+            const int32_t r = place >> kColumnBits;
+            const int32_t c = place & kColumnMask;
             draw(1, kBlock * c, kBlock * r, chromaMotion_(r, c));
             draw(2, kBlock * c, kBlock * r, chromaMotion_(r, c));
         }
@@ -181,10 +200,19 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
     const PaddedPlane& reference = reference_.plane(block.plane);
     if (filled.Contains(block.targetX, block.targetY) &&
         filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
+        uint8_t* target = predicted.Row(block.targetY) + block.targetX;
+        uint8_t* taken = filled.Row(block.targetY) + block.targetX;
+        const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
+        // Held apart from the planes, which the byte stores could otherwise change.
+        const ptrdiff_t targetStride = predicted.stride();
+        const ptrdiff_t takenStride = filled.stride();
+        const ptrdiff_t sourceStride = reference.stride();
         for (int32_t j = 0; j < kBlock; ++j) {
-            std::memcpy(predicted.Row(block.targetY + j) + block.targetX,
-                        reference.Row(block.sourceY + j) + block.sourceX, kBlock);
-            std::memcpy(filled.Row(block.targetY + j) + block.targetX, &kAllOnes, kBlock);
+            std::memcpy(target, source, kBlock);
+            std::memcpy(taken, &kAllOnes, kBlock);
+            target += targetStride;
+            taken += takenStride;
+            source += sourceStride;
         }
         return;
     }

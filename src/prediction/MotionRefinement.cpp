@@ -2,6 +2,7 @@
 // smoothing, forward tracing, and vector medians over gathered candidates.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "prediction/PredictionEngine.h"
 #include "prediction/VectorMedian.h"
@@ -68,47 +69,93 @@ MotionVector Enlarged(MotionVector v) {
     return {away(v.x), away(v.y)};
 }
 
+// The members of a block's square in the order they are weighed: the row above, then the
+// centre before its left and right neighbours, then the row below.
+constexpr Offset kSquare[9] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 0}, {0, -1},
+                               {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+
+// What one column of a block's square brings to its vote.
+struct ColumnVotes {
+    // Nine components sum exactly in double, so integer sums give the same means.
+    int64_t sumX = 0;
+    int64_t sumY = 0;
+    int32_t members = 0;
+    // The column's middle vector, and whether the other two equal it, labelled or not.
+    MotionVector vector{};
+    bool uniform = false;
+};
+
+ColumnVotes VotesOfColumn(const int32_t* const labels[3], const MotionVector* const vectors[3],
+                          int32_t c) {
+    ColumnVotes votes;
+    votes.vector = vectors[1][c];
+    votes.uniform = vectors[0][c] == votes.vector && vectors[2][c] == votes.vector;
+    for (int32_t k = 0; k < 3; ++k) {
+        const bool member = labels[k][c] != -1;
+        votes.sumX += member ? vectors[k][c].x : 0;
+        votes.sumY += member ? vectors[k][c].y : 0;
+        votes.members += member ? 1 : 0;
+    }
+    return votes;
+}
+
+// The labelled member of the square around block c of the middle row that lies nearest to
+// the members' mean, the first of equally near ones; the block's own vector when no member
+// is labelled. left, middle and right are the votes of the square's columns.
+MotionVector CentroidMember(const ColumnVotes& left, const ColumnVotes& middle,
+                            const ColumnVotes& right, const int32_t* const labels[3],
+                            const MotionVector* const vectors[3], int32_t c) {
+    const MotionVector centre = middle.vector;
+    // Whichever members vote, a square of one vector elects it.
+    if (left.uniform && middle.uniform && right.uniform && left.vector == centre &&
+        right.vector == centre) {
+        return centre;
+    }
+    const int32_t n = left.members + middle.members + right.members;
+    if (n == 0) {
+        return centre;
+    }
+    const double meanX = static_cast<double>(left.sumX + middle.sumX + right.sumX) / n;
+    const double meanY = static_cast<double>(left.sumY + middle.sumY + right.sumY) / n;
+    // Every distance is finite, so the first member always beats the infinite start.
+    double best = std::numeric_limits<double>::infinity();
+    MotionVector nearest = centre;
+    for (const Offset& o : kSquare) {
+        if (labels[o.dr + 1][c + o.dc] == -1) {
+            continue;
+        }
+        const MotionVector& v = vectors[o.dr + 1][c + o.dc];
+        const double distance = (v.x - meanX) * (v.x - meanX) + (v.y - meanY) * (v.y - meanY);
+        if (distance < best) {
+            best = distance;
+            nearest = v;
+        }
+    }
+    return nearest;
+}
+
 // The four blocks of macroblock (r, c) in the order the gatherers visit them.
 constexpr Offset kMacroblockBlocks[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
 }  // namespace
 
 void PredictionEngine::centroidSmooth() {
-    constexpr Offset kSquare[9] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 0}, {0, -1},
-                                   {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+    // Each block's vote is taken alone, so the blocks go row by row, through row pointers
+    // that reach into the frame.
     for (int32_t r = 0; r < blockMotion_.rows(); ++r) {
+        const int32_t* const labelRows[3] = {&segmentLabels_(r - 1, 0), &segmentLabels_(r, 0),
+                                             &segmentLabels_(r + 1, 0)};
+        const MotionVector* const vectorRows[3] = {&blockMotion_(r - 1, 0), &blockMotion_(r, 0),
+                                                   &blockMotion_(r + 1, 0)};
+        MotionVector* const smoothedRow = &blockScratch_(r, 0);
+        // Neighbouring squares share two columns, whose votes move along.
+        ColumnVotes left = VotesOfColumn(labelRows, vectorRows, -1);
+        ColumnVotes middle = VotesOfColumn(labelRows, vectorRows, 0);
         for (int32_t c = 0; c < blockMotion_.columns(); ++c) {
-            double sumX = 0.0;
-            double sumY = 0.0;
-            int32_t n = 0;
-            for (const Offset& o : kSquare) {
-                if (segmentLabels_(r + o.dr, c + o.dc) != -1) {
-                    sumX += blockMotion_(r + o.dr, c + o.dc).x;
-                    sumY += blockMotion_(r + o.dr, c + o.dc).y;
-                    ++n;
-                }
-            }
-            if (n == 0) {
-                blockScratch_(r, c) = blockMotion_(r, c);
-                continue;
-            }
-            const double meanX = sumX / n;
-            const double meanY = sumY / n;
-            double best = 0.0;
-            bool found = false;
-            for (const Offset& o : kSquare) {
-                if (segmentLabels_(r + o.dr, c + o.dc) == -1) {
-                    continue;
-                }
-                const MotionVector& v = blockMotion_(r + o.dr, c + o.dc);
-                const double distance =
-                    (v.x - meanX) * (v.x - meanX) + (v.y - meanY) * (v.y - meanY);
-                if (!found || distance < best) {
-                    best = distance;
-                    blockScratch_(r, c) = v;
-                    found = true;
-                }
-            }
+            const ColumnVotes right = VotesOfColumn(labelRows, vectorRows, c + 1);
+            smoothedRow[c] = CentroidMember(left, middle, right, labelRows, vectorRows, c);
+            left = middle;
+            middle = right;
         }
     }
     blockMotion_.CopyInsideFrom(blockScratch_);

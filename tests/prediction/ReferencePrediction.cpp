@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ReferenceBlockPreparation.h"
 #include "ReferenceHoleFilling.h"
 #include "ReferenceProjection.h"
 #include "ReferenceSegmentation.h"
@@ -30,9 +31,9 @@ void PrepareMotion(PredictionEngine& engine, int32_t step,
             if (first) {
                 engine.buildMotionField(motion);
             } else {
-                engine.traceMotionForward();
+                ReferenceTraceMotionForward(engine);
             }
-            engine.centroidSmooth();
+            ReferenceCentroidSmooth(engine);
             Segment(engine);
             engine.orderSegmentsByMotion();
             break;
@@ -105,7 +106,7 @@ void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
         }
         PrepareMotion(engine, step, motion);
         if (engine.settings().mvAlgorithm == MvCentroidSegments) {
-            engine.copyBlocks();
+            ReferenceCopyBlocks(engine);
         } else {
             ReferenceProjectBlocks(engine);
             ReferenceResolveOverlaps(engine);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "FramedFill.h"
 #include "ReferenceRefinement.h"
 #include "prediction/VectorMedian.h"
 
@@ -117,18 +118,11 @@ void ExpectSameGrids(PredictionEngine& engine, Copies& reference, const std::str
 // Frames included, as a gatherer may read them; labels from a few segments and intra.
 void FillFields(PredictionEngine& engine, VectorSource& source) {
     for (FramedGrid<MotionVector>* field : {&engine.blockMotion(), &engine.chromaMotion()}) {
-        for (int32_t r = -1; r <= field->rows(); ++r) {
-            for (int32_t c = -1; c <= field->columns(); ++c) {
-                (*field)(r, c) = source.Next();
-            }
-        }
+        FillFramed(*field, [&](int32_t, int32_t) { return source.Next(); });
     }
-    FramedGrid<int32_t>& labels = engine.segmentLabels();
-    for (int32_t r = -1; r <= labels.rows(); ++r) {
-        for (int32_t c = -1; c <= labels.columns(); ++c) {
-            labels(r, c) = source.Uniform(0, 9) == 0 ? -1 : source.Uniform(0, 3);
-        }
-    }
+    FillFramed(engine.segmentLabels(), [&](int32_t, int32_t) {
+        return source.Uniform(0, 9) == 0 ? -1 : source.Uniform(0, 3);
+    });
 }
 
 // From one row or column of macroblocks, where every block is an edge block, to grids
