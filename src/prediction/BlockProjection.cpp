@@ -15,10 +15,11 @@ namespace {
 constexpr int32_t kBlock = 8;
 constexpr uint64_t kAllOnes = 0x0101010101010101ULL;
 
-// A block's or macroblock's place in the draw tables: its row above its column. The codec
-// codes widths and heights in 13 bits, so both fit in 16.
+// A block's or macroblock's place in the draw tables: its row above its column. A grid has
+// at most 2 kMaxMacroblocks block rows and columns, so both fit in 16 bits.
 constexpr int32_t kColumnBits = 16;
 constexpr int32_t kColumnMask = (1 << kColumnBits) - 1;
+static_assert(2 * PredictionEngine::kMaxMacroblocks <= kColumnMask);
 
 int32_t PackedPlace(int32_t r, int32_t c) {
     return (r << kColumnBits) | c;

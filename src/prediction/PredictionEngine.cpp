@@ -55,8 +55,8 @@ bool PreparesMotion(int32_t mvAlgorithm) {
 
 PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
                                    const PredictionSettings& settings, MotionHistory& history)
-    : mbw_(std::max(mbw, 1)),
-      mbh_(std::max(mbh, 1)),
+    : mbw_(std::clamp(mbw, 1, kMaxMacroblocks)),
+      mbh_(std::clamp(mbh, 1, kMaxMacroblocks)),
       width_(std::clamp(width, 0, 16 * mbw_)),
       height_(std::clamp(height, 0, 16 * mbh_)),
       settings_(settings),

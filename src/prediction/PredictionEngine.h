@@ -33,10 +33,11 @@ enum MvAlgorithm : int32_t {
 // the motion coded for it.
 //
 // Use from a decoder:
-//  - Construct once the picture size is known, with the macroblock grid (mbw x mbh), the
-//    displayed size (width x height, at most 16 mbw x 16 mbh), the decoder's settings and
-//    the program's MotionHistory, which must outlive the engine. Every plane, grid and
-//    work table is allocated here; nothing is allocated while predicting.
+//  - Construct once the picture size is known, with the macroblock grid (mbw x mbh, each
+//    cut to kMaxMacroblocks), the displayed size (width x height, at most 16 mbw x
+//    16 mbh), the decoder's settings and the program's MotionHistory, which must outlive
+//    the engine. Every plane, grid and work table is allocated here; nothing is
+//    allocated while predicting.
 //  - After each decoded P-VOP call Predict with the decoded picture's planes (copied in,
 //    so they may be unpadded), its mbw x mbh MacroblockMotion records in raster order and
 //    the decode call's PredictionTimes block. It returns at once unless predictionMode
@@ -54,6 +55,10 @@ enum MvAlgorithm : int32_t {
 // out as decoded, and regionProblems() tells why.
 class PredictionEngine {
 public:
+    // Far beyond the 8191 samples a side the codec can code; the draw tables pack a
+    // block's row and column into one 32-bit word.
+    static constexpr int32_t kMaxMacroblocks = 4096;
+
     PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
                      const PredictionSettings& settings, MotionHistory& history);
 
