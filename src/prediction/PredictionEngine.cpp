@@ -79,7 +79,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       frontier_(4 * mbw_ * mbh_) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.
-    const auto blocks = static_cast<size_t>(4 * mbw_ * mbh_);
+    const size_t blocks = 4 * static_cast<size_t>(mbw_) * static_cast<size_t>(mbh_);
     const size_t segments = blocks + 3;
     segmentStats_.resize(segments);
     adjacentPairs_.reserve(4 * blocks);
@@ -88,7 +88,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     labelSumY_.resize(segments);
     segmentOrder_.resize(segments);
     // Room for the column gap pass's vectors beyond the last column.
-    columnGapLength_.resize(static_cast<size_t>(16 * mbw_ + 16));
+    columnGapLength_.resize(16 * static_cast<size_t>(mbw_) + 16);
     spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);
