@@ -241,6 +241,7 @@ void PredictionEngine::resolveOverlaps() {
         visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
         visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
     };
+    ClearUndrawnFlags();
     // A restoration reads nothing another one writes, so only the macroblocks reaching
     // beyond the displayed area are visited, in any order.
     for (int32_t r = 0; r < mbh_; ++r) {
@@ -256,6 +257,38 @@ void PredictionEngine::resolveOverlaps() {
                     ResolveBlock(block);
                 }
             });
+        }
+    }
+}
+
+// The overlap flags are not cleared with the other planes: a drawn block sets all of its
+// own, so only those of the blocks left undrawn are cleared, as far as they lie in the
+// displayed area, as a clear of the whole area would have left them.
+void PredictionEngine::ClearUndrawnFlags() {
+    const int32_t top = std::min(segmentCount_, static_cast<int32_t>(drawStart_.size()));
+    const auto drawn = [top](int32_t label) { return label >= 0 && label < top; };
+    const auto clear = [this](int32_t plane, int32_t x, int32_t y) {
+        const int32_t shownWidth = plane == 0 ? width_ : width_ / 2;
+        const int32_t shownHeight = plane == 0 ? height_ : height_ / 2;
+        const int32_t columns = std::min(kBlock, shownWidth - x);
+        PaddedPlane& overlap = overlap_.plane(plane);
+        for (int32_t row = y; row < std::min(y + kBlock, shownHeight) && columns > 0; ++row) {
+            std::memset(overlap.Row(row) + x, 0, static_cast<size_t>(columns));
+        }
+    };
+    for (int32_t r = 0; r < mbh_; ++r) {
+        for (int32_t c = 0; c < mbw_; ++c) {
+            for (int32_t b = 0; b < 4; ++b) {
+                const int32_t br = 2 * r + b / 2;
+                const int32_t bc = 2 * c + b % 2;
+                if (!drawn(segmentLabels_(br, bc))) {
+                    clear(0, kBlock * bc, kBlock * br);
+                }
+            }
+            if (!drawn(segmentLabels_(2 * r, 2 * c))) {
+                clear(1, kBlock * c, kBlock * r);
+                clear(2, kBlock * c, kBlock * r);
+            }
         }
     }
 }

@@ -258,16 +258,11 @@ void PredictionEngine::ClearDisplayedArea() {
     };
     // Outside region mode every displayed sample of the predicted picture is written by
     // the projection or the hole filling before it is read, but for the flags left beyond
-    // the displayed area, which resolveOverlaps settles (RestoreClearedTargets); the label
-    // and background planes belong to region mode alone, and the overlap flags to the
-    // projection, which the centroid preparation's block copying replaces. Each clear
-    // costs as much as a tenth of a step at HD.
-    size_t count = 2;
-    if (settings_.mvAlgorithm == MvRegionFiles) {
-        count = std::size(clears);
-    } else if (settings_.mvAlgorithm == MvCentroidSegments) {
-        count = 1;
-    }
+    // the displayed area, which resolveOverlaps settles (RestoreClearedTargets); the
+    // overlap flags are cleared block by block where no block sets them
+    // (ClearUndrawnFlags), and the label and background planes belong to region mode
+    // alone. Each clear costs as much as a tenth of a step at HD.
+    const size_t count = settings_.mvAlgorithm == MvRegionFiles ? std::size(clears) : 1;
     for (const auto& clear : std::span(clears).first(count)) {
         clear.picture.y.Fill(width_, height_, clear.luma);
         clear.picture.u.Fill(width_ / 2, height_ / 2, clear.chroma);

@@ -181,6 +181,7 @@ private:
     void PlaceBlock(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
+    void ClearUndrawnFlags();
     void RestoreClearedTargets(const BlockPlacement& block);
     void ResolveBlock(const BlockPlacement& block);
     void ResolveBlockAtEdge(const BlockPlacement& block);

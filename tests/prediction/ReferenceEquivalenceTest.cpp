@@ -157,7 +157,9 @@ TEST(ReferenceEquivalence, EveryPreparationAndDistanceGivesThePlainDriversPictur
                                        size.height);
                     EngineFixture plain(grid.mbw, grid.mbh, algorithm, ahead, size.width,
                                         size.height);
-                    for (int32_t t = 0; t < 3; ++t) {
+                    // Picture 2 comes without motion records, after pictures that left
+                    // their overlap flags behind.
+                    for (int32_t t = 0; t < 4; ++t) {
                         const auto seed = static_cast<uint32_t>(t + 40);
                         const std::string what =
                             std::to_string(size.width) + "x" + std::to_string(size.height) +
@@ -166,7 +168,8 @@ TEST(ReferenceEquivalence, EveryPreparationAndDistanceGivesThePlainDriversPictur
                             " picture " + std::to_string(t);
                         const I420Picture picture =
                             texture.Picture(size.width, size.height, t, 3, -2);
-                        const auto motion = MotionOf(grid.mbw, grid.mbh, field, seed);
+                        const auto motion = t == 2 ? std::vector<MacroblockMotion>{}
+                                                   : MotionOf(grid.mbw, grid.mbh, field, seed);
                         fast->Predict(picture.View(), motion, nullptr);
                         ReferencePredict(*plain, picture, motion);
                         std::vector<uint8_t> expected(static_cast<size_t>(plain->I420Size()));

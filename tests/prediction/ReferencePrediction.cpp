@@ -104,7 +104,11 @@ void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
             engine.segmentLabels().FillAll(-1);
             engine.setValidBlockCount(0);
         }
-        PrepareMotion(engine, step, motion);
+        // Without a record for every macroblock no motion is prepared.
+        if (motion.size() >=
+            static_cast<size_t>(engine.mbw()) * static_cast<size_t>(engine.mbh())) {
+            PrepareMotion(engine, step, motion);
+        }
         if (engine.settings().mvAlgorithm == MvCentroidSegments) {
             ReferenceCopyBlocks(engine);
         } else {
