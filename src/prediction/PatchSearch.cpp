@@ -32,7 +32,7 @@ struct RowLowest {
     int32_t lane = 0;
 };
 
-// Weighs the rows of candidates in order and keeps the first cheapest. rowLowest(row
+// Weighs the rows of candidates in order and keeps the first cheapest. weighRow(row
 // start, bar) weighs one row and may give it up once no lane can cost less than bar,
 // which is above 0. Costs only grow as samples are added, so a given-up row holds no
 // better candidate; and nothing beats 0.

@@ -13,10 +13,14 @@
 //
 // Use: Start with the template's size, write every sample's value and offset into the
 // room it returns, then call Best. The constructor reserves room for templates of up to
-// capacity samples, so that a search allocates nothing.
+// capacity samples, so that a search allocates nothing. Costs are summed in 32 bits, so a
+// template holds at most kMaxSamples samples.
 class PatchSearch {
 public:
     static constexpr int32_t kLanes = 16;
+    // 66 000 squares of 255 stay below the largest cost, which marks the lanes that may
+    // not be chosen.
+    static constexpr int32_t kMaxSamples = 66000;
 
     // How the costs of a row of candidates are summed: with the processor's 32-byte
     // vectors where it has them, else in portable code the compiler vectorises. Both give

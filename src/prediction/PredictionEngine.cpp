@@ -36,6 +36,12 @@ void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint
     }
 }
 
+constexpr int32_t PatchTemplateCapacity(int32_t mbw, int32_t mbh) {
+    return 16 * mbw + 2 * (16 * mbh + 1) + 2;
+}
+static_assert(PatchTemplateCapacity(PredictionEngine::kMaxMacroblocks,
+                                    PredictionEngine::kMaxMacroblocks) <= PatchSearch::kMaxSamples);
+
 // 5, 6 and values outside the table select no motion preparation.
 bool PreparesMotion(int32_t mvAlgorithm) {
     switch (mvAlgorithm) {
@@ -75,7 +81,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       blockScratch_(2 * mbh_, 2 * mbw_),
       chromaScratch_(mbh_, mbw_),
       // A hole's template spans at most the plane's width and twice its height.
-      patchSearch_(16 * mbw_ + 2 * (16 * mbh_ + 1) + 2),
+      patchSearch_(PatchTemplateCapacity(mbw_, mbh_)),
       frontier_(4 * mbw_ * mbh_) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.

@@ -55,9 +55,10 @@ enum MvAlgorithm : int32_t {
 // out as decoded, and regionProblems() tells why.
 class PredictionEngine {
 public:
-    // Far beyond the 8191 samples a side the codec can code; the draw tables pack a
-    // block's row and column into one 32-bit word.
-    static constexpr int32_t kMaxMacroblocks = 4096;
+    // Twice the 8191 samples a side the codec can code: the draw tables pack a block's
+    // row and column into one 32-bit word, and a hole's template must fit the patch
+    // search (PatchSearch::kMaxSamples).
+    static constexpr int32_t kMaxMacroblocks = 1024;
 
     PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int32_t height,
                      const PredictionSettings& settings, MotionHistory& history);
