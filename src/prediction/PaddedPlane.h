@@ -7,7 +7,8 @@
 // One picture plane with a margin of samples on every side of its macroblock-aligned area,
 // in the layout the decoder keeps its reference pictures in. Coordinates are relative to
 // the top-left sample of the area, so the margin lies at negative positions and beyond
-// the area's width and height.
+// the area's width and height. Rows may be laid out further apart than the margins need
+// (stride); the samples between are outside the plane.
 class PaddedPlane {
 public:
     PaddedPlane() = default;
@@ -20,7 +21,7 @@ public:
     int32_t rows() const { return rows_; }
 
     bool Contains(int32_t x, int32_t y) const {
-        return x >= -margin_ && x < stride_ - margin_ && y >= -margin_ && y < rows_ - margin_;
+        return x >= -margin_ && x < areaWidth_ + margin_ && y >= -margin_ && y < rows_ - margin_;
     }
     uint8_t& At(int32_t x, int32_t y) { return samples_[Index(x, y)]; }
     uint8_t At(int32_t x, int32_t y) const { return samples_[Index(x, y)]; }

@@ -39,7 +39,7 @@ void DrawLabelled(const PaddedPlane& labels, const PaddedPlane& reference, Padde
                   int64_t sy) {
     const int64_t margin = predicted.margin();
     const int64_t firstX = std::max<int64_t>(0, sx - margin);
-    const int64_t endX = std::min<int64_t>(width, sx + predicted.stride() - margin);
+    const int64_t endX = std::min<int64_t>(width, sx + predicted.areaWidth() + margin);
     if (firstX >= endX) {
         return;
     }

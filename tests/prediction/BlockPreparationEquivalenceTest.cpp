@@ -150,7 +150,7 @@ void ExpectSamePlanes(PaddedPicture& engine, PaddedPicture& reference, const std
         const PaddedPlane& a = engine.plane(plane);
         const PaddedPlane& b = reference.plane(plane);
         for (int32_t y = -a.margin(); y < a.rows() - a.margin(); ++y) {
-            for (int32_t x = -a.margin(); x < a.stride() - a.margin(); ++x) {
+            for (int32_t x = -a.margin(); x < a.areaWidth() + a.margin(); ++x) {
                 ASSERT_EQ(a.At(x, y), b.At(x, y))
                     << what << ": plane " << plane << " (" << x << ", " << y << ")";
             }
@@ -176,7 +176,7 @@ TEST(BlockPreparationEquivalence, CopyingGivesThePlainPlanes) {
                         for (int32_t y = -reference.margin();
                              y < reference.rows() - reference.margin(); ++y) {
                             for (int32_t x = -reference.margin();
-                                 x < reference.stride() - reference.margin(); ++x) {
+                                 x < reference.areaWidth() + reference.margin(); ++x) {
                                 reference.At(x, y) = static_cast<uint8_t>(source.Uniform(0, 255));
                             }
                         }

@@ -22,7 +22,7 @@ void SetBlock(PredictionEngine& engine, int32_t r, int32_t c, MotionVector v, in
 void ExpectFilledExactly(PredictionEngine& engine, int32_t x, int32_t y) {
     const PaddedPlane& filled = engine.filled().y;
     for (int32_t ty = -filled.margin(); ty < filled.rows() - filled.margin(); ++ty) {
-        for (int32_t tx = -filled.margin(); tx < filled.stride() - filled.margin(); ++tx) {
+        for (int32_t tx = -filled.margin(); tx < filled.areaWidth() + filled.margin(); ++tx) {
             const bool inside = tx >= x && tx < x + 8 && ty >= y && ty < y + 8;
             ASSERT_EQ(filled.At(tx, ty), inside ? 1 : 0) << tx << "," << ty;
         }

@@ -20,7 +20,7 @@ void TexturedAndPlaced(PredictionEngine& engine, int32_t shiftX = 0, int32_t shi
     for (int32_t p = 0; p < 3; ++p) {
         PaddedPlane& reference = engine.reference().plane(p);
         for (int32_t y = -reference.margin(); y < reference.rows() - reference.margin(); ++y) {
-            for (int32_t x = -reference.margin(); x < reference.stride() - reference.margin();
+            for (int32_t x = -reference.margin(); x < reference.areaWidth() + reference.margin();
                  ++x) {
                 reference.At(x, y) = static_cast<uint8_t>(random() % 256);
             }
@@ -209,8 +209,8 @@ TEST(HoleFilling, TheRectangleSearchTakesTheFirstBestValidCandidate) {
             PaddedPlane& reference = f->reference().plane(p);
             PaddedPlane& predicted = f->predicted().plane(p);
             for (int32_t y = -reference.margin(); y < reference.rows() - reference.margin(); ++y) {
-                for (int32_t x = -reference.margin(); x < reference.stride() - reference.margin();
-                     ++x) {
+                for (int32_t x = -reference.margin();
+                     x < reference.areaWidth() + reference.margin(); ++x) {
                     reference.At(x, y) = static_cast<uint8_t>(uniform(0, levels - 1) * 97 % 256);
                     predicted.At(x, y) = static_cast<uint8_t>(uniform(0, levels - 1) * 97 % 256);
                 }

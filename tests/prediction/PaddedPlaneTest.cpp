@@ -6,10 +6,12 @@ namespace {
 
 TEST(PaddedPlane, LayoutHasTheMarginOnEverySide) {
     const PaddedPicture picture(48, 32, 64);
-    EXPECT_EQ(picture.y.stride(), 16 * (3 + 8));
     EXPECT_EQ(picture.y.rows(), 16 * (2 + 8));
-    EXPECT_EQ(picture.u.stride(), 16 * (3 + 8) / 2);
     EXPECT_EQ(picture.v.rows(), 8 * (2 + 8));
+    // Rows lie an odd number of cache lines apart, past the margins where need be.
+    EXPECT_EQ(picture.y.stride(), 3 * 64);
+    EXPECT_EQ(picture.u.stride(), 3 * 64);
+    EXPECT_EQ(PaddedPlane(1920, 1088, 64).stride(), 33 * 64);
     EXPECT_TRUE(picture.y.Contains(-64, -64));
     EXPECT_TRUE(picture.y.Contains(48 + 63, 32 + 63));
     EXPECT_FALSE(picture.y.Contains(48 + 64, 0));
