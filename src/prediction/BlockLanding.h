@@ -11,15 +11,14 @@
 #endif
 
 // An 8x8 block whose landing area lies inside the planes: the filled flags (0 or 1) and
-// samples of the landing area, the block's overlap flags and its source samples, each at
-// its top-left sample.
+// samples of the landing area and its source samples, each at its top-left sample, and
+// the block's overlap flags.
 struct BlockLanding {
     uint8_t* taken = nullptr;
     ptrdiff_t takenStride = 0;
     uint8_t* target = nullptr;
     ptrdiff_t targetStride = 0;
-    uint8_t* flags = nullptr;
-    ptrdiff_t flagStride = 0;
+    BlockFlags* flags = nullptr;
     const uint8_t* source = nullptr;
     ptrdiff_t sourceStride = 0;
 };
@@ -31,47 +30,43 @@ inline void LandBlockPlain(const BlockLanding& b) {
     constexpr int32_t kBlock = 8;
     constexpr uint64_t kAllOnes = 0x0101010101010101ULL;
     // Eight samples at once: the flag bytes being 0 or 1, a multiple makes the mask.
-    FlagRows wasTaken{};
-    uint64_t anyWasTaken = 0;
+    BlockFlags wasTaken = 0;
     uint8_t* taken = b.taken;
     uint8_t* target = b.target;
     const uint8_t* source = b.source;
-    for (size_t j = 0; j < kBlock; ++j) {
+    for (int32_t j = 0; j < kBlock; ++j) {
+        uint64_t rowTaken = 0;
         uint64_t kept = 0;
         uint64_t offered = 0;
-        std::memcpy(&wasTaken[j], taken, sizeof wasTaken[j]);
+        std::memcpy(&rowTaken, taken, sizeof rowTaken);
         std::memcpy(&kept, target, sizeof kept);
         std::memcpy(&offered, source, sizeof offered);
-        const uint64_t keepMask = wasTaken[j] * 0xFF;
+        const uint64_t keepMask = rowTaken * 0xFF;
         const uint64_t placed = (kept & keepMask) | (offered & ~keepMask);
         std::memcpy(target, &placed, sizeof placed);
         std::memcpy(taken, &kAllOnes, sizeof kAllOnes);
-        anyWasTaken |= wasTaken[j];
+        wasTaken |= BlockFlags{RowBits(rowTaken)} << (8 * j);
         taken += b.takenStride;
         target += b.targetStride;
         source += b.sourceStride;
     }
-    if (anyWasTaken != 0) {
-        const FlagRows blended = TakeShortOverlapRuns(wasTaken);
-        for (size_t j = 0; j < kBlock; ++j) {
+    if (wasTaken != 0) {
+        const BlockFlags blended = TakeShortOverlapRuns(wasTaken);
+        for (int32_t j = kBlock - 1; j >= 0; --j) {
             target -= b.targetStride;
             source -= b.sourceStride;
-            const uint64_t blend = blended[kBlock - 1 - j];
-            if (blend != 0) {
+            const auto rowBlended = static_cast<uint32_t>(blended >> (8 * j)) & 0xFF;
+            if (rowBlended != 0) {
                 uint64_t placed = 0;
                 uint64_t offered = 0;
                 std::memcpy(&placed, target, sizeof placed);
                 std::memcpy(&offered, source, sizeof offered);
-                placed = BlendBytes(placed, offered, blend);
+                placed = BlendBytes(placed, offered, ByteMask(rowBlended));
                 std::memcpy(target, &placed, sizeof placed);
             }
         }
     }
-    uint8_t* flags = b.flags;
-    for (size_t j = 0; j < kBlock; ++j) {
-        std::memcpy(flags, &wasTaken[j], sizeof wasTaken[j]);
-        flags += b.flagStride;
-    }
+    *b.flags = wasTaken;
 }
 
 #if defined(__SSE2__)
@@ -137,11 +132,15 @@ inline void LandBlockSse2(const BlockLanding& b) {
                                      _mm_andnot_si128(blend, placed[k]));
         }
     }
+    BlockFlags kept = 0;
     for (int32_t k = 0; k < kPairs; ++k) {
         const ptrdiff_t row = 2 * static_cast<ptrdiff_t>(k);
         store(b.target + row * b.targetStride, b.targetStride, placed[k]);
-        store(b.flags + row * b.flagStride, b.flagStride, flags[k]);
+        // A flag byte's 1 moved to its top bit, as the mask takes them.
+        const auto pair = static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi64(flags[k], 7)));
+        kept |= BlockFlags{pair} << (16 * k);
     }
+    *b.flags = kept;
 }
 #endif
 

@@ -64,16 +64,9 @@ void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& la
     }
 }
 
-// Most blocks hold no overlap flag; telling so costs eight loads.
-bool HoldsFlags(const PaddedPlane& overlap, int32_t x, int32_t y) {
-    const uint8_t* flags = overlap.Row(y) + x;
-    uint64_t any = 0;
-    for (int32_t j = 0; j < kBlock; ++j) {
-        uint64_t row = 0;
-        std::memcpy(&row, flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof row);
-        any |= row;
-    }
-    return any != 0;
+// Flags 8 j to 8 j + 7 of flags as bytes of 0 or 1.
+uint64_t RowFlagBytes(BlockFlags flags, int32_t j) {
+    return ByteMask(static_cast<uint32_t>(flags >> (8 * j))) & kAllOnes;
 }
 
 }  // namespace
@@ -136,13 +129,13 @@ void PredictionEngine::copyBlocks() {
 void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& filled = filled_.plane(block.plane);
-    PaddedPlane& overlap = overlap_.plane(block.plane);
+    BlockFlagPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
     if (filled.Contains(block.targetX, block.targetY) &&
         filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
         LandBlock({filled.Row(block.targetY) + block.targetX, filled.stride(),
                    predicted.Row(block.targetY) + block.targetX, predicted.stride(),
-                   overlap.Row(block.sourceY) + block.sourceX, overlap.stride(),
+                   &overlap.Block(block.sourceX, block.sourceY),
                    reference.Row(block.sourceY) + block.sourceX, reference.stride()});
         return;
     }
@@ -151,14 +144,11 @@ void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = block.targetX + i;
             const int32_t ty = block.targetY + j;
-            uint8_t& flag = overlap.At(block.sourceX + i, block.sourceY + j);
-            if (!filled.Contains(tx, ty)) {
-                flag = 0;  // beyond the margins: the sample is dropped
-            } else if (filled.At(tx, ty) == 1) {
-                flag = 1;
-                anyTaken = true;
-            } else {
-                flag = 0;
+            // Beyond the margins the sample is dropped, unflagged.
+            const bool taken = filled.Contains(tx, ty) && filled.At(tx, ty) == 1;
+            overlap.Set(block.sourceX + i, block.sourceY + j, taken);
+            anyTaken = anyTaken || taken;
+            if (filled.Contains(tx, ty) && !taken) {
                 filled.At(tx, ty) = 1;
                 predicted.At(tx, ty) = reference.At(block.sourceX + i, block.sourceY + j);
             }
@@ -172,22 +162,13 @@ void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
 // Flagged samples always landed inside the plane, though not all of the block did.
 void PredictionEngine::BlendOverlapRuns(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
-    PaddedPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
-    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
     const uint8_t* source = reference.Row(block.sourceY) + block.sourceX;
-    FlagRows rows{};
-    for (size_t j = 0; j < kBlock; ++j) {
-        std::memcpy(&rows[j], flags + static_cast<ptrdiff_t>(j) * overlap.stride(), sizeof rows[j]);
-    }
-    const FlagRows blended = TakeShortOverlapRuns(rows);
+    const BlockFlags blended =
+        TakeShortOverlapRuns(overlap_.plane(block.plane).Block(block.sourceX, block.sourceY));
     for (int32_t j = 0; j < kBlock; ++j) {
-        uint8_t blend[kBlock] = {};
-        std::memcpy(blend, &blended[static_cast<size_t>(j)], sizeof blend);
-        std::memcpy(flags + static_cast<ptrdiff_t>(j) * overlap.stride(),
-                    &rows[static_cast<size_t>(j)], kBlock);
         for (int32_t i = 0; i < kBlock; ++i) {
-            if (blend[i] != 0) {
+            if (((blended >> (8 * j + i)) & 1) != 0) {
                 uint8_t& t = predicted.At(block.targetX + i, block.targetY + j);
                 t = static_cast<uint8_t>((source[j * reference.stride() + i] + t + 1) >> 1);
             }
@@ -253,7 +234,8 @@ void PredictionEngine::resolveOverlaps() {
     for (int32_t r = 0; r < mbh_; ++r) {
         for (int32_t c = 0; c < mbw_; ++c) {
             eachBlockOf(r, c, [this](const BlockPlacement& block) {
-                if (HoldsFlags(overlap_.plane(block.plane), block.sourceX, block.sourceY)) {
+                // Most blocks hold no overlap flag.
+                if (overlap_.plane(block.plane).Block(block.sourceX, block.sourceY) != 0) {
                     ResolveBlock(block);
                 }
             });
@@ -268,13 +250,8 @@ void PredictionEngine::ClearUndrawnFlags() {
     const int32_t top = std::min(segmentCount_, static_cast<int32_t>(drawStart_.size()));
     const auto drawn = [top](int32_t label) { return label >= 0 && label < top; };
     const auto clear = [this](int32_t plane, int32_t x, int32_t y) {
-        const int32_t shownWidth = plane == 0 ? width_ : width_ / 2;
-        const int32_t shownHeight = plane == 0 ? height_ : height_ / 2;
-        const int32_t columns = std::min(kBlock, shownWidth - x);
-        PaddedPlane& overlap = overlap_.plane(plane);
-        for (int32_t row = y; row < std::min(y + kBlock, shownHeight) && columns > 0; ++row) {
-            std::memset(overlap.Row(row) + x, 0, static_cast<size_t>(columns));
-        }
+        overlap_.plane(plane).ClearInBlock(x, y, (plane == 0 ? width_ : width_ / 2) - x,
+                                           (plane == 0 ? height_ : height_ / 2) - y);
     };
     for (int32_t r = 0; r < mbh_; ++r) {
         for (int32_t c = 0; c < mbw_; ++c) {
@@ -305,13 +282,13 @@ void PredictionEngine::RestoreClearedTargets(const BlockPlacement& block) {
     }
     PaddedPlane& predicted = predicted_.plane(block.plane);
     const PaddedPlane& filled = filled_.plane(block.plane);
-    const PaddedPlane& overlap = overlap_.plane(block.plane);
+    const BlockFlagPlane& overlap = overlap_.plane(block.plane);
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = block.targetX + i;
             const int32_t ty = block.targetY + j;
-            if (overlap.At(block.sourceX + i, block.sourceY + j) == 1 && tx >= 0 &&
-                tx < shownWidth && ty >= 0 && ty < shownHeight && filled.At(tx, ty) == 0) {
+            if (overlap.At(block.sourceX + i, block.sourceY + j) && tx >= 0 && tx < shownWidth &&
+                ty >= 0 && ty < shownHeight && filled.At(tx, ty) == 0) {
                 predicted.At(tx, ty) = kClearedSample[block.plane];
             }
         }
@@ -319,16 +296,20 @@ void PredictionEngine::RestoreClearedTargets(const BlockPlacement& block) {
 }
 
 void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
-    PaddedPlane& overlap = overlap_.plane(block.plane);
-    uint8_t* flags = overlap.Row(block.sourceY) + block.sourceX;
-    const ptrdiff_t flagStride = overlap.stride();
+    BlockFlags& flags = overlap_.plane(block.plane).Block(block.sourceX, block.sourceY);
     PaddedPlane& predicted = predicted_.plane(block.plane);
     if (!predicted.Contains(block.targetX - 1, block.targetY - 1) ||
         !predicted.Contains(block.targetX + kBlock, block.targetY + kBlock)) {
         ResolveBlockAtEdge(block);
         return;
     }
-    // The landing place and the samples around it lie inside the planes.
+    // The landing place and the samples around it lie inside the planes; the boundary
+    // test weighs the flags as bytes.
+    uint8_t marked[kBlock][kBlock] = {};
+    for (int32_t j = 0; j < kBlock; ++j) {
+        const uint64_t row = RowFlagBytes(flags, j);
+        std::memcpy(marked[j], &row, sizeof row);
+    }
     const PaddedPlane& filled = filled_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
     uint8_t* kept = predicted.Row(block.targetY) + block.targetX;
@@ -341,25 +322,22 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
                                filled.stride(),
                                offered,
                                offeredStride,
-                               flags,
-                               flagStride};
+                               &marked[0][0],
+                               kBlock};
     if (ReplacementGain(window) <= 0) {
         return;
     }
-    // The flag bytes being 0 or 1, a multiple makes the mask, and every flag is cleared.
-    for (size_t j = 0; j < kBlock; ++j) {
+    for (int32_t j = 0; j < kBlock; ++j) {
         const auto row = static_cast<ptrdiff_t>(j);
         uint64_t place = 0;
         uint64_t offer = 0;
         std::memcpy(&place, kept + row * keptStride, sizeof place);
         std::memcpy(&offer, offered + row * offeredStride, sizeof offer);
-        uint64_t flagged = 0;
-        std::memcpy(&flagged, flags + row * flagStride, sizeof flagged);
-        const uint64_t replaced = flagged * 0xFF;
+        const uint64_t replaced = RowFlagBytes(flags, j) * 0xFF;
         place = (offer & replaced) | (place & ~replaced);
         std::memcpy(kept + row * keptStride, &place, sizeof place);
-        std::memset(flags + row * flagStride, 0, kBlock);
     }
+    flags = 0;
 }
 
 // A copy of the landing area and its frame stands in for the planes: places beyond the
@@ -369,7 +347,7 @@ void PredictionEngine::ResolveBlock(const BlockPlacement& block) {
 void PredictionEngine::ResolveBlockAtEdge(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     const PaddedPlane& filled = filled_.plane(block.plane);
-    PaddedPlane& overlap = overlap_.plane(block.plane);
+    BlockFlagPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
     constexpr int32_t kFramed = kBlock + 2;
     uint8_t kept[kFramed][kFramed] = {};
@@ -387,7 +365,7 @@ void PredictionEngine::ResolveBlockAtEdge(const BlockPlacement& block) {
     }
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
-            marked[j][i] = overlap.At(block.sourceX + i, block.sourceY + j) == 1 &&
+            marked[j][i] = overlap.At(block.sourceX + i, block.sourceY + j) &&
                                    predicted.Contains(block.targetX + i, block.targetY + j)
                                ? 1
                                : 0;
@@ -404,7 +382,7 @@ void PredictionEngine::ResolveBlockAtEdge(const BlockPlacement& block) {
             if (marked[j][i] != 0) {
                 predicted.At(block.targetX + i, block.targetY + j) =
                     offered[j * reference.stride() + i];
-                overlap.At(block.sourceX + i, block.sourceY + j) = 0;
+                overlap.Set(block.sourceX + i, block.sourceY + j, false);
             }
         }
     }

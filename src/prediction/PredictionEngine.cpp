@@ -70,7 +70,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       predicted_(16 * mbw_, 16 * mbh_, kLumaMargin),
       reference_(16 * mbw_, 16 * mbh_, kLumaMargin),
       filled_(16 * mbw_, 16 * mbh_, kLumaMargin),
-      overlap_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      overlap_(16 * mbw_, 16 * mbh_),
       labelPlane_(16 * mbw_, 16 * mbh_, kLumaMargin),
       background_(16 * mbw_, 16 * mbh_, kLumaMargin),
       blockMotion_(2 * mbh_, 2 * mbw_),
@@ -257,7 +257,6 @@ void PredictionEngine::ClearDisplayedArea() {
         uint8_t chroma;
     } clears[] = {
         {filled_, 0, 0},
-        {overlap_, 0, 0},
         {predicted_, kClearedSample[0], kClearedSample[1]},
         {labelPlane_, 0, 0},
         {background_, 0, 128},

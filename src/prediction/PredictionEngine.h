@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "prediction/BlockFlagPlane.h"
 #include "prediction/CandidateList.h"
 #include "prediction/DecodedPicture.h"
 #include "prediction/FramedGrid.h"
@@ -121,7 +122,8 @@ public:
     const PaddedPicture& predicted() const { return predicted_; }
     PaddedPicture& reference() { return reference_; }
     PaddedPicture& filled() { return filled_; }
-    PaddedPicture& overlap() { return overlap_; }
+    // Each block's flags, at its own place, for the samples it found taken.
+    BlockFlagPicture& overlap() { return overlap_; }
     PaddedPicture& labelPlane() { return labelPlane_; }
     PaddedPicture& background() { return background_; }
     // One vector per 8x8 luma block, indexed (block row, block column).
@@ -249,7 +251,7 @@ private:
     PaddedPicture predicted_;
     PaddedPicture reference_;
     PaddedPicture filled_;
-    PaddedPicture overlap_;
+    BlockFlagPicture overlap_;
     PaddedPicture labelPlane_;
     PaddedPicture background_;
     FramedGrid<MotionVector> blockMotion_;

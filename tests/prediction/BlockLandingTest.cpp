@@ -9,17 +9,20 @@
 namespace {
 
 // The planes of one landing, each 8 rows of a stride wider than the block so that a
-// write beyond a row shows.
+// write beyond a row shows, and the block's flags.
 struct Landing {
     static constexpr ptrdiff_t kStride = 11;
     std::array<uint8_t, 8 * kStride> taken{};
     std::array<uint8_t, 8 * kStride> target{};
-    std::array<uint8_t, 8 * kStride> flags{};
+    BlockFlags flags = 0;
     std::array<uint8_t, 8 * kStride> source{};
 
     BlockLanding View() {
-        return {taken.data(), kStride, target.data(), kStride,
-                flags.data(), kStride, source.data(), kStride};
+        return {taken.data(), kStride, target.data(), kStride, &flags, source.data(), kStride};
+    }
+    uint8_t Flag(size_t i) const {
+        const size_t bit = 8 * (i / kStride) + i % kStride;
+        return static_cast<uint8_t>((flags >> bit) & 1);
     }
     bool operator==(const Landing&) const = default;
 };
@@ -33,9 +36,8 @@ TEST(BlockLanding, TheVectorPathPlacesAndBlendsAsThePlainOne) {
         FillFlags(before.taken, random, static_cast<uint32_t>(random() % 9));
         FillSamples(before.target, random);
         FillSamples(before.source, random);
-        for (uint8_t& f : before.flags) {
-            f = static_cast<uint8_t>(random() % 3);
-        }
+        // Whatever the word held before is overwritten.
+        before.flags = uint64_t{random()} << 32 | random();
         Landing plain = before;
         LandBlockPlain(plain.View());
         // Outside the block nothing changes; a free place takes the source sample, a taken
@@ -46,13 +48,11 @@ TEST(BlockLanding, TheVectorPathPlacesAndBlendsAsThePlainOne) {
             if (i % Landing::kStride >= 8) {
                 ASSERT_EQ(plain.taken[i], before.taken[i]);
                 ASSERT_EQ(plain.target[i], before.target[i]);
-                ASSERT_EQ(plain.flags[i], before.flags[i]);
             } else if (before.taken[i] == 0) {
                 ASSERT_EQ(plain.target[i], before.source[i]);
-                ASSERT_EQ(plain.flags[i], 0);
+                ASSERT_EQ(plain.Flag(i), 0);
             } else {
-                ASSERT_EQ(plain.target[i], plain.flags[i] == 1 ? before.target[i] : mean);
-                ASSERT_LE(plain.flags[i], 1);
+                ASSERT_EQ(plain.target[i], plain.Flag(i) == 1 ? before.target[i] : mean);
             }
             ASSERT_EQ(plain.taken[i], i % Landing::kStride < 8 ? 1 : before.taken[i]);
         }

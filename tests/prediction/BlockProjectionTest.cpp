@@ -168,6 +168,38 @@ TEST(BlockProjection, ALongRunKeepsCountingToTheEndOfItsRow) {
     EXPECT_EQ(f->overlap().y.At(5, 3), 0);
 }
 
+// The block lands across the right edge of the plane (columns 76..83, of which 80..83 are
+// dropped), on a 3 x 3 square taken at its corner and one sample taken alone.
+TEST(BlockProjection, AcrossTheEdgeOfThePlaneLongRunsStayAndLoneSamplesAreBlended) {
+    EngineFixture f(1, 1);
+    PaintReferenceBlock(*f, 0, 0, 50);
+    const auto take = [&f](int32_t x, int32_t y) {
+        f->filled().y.At(x, y) = 1;
+        f->predicted().y.At(x, y) = 100;
+    };
+    for (int32_t j = 0; j < 3; ++j) {
+        for (int32_t i = 0; i < 3; ++i) {
+            take(76 + i, j);
+        }
+    }
+    take(78, 6);
+    SetBlock(*f, 0, 0, {-152, 0}, 2);
+    f->setSegmentCount(3);
+    f->projectBlocks();
+    for (int32_t j = 0; j < 8; ++j) {
+        for (int32_t i = 0; i < 4; ++i) {
+            const bool square = i < 3 && j < 3;
+            const bool alone = i == 2 && j == 6;
+            ASSERT_EQ(f->predicted().y.At(76 + i, j), square ? 100 : (alone ? 75 : 50))
+                << i << "," << j;
+            ASSERT_EQ(f->overlap().y.At(i, j), square) << i << "," << j;
+        }
+        for (int32_t i = 4; i < 8; ++i) {
+            ASSERT_FALSE(f->overlap().y.At(i, j)) << "dropped samples are never flagged";
+        }
+    }
+}
+
 TEST(BlockProjection, ColumnRunsOfOneOrTwoAreBlendedAfterTheRows) {
     EngineFixture f(1, 1);
     PaintReferenceBlock(*f, 0, 0, 50);

@@ -98,7 +98,7 @@ void ReferencePredict(PredictionEngine& engine, const I420Picture& picture,
                                plane == 0 ? 16 * engine.mbh() : 8 * engine.mbh());
             engine.predicted().plane(plane).Fill(pw, ph, plane == 0 ? 0 : 128);
             engine.filled().plane(plane).Fill(pw, ph, 0);
-            engine.overlap().plane(plane).Fill(pw, ph, 0);
+            engine.overlap().plane(plane).Clear(pw, ph);
         }
         if (step == 1) {
             engine.segmentLabels().FillAll(-1);

@@ -24,21 +24,20 @@ Placement Shifted(int32_t plane, int32_t x, int32_t y, MotionVector v) {
 bool Place(PredictionEngine& engine, const Placement& b) {
     PaddedPlane& predicted = engine.predicted().plane(b.plane);
     PaddedPlane& filled = engine.filled().plane(b.plane);
-    PaddedPlane& overlap = engine.overlap().plane(b.plane);
+    BlockFlagPlane& overlap = engine.overlap().plane(b.plane);
     const PaddedPlane& reference = engine.reference().plane(b.plane);
     bool anyTaken = false;
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = b.targetX + i;
             const int32_t ty = b.targetY + j;
-            uint8_t& flag = overlap.At(b.sourceX + i, b.sourceY + j);
             if (!filled.Contains(tx, ty)) {
-                flag = 0;
+                overlap.Set(b.sourceX + i, b.sourceY + j, false);
             } else if (filled.At(tx, ty) == 1) {
-                flag = 1;
+                overlap.Set(b.sourceX + i, b.sourceY + j, true);
                 anyTaken = true;
             } else {
-                flag = 0;
+                overlap.Set(b.sourceX + i, b.sourceY + j, false);
                 filled.At(tx, ty) = 1;
                 predicted.At(tx, ty) = reference.At(b.sourceX + i, b.sourceY + j);
             }
@@ -51,7 +50,7 @@ bool Place(PredictionEngine& engine, const Placement& b) {
 // is blended with the kept ones, and the first longer run ends the line's blending.
 void BlendShortRuns(PredictionEngine& engine, const Placement& b) {
     PaddedPlane& predicted = engine.predicted().plane(b.plane);
-    PaddedPlane& overlap = engine.overlap().plane(b.plane);
+    BlockFlagPlane& overlap = engine.overlap().plane(b.plane);
     const PaddedPlane& reference = engine.reference().plane(b.plane);
     const auto walk = [&](int32_t x, int32_t y, int32_t dx, int32_t dy) {
         const auto blend = [&](int32_t first, int32_t n) {
@@ -60,13 +59,13 @@ void BlendShortRuns(PredictionEngine& engine, const Placement& b) {
                 const int32_t j = y + p * dy;
                 uint8_t& t = predicted.At(b.targetX + i, b.targetY + j);
                 t = static_cast<uint8_t>((reference.At(b.sourceX + i, b.sourceY + j) + t + 1) >> 1);
-                overlap.At(b.sourceX + i, b.sourceY + j) = 0;
+                overlap.Set(b.sourceX + i, b.sourceY + j, false);
             }
         };
         int32_t n = 0;
         int32_t first = -1;
         for (int32_t p = 0; p < kBlock; ++p) {
-            if (overlap.At(b.sourceX + x + p * dx, b.sourceY + y + p * dy) == 1) {
+            if (overlap.At(b.sourceX + x + p * dx, b.sourceY + y + p * dy)) {
                 if (n++ == 0) {
                     first = p;
                 }
@@ -99,7 +98,7 @@ void RestoreCleared(PredictionEngine& engine, const Placement& b) {
         for (int32_t i = 0; i < kBlock; ++i) {
             const int32_t tx = b.targetX + i;
             const int32_t ty = b.targetY + j;
-            if (engine.overlap().plane(b.plane).At(b.sourceX + i, b.sourceY + j) == 1 && tx >= 0 &&
+            if (engine.overlap().plane(b.plane).At(b.sourceX + i, b.sourceY + j) && tx >= 0 &&
                 tx < shownWidth && ty >= 0 && ty < shownHeight &&
                 engine.filled().plane(b.plane).At(tx, ty) == 0) {
                 predicted.At(tx, ty) = kClearedSample[b.plane];
@@ -113,11 +112,11 @@ void RestoreCleared(PredictionEngine& engine, const Placement& b) {
 void Resolve(PredictionEngine& engine, const Placement& b) {
     PaddedPlane& predicted = engine.predicted().plane(b.plane);
     const PaddedPlane& filled = engine.filled().plane(b.plane);
-    PaddedPlane& overlap = engine.overlap().plane(b.plane);
+    BlockFlagPlane& overlap = engine.overlap().plane(b.plane);
     const PaddedPlane& reference = engine.reference().plane(b.plane);
     const auto marked = [&](int32_t i, int32_t j) {
         return i >= 0 && i < kBlock && j >= 0 && j < kBlock &&
-               overlap.At(b.sourceX + i, b.sourceY + j) == 1 &&
+               overlap.At(b.sourceX + i, b.sourceY + j) &&
                predicted.Contains(b.targetX + i, b.targetY + j);
     };
     int64_t oldErr = 0;
@@ -150,7 +149,7 @@ void Resolve(PredictionEngine& engine, const Placement& b) {
             if (marked(i, j)) {
                 predicted.At(b.targetX + i, b.targetY + j) =
                     reference.At(b.sourceX + i, b.sourceY + j);
-                overlap.At(b.sourceX + i, b.sourceY + j) = 0;
+                overlap.Set(b.sourceX + i, b.sourceY + j, false);
             }
         }
     }
