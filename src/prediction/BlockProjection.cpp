@@ -40,7 +40,7 @@ void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& la
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t* const labels = labelRow(r);
         for (int32_t c = 0; c < columns; ++c) {
-            const int32_t label = labels[c * step];
+            const int32_t label = labels[static_cast<ptrdiff_t>(c) * step];
             if (drawn(label)) {
                 ++end[static_cast<size_t>(label)];
             }
@@ -56,7 +56,7 @@ void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& la
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t* const labels = labelRow(r);
         for (int32_t c = 0; c < columns; ++c) {
-            const int32_t label = labels[c * step];
+            const int32_t label = labels[static_cast<ptrdiff_t>(c) * step];
             if (drawn(label)) {
                 order[static_cast<size_t>(end[static_cast<size_t>(label)]++)] = PackedPlace(r, c);
             }
