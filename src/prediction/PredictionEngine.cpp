@@ -156,21 +156,26 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
         if (step == 1) {
             CopyIntoReference(picture);
         } else if (settings_.mvAlgorithm != MvExtrapolation) {
+            // Later steps never run in region mode, the one reader of the margins.
             for (int32_t plane = 0; plane < 3; ++plane) {
                 const PaddedPlane& source = predicted_.plane(plane);
                 PaddedPlane& target = reference_.plane(plane);
                 const int32_t rows = plane == 0 ? height_ : height_ / 2;
                 for (int32_t y = 0; y < rows; ++y) {
-                    std::memcpy(target.Row(y) - target.margin(), source.Row(y) - source.margin(),
-                                static_cast<size_t>(target.stride()));
+                    std::memcpy(target.Row(y), source.Row(y),
+                                static_cast<size_t>(target.areaWidth()));
                 }
             }
         }
-        reference_.y.ExtendEdges(16 * mbw_, 16 * mbh_);
-        reference_.u.ExtendEdges(8 * mbw_, 8 * mbh_);
-        reference_.v.ExtendEdges(8 * mbw_, 8 * mbh_);
         ClearDisplayedArea();
         if (settings_.mvAlgorithm == MvRegionFiles) {
+            // Region mode alone takes samples from beyond the reference's macroblock area.
+            // The other preparations take every block from its own place, and the patch
+            // search weighs only candidates whose template lies in the area: the lanes it
+            // loads beyond are never chosen, whatever they hold.
+            reference_.y.ExtendEdges(16 * mbw_, 16 * mbh_);
+            reference_.u.ExtendEdges(8 * mbw_, 8 * mbh_);
+            reference_.v.ExtendEdges(8 * mbw_, 8 * mbh_);
             // One step, whatever framesAhead is, and no stage time of its own.
             readRegionInfo();
             predictFromRegions();
