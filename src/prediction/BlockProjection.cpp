@@ -27,7 +27,9 @@ int32_t PackedPlace(int32_t r, int32_t c) {
 
 // Groups the places of a rows x columns grid whose label lies in [0, top) by label,
 // highest first, in raster order within a label. labelRow(r) gives row r's labels, step
-// entries apart. end doubles as the write cursor.
+// entries apart. end doubles as the write cursor. Labels come in runs along a row, and
+// both sweeps keep the count or cursor of the current run in a register: stepping it in
+// the table would make every block wait for the previous block's store.
 template <typename LabelRow>
 void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& labelRow,
                   int32_t step, std::vector<int32_t>& order, std::vector<int32_t>& start,
@@ -37,15 +39,26 @@ void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& la
         return static_cast<uint32_t>(label) < static_cast<uint32_t>(top);
     };
     std::fill_n(end.begin(), top, 0);
+    int32_t runLabel = -1;
+    int32_t runLength = 0;
+    const auto countRun = [&] {
+        if (drawn(runLabel)) {
+            end[static_cast<size_t>(runLabel)] += runLength;
+        }
+    };
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t* const labels = labelRow(r);
         for (int32_t c = 0; c < columns; ++c) {
             const int32_t label = labels[static_cast<ptrdiff_t>(c) * step];
-            if (drawn(label)) {
-                ++end[static_cast<size_t>(label)];
+            if (label != runLabel) {
+                countRun();
+                runLabel = label;
+                runLength = 0;
             }
+            ++runLength;
         }
     }
+    countRun();
     int32_t position = 0;
     for (int32_t label = top - 1; label >= 0; --label) {
         const auto index = static_cast<size_t>(label);
@@ -53,15 +66,28 @@ void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& la
         position += end[index];
         end[index] = start[index];
     }
+    runLabel = -1;
+    int32_t cursor = 0;
+    const auto endRun = [&] {
+        if (drawn(runLabel)) {
+            end[static_cast<size_t>(runLabel)] = cursor;
+        }
+    };
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t* const labels = labelRow(r);
         for (int32_t c = 0; c < columns; ++c) {
             const int32_t label = labels[static_cast<ptrdiff_t>(c) * step];
+            if (label != runLabel) {
+                endRun();
+                runLabel = label;
+                cursor = drawn(label) ? end[static_cast<size_t>(label)] : 0;
+            }
             if (drawn(label)) {
-                order[static_cast<size_t>(end[static_cast<size_t>(label)]++)] = PackedPlace(r, c);
+                order[static_cast<size_t>(cursor++)] = PackedPlace(r, c);
             }
         }
     }
+    endRun();
 }
 
 // Flags 8 j to 8 j + 7 of flags as bytes of 0 or 1.
