@@ -207,8 +207,10 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
     if (lowX > highX || lowY > highY) {
         return {column, row};
     }
-    // The template: an upside-down U around the hole, each side with its corners, the top
-    // row first, as it is the likeliest to rule a row of candidates out early.
+    // The template: an upside-down U around the hole, each side with its corners. The
+    // order changes no cost, only how soon a row of candidates is ruled out: the two sides
+    // first, from the bottom up, as samples far apart tell candidates apart sooner than
+    // the neighbouring samples of the top row.
     const uint8_t* topRow = predicted.Row(row - 1) + column - 1;
     const uint8_t* rightColumn = topRow + width + 1;
     const PatchSearch::Room room = patchSearch_.Start(width + 2 + 2 * (height + 1));
@@ -218,12 +220,12 @@ std::pair<int32_t, int32_t> PredictionEngine::BestPatchSource(int32_t plane, int
         room.offsets[sample] = offset;
         ++sample;
     };
-    for (int32_t k = 0; k <= width + 1; ++k) {
-        add(topRow[k], k);
-    }
-    for (int32_t k = 0; k <= height; ++k) {
+    for (int32_t k = height; k >= 0; --k) {
         add(topRow[k * predictedStride], k * referenceStride);
         add(rightColumn[k * predictedStride], k * referenceStride + width + 1);
+    }
+    for (int32_t k = 0; k <= width + 1; ++k) {
+        add(topRow[k], k);
     }
     // Lane i of a row of candidates starts at column firstX + i; lanes outside the valid
     // range read the plane's margin and are never chosen.
