@@ -238,31 +238,32 @@ void PredictionEngine::CopyBlock(const BlockPlacement& block) {
 
 void PredictionEngine::resolveOverlaps() {
     // The blocks of macroblock (r, c) in the order in which their resolutions see each
-    // other's samples.
+    // other's samples, each by plane, place and vector.
     const auto eachBlockOf = [this](int32_t r, int32_t c, const auto& visit) {
         for (int32_t b = 0; b < 4; ++b) {
             const int32_t br = 2 * r + b / 2;
             const int32_t bc = 2 * c + b % 2;
-            visit(ShiftedPlacement(0, kBlock * bc, kBlock * br, blockMotion_(br, bc)));
+            visit(0, kBlock * bc, kBlock * br, blockMotion_(br, bc));
         }
-        visit(ShiftedPlacement(1, kBlock * c, kBlock * r, chromaMotion_(r, c)));
-        visit(ShiftedPlacement(2, kBlock * c, kBlock * r, chromaMotion_(r, c)));
+        visit(1, kBlock * c, kBlock * r, chromaMotion_(r, c));
+        visit(2, kBlock * c, kBlock * r, chromaMotion_(r, c));
     };
     ClearUndrawnFlags();
     // A restoration reads nothing another one writes, so only the macroblocks reaching
     // beyond the displayed area are visited, in any order.
     for (int32_t r = 0; r < mbh_; ++r) {
         for (int32_t c = 16 * r + 16 > height_ ? 0 : width_ / 16; c < mbw_; ++c) {
-            eachBlockOf(r, c,
-                        [this](const BlockPlacement& block) { RestoreClearedTargets(block); });
+            eachBlockOf(r, c, [this](int32_t plane, int32_t x, int32_t y, const MotionVector& v) {
+                RestoreClearedTargets(ShiftedPlacement(plane, x, y, v));
+            });
         }
     }
     for (int32_t r = 0; r < mbh_; ++r) {
         for (int32_t c = 0; c < mbw_; ++c) {
-            eachBlockOf(r, c, [this](const BlockPlacement& block) {
-                // Most blocks hold no overlap flag.
-                if (overlap_.plane(block.plane).Block(block.sourceX, block.sourceY) != 0) {
-                    ResolveBlock(block);
+            eachBlockOf(r, c, [this](int32_t plane, int32_t x, int32_t y, const MotionVector& v) {
+                // Most blocks hold no overlap flag, and their vector is not needed.
+                if (overlap_.plane(plane).Block(x, y) != 0) {
+                    ResolveBlock(ShiftedPlacement(plane, x, y, v));
                 }
             });
         }
