@@ -90,6 +90,49 @@ void GroupByLabel(int32_t rows, int32_t columns, int32_t top, const LabelRow& la
     endRun();
 }
 
+// One plane's samples and flags as the landing of a whole block needs them, copied out of
+// the planes once per projection: the landing's byte stores could otherwise change the
+// planes' layout as far as the compiler knows, and it would look that up again for every
+// block.
+struct LandingFrame {
+    LandingFrame(PaddedPlane& filledPlane, PaddedPlane& predictedPlane,
+                 const PaddedPlane& referencePlane, BlockFlagPlane& overlapPlane)
+        : filled(filledPlane.Row(0)),
+          predicted(predictedPlane.Row(0)),
+          reference(referencePlane.Row(0)),
+          stride(filledPlane.stride()),
+          flags(&overlapPlane.Block(0, 0)),
+          flagColumns(overlapPlane.areaWidth() / kBlock),
+          lowest(-filledPlane.margin()),
+          farthestX(filledPlane.areaWidth() + filledPlane.margin() - kBlock),
+          farthestY(filledPlane.rows() - filledPlane.margin() - kBlock) {}
+
+    // Lands the block from source (x, y) at target (tx, ty) when it lies wholly inside
+    // the planes; false when it does not.
+    bool LandWhole(int32_t x, int32_t y, int32_t tx, int32_t ty) const {
+        if (tx < lowest || tx > farthestX || ty < lowest || ty > farthestY) {
+            return false;
+        }
+        const ptrdiff_t target = ty * stride + tx;
+        LandBlock({filled + target, stride, predicted + target, stride,
+                   flags + (y / kBlock) * flagColumns + x / kBlock, reference + y * stride + x,
+                   stride});
+        return true;
+    }
+
+    // Sample (0, 0) of each plane, which share one layout.
+    uint8_t* filled;
+    uint8_t* predicted;
+    const uint8_t* reference;
+    ptrdiff_t stride;
+    BlockFlags* flags;
+    int32_t flagColumns;
+    // The reach of a whole block's top-left corner.
+    int32_t lowest;
+    int32_t farthestX;
+    int32_t farthestY;
+};
+
 // Flags 8 j to 8 j + 7 of flags as bytes of 0 or 1.
 uint64_t RowFlagBytes(BlockFlags flags, int32_t j) {
     return ByteMask(static_cast<uint32_t>(flags >> (8 * j))) & kAllOnes;
@@ -140,8 +183,14 @@ void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
 }
 
 void PredictionEngine::projectBlocks() {
-    DrawInSegmentOrder([this](int32_t plane, int32_t x, int32_t y, MotionVector v) {
-        PlaceBlock(ShiftedPlacement(plane, x, y, v));
+    const LandingFrame frames[3] = {{filled_.y, predicted_.y, reference_.y, overlap_.y},
+                                    {filled_.u, predicted_.u, reference_.u, overlap_.u},
+                                    {filled_.v, predicted_.v, reference_.v, overlap_.v}};
+    DrawInSegmentOrder([this, &frames](int32_t plane, int32_t x, int32_t y, MotionVector v) {
+        const BlockPlacement block = ShiftedPlacement(plane, x, y, v);
+        if (!frames[plane].LandWhole(x, y, block.targetX, block.targetY)) {
+            PlaceBlockAtEdge(block);
+        }
     });
 }
 
@@ -152,19 +201,12 @@ void PredictionEngine::copyBlocks() {
     });
 }
 
-void PredictionEngine::PlaceBlock(const BlockPlacement& block) {
+// A block reaching beyond the margins, sample by sample.
+void PredictionEngine::PlaceBlockAtEdge(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& filled = filled_.plane(block.plane);
     BlockFlagPlane& overlap = overlap_.plane(block.plane);
     const PaddedPlane& reference = reference_.plane(block.plane);
-    if (filled.Contains(block.targetX, block.targetY) &&
-        filled.Contains(block.targetX + kBlock - 1, block.targetY + kBlock - 1)) {
-        LandBlock({filled.Row(block.targetY) + block.targetX, filled.stride(),
-                   predicted.Row(block.targetY) + block.targetX, predicted.stride(),
-                   &overlap.Block(block.sourceX, block.sourceY),
-                   reference.Row(block.sourceY) + block.sourceX, reference.stride()});
-        return;
-    }
     bool anyTaken = false;
     for (int32_t j = 0; j < kBlock; ++j) {
         for (int32_t i = 0; i < kBlock; ++i) {

@@ -181,7 +181,7 @@ private:
     template <typename Draw>
     void DrawInSegmentOrder(const Draw& draw);
     // Places the block and blends the short runs of samples whose landing place was taken.
-    void PlaceBlock(const BlockPlacement& block);
+    void PlaceBlockAtEdge(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
     void ClearUndrawnFlags();
