@@ -76,12 +76,16 @@ inline int32_t ReplacementGainSse2(const OverlapWindow& w) {
     }
     __m128i gain = zero;
     for (int32_t j = 0; j < kBlock; ++j) {
+        const __m128i here = flagged[j + 1];
+        // A row without flags adds nothing, and most rows of a flagged block have none.
+        if (_mm_movemask_epi8(here) == 0) {
+            continue;
+        }
         const uint8_t* kept = w.kept + j * w.keptStride;
         const uint8_t* filled = w.filled + j * w.filledStride;
         const __m128i k = widened(kept);
         const __m128i o = widened(w.offered + j * w.offeredStride);
         const __m128i sum = _mm_add_epi16(k, o);
-        const __m128i here = flagged[j + 1];
         __m128i factor = zero;
         const auto neighbour = [&](ptrdiff_t keptOffset, ptrdiff_t filledOffset,
                                    __m128i neighbourFlagged) {
