@@ -121,15 +121,17 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
     // The lanes beyond the area stay 0.
     uint8_t* gapLength = columnGapLength_.data();
     std::fill_n(gapLength, w + kColumnsAtOnce, 0);
+    // The columns a row's last group has beyond the area read the margin and write it
+    // back unchanged.
+    const int32_t whole = w - w % kColumnsAtOnce;
+    const Lanes tail = LanesBefore(w - whole);
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* f = filled.Row(r);
-        for (int32_t c = 0; c < w; c += kColumnsAtOnce) {
-            // Lanes beyond the area read the margin and write it back unchanged.
-            const Lanes inside = c + kColumnsAtOnce <= w ? ~Lanes{} : LanesBefore(w - c);
+        const auto sweep = [&](int32_t c, Lanes inside) {
             const Lanes unfilled = Mask(LoadLanes(f + c) == 0) & inside;
             const Lanes length = LoadLanes(gapLength + c);
             if (None(unfilled | length)) {
-                continue;
+                return;
             }
             const Lanes closeOne = ~unfilled & Mask(length == 1);
             const Lanes closeTwo = ~unfilled & Mask(length == 2);
@@ -138,6 +140,12 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
             }
             // One row more, staying at 3; adding the all-ones mask takes one away.
             StoreLanes(gapLength + c, unfilled & (length + 1 + Mask(length == 3)));
+        };
+        for (int32_t c = 0; c < whole; c += kColumnsAtOnce) {
+            sweep(c, ~Lanes{});
+        }
+        if (whole < w) {
+            sweep(whole, tail);
         }
     }
     for (int32_t c = 0; c < w; ++c) {
