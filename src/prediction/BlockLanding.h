@@ -94,43 +94,53 @@ inline void LandBlockSse2(const BlockLanding& b) {
         uint8_t* taken = b.taken + row * b.takenStride;
         flags[k] = load(taken, b.takenStride);
         offered[k] = load(b.source + row * b.sourceStride, b.sourceStride);
-        const __m128i kept = load(b.target + row * b.targetStride, b.targetStride);
-        const __m128i keep = mask(flags[k]);
-        placed[k] = _mm_or_si128(_mm_and_si128(keep, kept), _mm_andnot_si128(keep, offered[k]));
         store(taken, b.takenStride, _mm_set1_epi8(1));
         any = _mm_or_si128(any, flags[k]);
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) {
-        __m128i blended[kPairs];
+    // Most blocks land on free places only: they need not read what the places hold.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
         for (int32_t k = 0; k < kPairs; ++k) {
-            const __m128i f = flags[k];
-            const __m128i thirdOfRun =
-                _mm_and_si128(f, _mm_and_si128(_mm_slli_epi64(f, 8), _mm_slli_epi64(f, 16)));
-            __m128i kept = _mm_srli_epi64(thirdOfRun, 16);
-            kept = _mm_or_si128(kept, _mm_slli_epi64(kept, 8));
-            kept = _mm_or_si128(kept, _mm_slli_epi64(kept, 16));
-            kept = _mm_or_si128(kept, _mm_slli_epi64(kept, 32));
-            blended[k] = _mm_andnot_si128(kept, f);
-            flags[k] = _mm_and_si128(f, kept);
+            const ptrdiff_t row = 2 * static_cast<ptrdiff_t>(k);
+            store(b.target + row * b.targetStride, b.targetStride, offered[k]);
         }
-        // Both lanes of keptBefore hold the columns whose long run began above the pair.
-        __m128i keptBefore = zero;
-        for (int32_t k = 0; k < kPairs; ++k) {
-            const __m128i below = k + 1 < kPairs ? flags[k + 1] : zero;
-            const __m128i nextRows = _mm_castpd_si128(
-                _mm_shuffle_pd(_mm_castsi128_pd(flags[k]), _mm_castsi128_pd(below), 1));
-            const __m128i runStarts = _mm_and_si128(flags[k], _mm_and_si128(nextRows, below));
-            __m128i kept = _mm_or_si128(runStarts, _mm_slli_si128(runStarts, 8));
-            kept = _mm_or_si128(kept, keptBefore);
-            keptBefore = _mm_unpackhi_epi64(kept, kept);
-            blended[k] = _mm_or_si128(blended[k], _mm_andnot_si128(kept, flags[k]));
-            flags[k] = _mm_and_si128(flags[k], kept);
-        }
-        for (int32_t k = 0; k < kPairs; ++k) {
-            const __m128i blend = mask(blended[k]);
-            placed[k] = _mm_or_si128(_mm_and_si128(blend, _mm_avg_epu8(placed[k], offered[k])),
-                                     _mm_andnot_si128(blend, placed[k]));
-        }
+        *b.flags = 0;
+        return;
+    }
+    for (int32_t k = 0; k < kPairs; ++k) {
+        const ptrdiff_t row = 2 * static_cast<ptrdiff_t>(k);
+        const __m128i kept = load(b.target + row * b.targetStride, b.targetStride);
+        const __m128i keep = mask(flags[k]);
+        placed[k] = _mm_or_si128(_mm_and_si128(keep, kept), _mm_andnot_si128(keep, offered[k]));
+    }
+    __m128i blended[kPairs];
+    for (int32_t k = 0; k < kPairs; ++k) {
+        const __m128i f = flags[k];
+        const __m128i thirdOfRun =
+            _mm_and_si128(f, _mm_and_si128(_mm_slli_epi64(f, 8), _mm_slli_epi64(f, 16)));
+        __m128i kept = _mm_srli_epi64(thirdOfRun, 16);
+        kept = _mm_or_si128(kept, _mm_slli_epi64(kept, 8));
+        kept = _mm_or_si128(kept, _mm_slli_epi64(kept, 16));
+        kept = _mm_or_si128(kept, _mm_slli_epi64(kept, 32));
+        blended[k] = _mm_andnot_si128(kept, f);
+        flags[k] = _mm_and_si128(f, kept);
+    }
+    // Both lanes of keptBefore hold the columns whose long run began above the pair.
+    __m128i keptBefore = zero;
+    for (int32_t k = 0; k < kPairs; ++k) {
+        const __m128i below = k + 1 < kPairs ? flags[k + 1] : zero;
+        const __m128i nextRows = _mm_castpd_si128(
+            _mm_shuffle_pd(_mm_castsi128_pd(flags[k]), _mm_castsi128_pd(below), 1));
+        const __m128i runStarts = _mm_and_si128(flags[k], _mm_and_si128(nextRows, below));
+        __m128i kept = _mm_or_si128(runStarts, _mm_slli_si128(runStarts, 8));
+        kept = _mm_or_si128(kept, keptBefore);
+        keptBefore = _mm_unpackhi_epi64(kept, kept);
+        blended[k] = _mm_or_si128(blended[k], _mm_andnot_si128(kept, flags[k]));
+        flags[k] = _mm_and_si128(flags[k], kept);
+    }
+    for (int32_t k = 0; k < kPairs; ++k) {
+        const __m128i blend = mask(blended[k]);
+        placed[k] = _mm_or_si128(_mm_and_si128(blend, _mm_avg_epu8(placed[k], offered[k])),
+                                 _mm_andnot_si128(blend, placed[k]));
     }
     BlockFlags kept = 0;
     for (int32_t k = 0; k < kPairs; ++k) {
