@@ -101,8 +101,9 @@ void PredictionEngine::FillShortRowGaps(int32_t plane) {
             if (n <= 2) {
                 const int32_t left = c > 0 ? p[c - 1] : p[c + n];
                 const int32_t right = c + n < w ? p[c + n] : left;
-                std::memset(p + c, Mean(left, right), static_cast<size_t>(n));
-                std::memset(f + c, 1, static_cast<size_t>(n));
+                // The gap's first and last sample, which are one when n is 1.
+                p[c] = p[c + n - 1] = Mean(left, right);
+                f[c] = f[c + n - 1] = 1;
             }
         });
     }
