@@ -115,8 +115,8 @@ struct LandingFrame {
         }
         const ptrdiff_t target = ty * stride + tx;
         LandBlock({filled + target, stride, predicted + target, stride,
-                   flags + (y / kBlock) * flagColumns + x / kBlock, reference + y * stride + x,
-                   stride});
+                   flags + static_cast<ptrdiff_t>(y / kBlock) * flagColumns + x / kBlock,
+                   reference + y * stride + x, stride});
         return true;
     }
 
