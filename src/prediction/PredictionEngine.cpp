@@ -42,6 +42,13 @@ constexpr int32_t PatchTemplateCapacity(int32_t mbw, int32_t mbh) {
 static_assert(PatchTemplateCapacity(PredictionEngine::kMaxMacroblocks,
                                     PredictionEngine::kMaxMacroblocks) <= PatchSearch::kMaxSamples);
 
+// The label and background pictures belong to region mode alone; the other preparations
+// spare their memory, about 8 MB at 1080p.
+PaddedPicture RegionModePicture(const PredictionSettings& settings, int32_t mbw, int32_t mbh) {
+    return settings.mvAlgorithm == MvRegionFiles ? PaddedPicture(16 * mbw, 16 * mbh, kLumaMargin)
+                                                 : PaddedPicture();
+}
+
 // 5, 6 and values outside the table select no motion preparation.
 bool PreparesMotion(int32_t mvAlgorithm) {
     switch (mvAlgorithm) {
@@ -71,8 +78,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       reference_(16 * mbw_, 16 * mbh_, kLumaMargin),
       filled_(16 * mbw_, 16 * mbh_, kLumaMargin),
       overlap_(16 * mbw_, 16 * mbh_),
-      labelPlane_(16 * mbw_, 16 * mbh_, kLumaMargin),
-      background_(16 * mbw_, 16 * mbh_, kLumaMargin),
+      labelPlane_(RegionModePicture(settings, mbw_, mbh_)),
+      background_(RegionModePicture(settings, mbw_, mbh_)),
       blockMotion_(2 * mbh_, 2 * mbw_),
       chromaMotion_(mbh_, mbw_),
       segmentLabels_(2 * mbh_, 2 * mbw_, -1),
