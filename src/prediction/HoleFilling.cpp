@@ -76,6 +76,15 @@ void CloseShortColumnGaps(PaddedPlane& predicted, PaddedPlane& filled, int32_t r
     }
 }
 
+// Sets bits first to last of the bit row at groups.
+void MarkGroups(uint64_t* groups, uint32_t first, uint32_t last) {
+    for (uint32_t word = first / 64; word <= last / 64; ++word) {
+        const uint32_t low = std::max(first, 64 * word) % 64;
+        const uint32_t high = std::min(last, 64 * word + 63) % 64;
+        groups[word] |= (~uint64_t{0} >> (63 - (high - low))) << low;
+    }
+}
+
 uint8_t Mean(int32_t a, int32_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
 }
@@ -94,17 +103,23 @@ void PredictionEngine::FillShortRowGaps(int32_t plane) {
     PaddedPlane& predicted = predicted_.plane(plane);
     PaddedPlane& filled = filled_.plane(plane);
     const int32_t w = predicted.areaWidth();
-    for (int32_t r = 0; r < predicted.areaHeight(); ++r) {
+    const int32_t h = predicted.areaHeight();
+    std::fill_n(holeGroups_.begin(), static_cast<size_t>(h) * holeGroupWords_, 0);
+    for (int32_t r = 0; r < h; ++r) {
         uint8_t* p = predicted.Row(r);
         uint8_t* f = filled.Row(r);
-        ForEachZeroRun(f, w, [p, f, w](int32_t c, int32_t n) {
+        uint64_t* groups = &holeGroups_[static_cast<size_t>(r) * holeGroupWords_];
+        ForEachZeroRun(f, w, [p, f, w, groups](int32_t c, int32_t n) {
             if (n <= 2) {
                 const int32_t left = c > 0 ? p[c - 1] : p[c + n];
                 const int32_t right = c + n < w ? p[c + n] : left;
                 // The gap's first and last sample, which are one when n is 1.
                 p[c] = p[c + n - 1] = Mean(left, right);
                 f[c] = f[c + n - 1] = 1;
+                return;
             }
+            MarkGroups(groups, static_cast<uint32_t>(c) / kColumnsAtOnce,
+                       static_cast<uint32_t>(c + n - 1) / kColumnsAtOnce);
         });
     }
 }
@@ -142,11 +157,16 @@ void PredictionEngine::FillShortColumnGaps(int32_t plane) {
             // One row more, staying at 3; adding the all-ones mask takes one away.
             StoreLanes(gapLength + c, unfilled & (length + 1 + Mask(length == 3)));
         };
-        for (int32_t c = 0; c < whole; c += kColumnsAtOnce) {
-            sweep(c, ~Lanes{});
-        }
-        if (whole < w) {
-            sweep(whole, tail);
+        // A group holds a gap only where this row or the one above has a hole; the row
+        // pass left none elsewhere, and this pass only fills.
+        const uint64_t* here = &holeGroups_[static_cast<size_t>(r) * holeGroupWords_];
+        const uint64_t* above = r > 0 ? here - holeGroupWords_ : here;
+        for (size_t word = 0; word < holeGroupWords_; ++word) {
+            for (uint64_t due = here[word] | above[word]; due != 0; due &= due - 1) {
+                const auto c = static_cast<int32_t>(
+                    kColumnsAtOnce * (64 * word + static_cast<size_t>(std::countr_zero(due))));
+                sweep(c, c < whole ? ~Lanes{} : tail);
+            }
         }
     }
     for (int32_t c = 0; c < w; ++c) {

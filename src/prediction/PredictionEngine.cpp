@@ -102,6 +102,9 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
     segmentOrder_.resize(segments);
     // Room for the column gap pass's vectors beyond the last column.
     columnGapLength_.resize(16 * static_cast<size_t>(mbw_) + 16);
+    // A bit per 16 columns of a luma row, the widest.
+    holeGroupWords_ = (static_cast<size_t>(mbw_) + 63) / 64;
+    holeGroups_.resize(16 * static_cast<size_t>(mbh_) * holeGroupWords_);
     spreadStart_.reserve(static_cast<size_t>(kSpreadBound) + 1);
     segmentMagnitude_.resize(segments);
     drawOrder_.resize(blocks);

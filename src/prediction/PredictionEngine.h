@@ -272,6 +272,11 @@ private:
     std::vector<double> labelSumY_;
     std::vector<int32_t> segmentOrder_;
     std::vector<uint8_t> columnGapLength_;
+    // For each row of the plane whose holes are being filled, a bit per group of the column
+    // pass's columns that holds a hole after the row pass: the column pass visits only
+    // those groups and the ones below them, as the others hold no gap.
+    std::vector<uint64_t> holeGroups_;
+    size_t holeGroupWords_ = 0;
     PatchSearch patchSearch_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
     // order, are kept in segmentOrder_ and their spreads in drawOrder_; the growth borrows

@@ -137,17 +137,18 @@ TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
 }
 
 TEST(ReferenceEquivalence, EveryPreparationAndDistanceGivesThePlainDriversPictures) {
-    const PannedTexture texture(160 + 128, 128 + 128, 7);
+    const PannedTexture texture(1056 + 128, 128 + 128, 7);
     // Displayed sizes below the macroblock grid's leave state in the columns and rows
     // beyond the picture from picture to picture; a very low one lets the vertical pass
     // of the hole filling reach below the picture. An odd number of macroblock columns
-    // gives chroma planes whose width is no multiple of 16.
+    // gives chroma planes whose width is no multiple of 16, and 66 of them luma rows of
+    // more than 64 groups of 16 columns.
     const struct {
         Grid grid;
         int32_t width;
         int32_t height;
-    } sizes[] = {{{10, 8}, 160, 128}, {{10, 8}, 152, 120}, {{10, 8}, 160, 120},
-                 {{10, 1}, 160, 4},   {{9, 6}, 144, 96},   {{9, 6}, 138, 90}};
+    } sizes[] = {{{10, 8}, 160, 128}, {{10, 8}, 152, 120}, {{10, 8}, 160, 120}, {{10, 1}, 160, 4},
+                 {{9, 6}, 144, 96},   {{9, 6}, 138, 90},   {{66, 2}, 1056, 32}};
     for (const auto& size : sizes) {
         const Grid& grid = size.grid;
         for (const int32_t algorithm : {0, 1, 2, 3, 5, 6, 7}) {
