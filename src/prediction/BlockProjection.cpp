@@ -201,7 +201,6 @@ void PredictionEngine::copyBlocks() {
     });
 }
 
-// A block reaching beyond the margins, sample by sample.
 void PredictionEngine::PlaceBlockAtEdge(const BlockPlacement& block) {
     PaddedPlane& predicted = predicted_.plane(block.plane);
     PaddedPlane& filled = filled_.plane(block.plane);

@@ -180,7 +180,8 @@ private:
     void SortForDrawing();
     template <typename Draw>
     void DrawInSegmentOrder(const Draw& draw);
-    // Places the block and blends the short runs of samples whose landing place was taken.
+    // Places a block that reaches beyond the margins sample by sample, and blends the short
+    // runs of samples whose landing place was taken.
     void PlaceBlockAtEdge(const BlockPlacement& block);
     void BlendOverlapRuns(const BlockPlacement& block);
     void CopyBlock(const BlockPlacement& block);
