@@ -56,4 +56,5 @@ private:
     std::vector<uint8_t> values_;
     std::vector<ptrdiff_t> offsets_;
     std::vector<uint32_t> pairs_;
+    std::vector<uint16_t> valueLanes_;
 };

@@ -39,6 +39,28 @@ PatchSearch::Match PlainBest(const std::vector<uint8_t>& plane,
     return match;
 }
 
+// What every kernel this processor has finds, in the order of kernels.
+std::vector<PatchSearch::Match> EveryKernelsBest(const std::vector<uint8_t>& plane,
+                                                 const std::vector<TemplateSample>& samples,
+                                                 int32_t rows, int32_t lowLane, int32_t highLane) {
+    std::vector<PatchSearch::Match> found;
+    for (const PatchSearch::Kernel kernel :
+         {PatchSearch::Kernel::kPortable, PatchSearch::Kernel::kAvx2}) {
+        if (!PatchSearch::Supported(kernel)) {
+            continue;
+        }
+        // A small capacity makes the search grow its tables.
+        PatchSearch search(4, kernel);
+        const PatchSearch::Room room = search.Start(static_cast<int32_t>(samples.size()));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            room.values[i] = samples[i].value;
+            room.offsets[i] = samples[i].offset;
+        }
+        found.push_back(search.Best(plane.data(), kStride, rows, lowLane, highLane));
+    }
+    return found;
+}
+
 struct SearchCase {
     const char* name;
     int32_t samples;
@@ -59,7 +81,7 @@ TEST_P(PatchSearchKernels, FindTheFirstCheapestAllowedCandidate) {
     const SearchCase& c = GetParam();
     std::mt19937 random(static_cast<uint32_t>(c.samples * 131 + c.rows));
     for (int32_t round = 0; round < 20; ++round) {
-        std::vector<uint8_t> plane(kStride * (kRows + 40));
+        std::vector<uint8_t> plane(size_t{kStride} * (kRows + 40));
         for (uint8_t& sample : plane) {
             sample = static_cast<uint8_t>(static_cast<int32_t>(random() % 256) * c.levels / 256 *
                                           (255 / std::max(c.levels - 1, 1)));
@@ -75,25 +97,13 @@ TEST_P(PatchSearchKernels, FindTheFirstCheapestAllowedCandidate) {
         }
         const PatchSearch::Match expected =
             PlainBest(plane, samples, c.rows, c.lowLane, c.highLane);
-        for (const PatchSearch::Kernel kernel :
-             {PatchSearch::Kernel::kPortable, PatchSearch::Kernel::kAvx2}) {
-            if (!PatchSearch::Supported(kernel)) {
-                continue;
-            }
-            // A small capacity makes the search grow its tables.
-            PatchSearch search(4, kernel);
-            const PatchSearch::Room room = search.Start(static_cast<int32_t>(samples.size()));
-            for (size_t i = 0; i < samples.size(); ++i) {
-                room.values[i] = samples[i].value;
-                room.offsets[i] = samples[i].offset;
-            }
-            const PatchSearch::Match found =
-                search.Best(plane.data(), kStride, c.rows, c.lowLane, c.highLane);
-            SCOPED_TRACE(::testing::Message()
-                         << "round " << round << ", kernel " << static_cast<int>(kernel));
-            EXPECT_TRUE(found.found);
-            EXPECT_EQ(found.row, expected.row);
-            EXPECT_EQ(found.lane, expected.lane);
+        const std::vector<PatchSearch::Match> found =
+            EveryKernelsBest(plane, samples, c.rows, c.lowLane, c.highLane);
+        for (size_t kernel = 0; kernel < found.size(); ++kernel) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", kernel " << kernel);
+            EXPECT_TRUE(found[kernel].found);
+            EXPECT_EQ(found[kernel].row, expected.row);
+            EXPECT_EQ(found[kernel].lane, expected.lane);
         }
     }
 }
@@ -104,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"odd_length", 23, 16, 0, 15, 256, false},
                       SearchCase{"even_length", 40, 16, 0, 15, 256, false},
                       SearchCase{"long", 181, 16, 0, 15, 256, false},
+                      // The cheapest cost lies now below, now above 65 535.
+                      SearchCase{"near_sixteen_bits", 19, 16, 0, 15, 256, false},
                       SearchCase{"ties", 17, 16, 0, 15, 2, false},
                       SearchCase{"all_equal", 30, 16, 0, 15, 1, false},
                       SearchCase{"excluded_lanes", 33, 16, 3, 11, 4, false},
@@ -113,8 +125,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"exact_copy", 45, 16, 0, 15, 3, true}),
     [](const ::testing::TestParamInfo<SearchCase>& searchCase) { return searchCase.param.name; });
 
+// Two candidates, one above the other, that read disjoint rows: the lower one costs 65 534,
+// 65 535 or 65 536, the upper one 10 000 more. Around 65 535, where 16-bit sums run out,
+// the cheaper one must still win over the first.
+TEST(PatchSearch, CostsAroundSixteenBitsAreTold) {
+    constexpr int32_t kLane = 15;
+    // 255^2 + 22^2 + 5^2 = 65 534; the last two values add 0, 1 or 2.
+    const std::vector<std::vector<uint8_t>> templates = {
+        {255, 22, 5, 0, 0}, {255, 22, 5, 1, 0}, {255, 22, 5, 1, 1}};
+    for (const std::vector<uint8_t>& values : templates) {
+        std::vector<uint8_t> plane(size_t{kStride} * kRows, 0);
+        // The upper candidate's last sample, 100 away from the template's 0.
+        plane[size_t{8} * kStride + kLane] = 100;
+        std::vector<TemplateSample> samples;
+        for (size_t i = 0; i < values.size(); ++i) {
+            samples.push_back({values[i], static_cast<ptrdiff_t>(2 * i) * kStride});
+        }
+        const std::vector<PatchSearch::Match> found =
+            EveryKernelsBest(plane, samples, 2, kLane, kLane);
+        for (size_t kernel = 0; kernel < found.size(); ++kernel) {
+            SCOPED_TRACE(::testing::Message() << "last values " << int{values[3]} << ", "
+                                              << int{values[4]} << ", kernel " << kernel);
+            EXPECT_TRUE(found[kernel].found);
+            EXPECT_EQ(found[kernel].row, 1);
+            EXPECT_EQ(found[kernel].lane, kLane);
+        }
+    }
+}
+
 TEST(PatchSearch, NoAllowedLaneFindsNothing) {
-    std::vector<uint8_t> plane(kStride * kRows, 7);
+    std::vector<uint8_t> plane(size_t{kStride} * kRows, 7);
     PatchSearch search(8);
     const PatchSearch::Room room = search.Start(1);
     room.values[0] = 1;
