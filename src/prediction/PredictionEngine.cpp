@@ -49,6 +49,16 @@ PaddedPicture RegionModePicture(const PredictionSettings& settings, int32_t mbw,
                                                  : PaddedPicture();
 }
 
+// The candidate lists belong to the preparations that vote on medians; the others spare
+// their memory, about 5.5 MB at 1080p.
+FramedGrid<CandidateList> MedianCandidateGrid(const PredictionSettings& settings, int32_t rows,
+                                              int32_t columns) {
+    const int32_t a = settings.mvAlgorithm;
+    const bool votes =
+        a == MvSegmentMedian || a == MvNeighbourMedian || a == MvSegmentMedianUnordered;
+    return votes ? FramedGrid<CandidateList>(rows, columns) : FramedGrid<CandidateList>();
+}
+
 // 5, 6 and values outside the table select no motion preparation.
 bool PreparesMotion(int32_t mvAlgorithm) {
     switch (mvAlgorithm) {
@@ -83,8 +93,8 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       blockMotion_(2 * mbh_, 2 * mbw_),
       chromaMotion_(mbh_, mbw_),
       segmentLabels_(2 * mbh_, 2 * mbw_, -1),
-      blockCandidates_(2 * mbh_, 2 * mbw_),
-      macroblockCandidates_(mbh_, mbw_),
+      blockCandidates_(MedianCandidateGrid(settings, 2 * mbh_, 2 * mbw_)),
+      macroblockCandidates_(MedianCandidateGrid(settings, mbh_, mbw_)),
       blockScratch_(2 * mbh_, 2 * mbw_),
       chromaScratch_(mbh_, mbw_),
       // A hole's template spans at most the plane's width and twice its height.

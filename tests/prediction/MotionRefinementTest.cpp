@@ -30,7 +30,7 @@ TEST(CentroidSmooth, TheMemberNearestTheMeanReplacesAnOutlier) {
     f->centroidSmooth();
     EXPECT_EQ(f->blockMotion()(1, 1), (MotionVector{1, 0}));
 
-    EngineFixture g(2, 2);
+    EngineFixture g(2, 2, MvNeighbourMedian);
     SetBlocks(*g, {1, 0}, 1);
     g->blockMotion()(1, 1) = {9, 9};
     g->gatherNeighbourCandidates();
@@ -86,7 +86,7 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         {{{0, 0}, {0, -256}, {0, -128}}, {0, 0}},
     };
     for (const auto& c : cases) {
-        EngineFixture f(1, 1);
+        EngineFixture f(1, 1, MvNeighbourMedian);
         SetBlocks(*f, {7, 7}, 1);
         CandidateList& list = f->blockCandidates()(0, 0);
         list.Empty();
@@ -111,7 +111,7 @@ TEST(CandidateList, KeepsTheFirstSixteenArrivals) {
 }
 
 TEST(GatherNeighbours, EachPositionUsesItsOwnNeighbourOrder) {
-    EngineFixture f(2, 2);
+    EngineFixture f(2, 2, MvNeighbourMedian);
     NumberBlocks(*f, 1);
     f->gatherNeighbourCandidates();
     const auto& lists = f->blockCandidates();
@@ -134,7 +134,7 @@ TEST(GatherNeighbours, EachPositionUsesItsOwnNeighbourOrder) {
 }
 
 TEST(GatherSegment, OnlyNeighboursOfTheSameLabelVoteAndTheFrameCountsAsZero) {
-    EngineFixture f(2, 2);
+    EngineFixture f(2, 2, MvSegmentMedian);
     NumberBlocks(*f, 2);
     f->segmentLabels()(2, 1) = 3;
     f->segmentLabels()(1, 2) = 3;
@@ -150,7 +150,7 @@ TEST(GatherSegment, OnlyNeighboursOfTheSameLabelVoteAndTheFrameCountsAsZero) {
 }
 
 TEST(GatherSegment, MacroblocksCompareTheNearestBlockOfEachNeighbour) {
-    EngineFixture f(2, 2);
+    EngineFixture f(2, 2, MvSegmentMedian);
     SetBlocks(*f, {0, 0}, 2);
     for (int32_t r = 0; r < 2; ++r) {
         for (int32_t c = 0; c < 2; ++c) {
@@ -197,7 +197,7 @@ TEST(TraceForward, VectorsMoveToTheBlockTheirCentreLandsOn) {
 }
 
 TEST(GatherProjected, LandingCornersRegisterWithTruncatingRemainders) {
-    EngineFixture f(2, 2);
+    EngineFixture f(2, 2, MvSegmentMedian);
     SetBlocks(*f, {0, 0}, 2);
     f->blockMotion()(1, 1) = {6, -4};    // corner (5, 10)
     f->blockMotion()(3, 0) = {6, 0};     // corner (-3, 24): blocks (3, 0) and (3, 1)
@@ -217,7 +217,7 @@ TEST(GatherProjected, LandingCornersRegisterWithTruncatingRemainders) {
 }
 
 TEST(GatherProjected, ChromaVectorsAreEnlargedButLandFromTheirOldCorner) {
-    EngineFixture f(2, 2);
+    EngineFixture f(2, 2, MvSegmentMedian);
     SetBlocks(*f, {0, 0}, 2);
     f->chromaMotion()(0, 1) = {1, 0};   // corner 8 - 0 = 8: only macroblock (0, 1)
     f->chromaMotion()(1, 0) = {0, -3};  // enlarged to (0, -4)
