@@ -137,6 +137,7 @@ public:
     void setSegmentCount(int32_t count) { segmentCount_ = count; }
     int32_t validBlockCount() const { return validBlockCount_; }
     void setValidBlockCount(int32_t count) { validBlockCount_ = count; }
+    // The median preparations' lists (2, 3 and 7); the other preparations have none.
     FramedGrid<CandidateList>& blockCandidates() { return blockCandidates_; }
     FramedGrid<CandidateList>& macroblockCandidates() { return macroblockCandidates_; }
     MotionHistory& motionHistory() { return history_; }
