@@ -1,6 +1,7 @@
 // Cleaning up and carrying forward the motion field before it is projected: centroid
 // smoothing, forward tracing, and vector medians over gathered candidates.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -188,7 +189,7 @@ void PredictionEngine::traceMotionForward() {
     chromaMotion_.CopyInsideFrom(chromaScratch_);
 }
 
-void PredictionEngine::AddInsideNeighbours(CandidateList& list,
+void PredictionEngine::NeighbourCandidates(CandidateList& list,
                                            const FramedGrid<MotionVector>& field, int32_t r,
                                            int32_t c) {
     list.Empty();
@@ -210,16 +211,35 @@ void PredictionEngine::AddInsideNeighbours(CandidateList& list,
     }
 }
 
-void PredictionEngine::gatherNeighbourCandidates() {
-    for (int32_t r = 0; r < mbh_; ++r) {
-        for (int32_t c = 0; c < mbw_; ++c) {
-            for (const Offset& b : kMacroblockBlocks) {
-                AddInsideNeighbours(blockCandidates_(2 * r + b.dr, 2 * c + b.dc), blockMotion_,
-                                    2 * r + b.dr, 2 * c + b.dc);
+void PredictionEngine::selectNeighbourMedians() {
+    // Every median is taken over the vectors as they were, so the medians go to the
+    // scratch grids until all are chosen. A list is voted on two blocks after it is
+    // gathered: read back at once, its vectors would still sit in the store queue.
+    constexpr int32_t kLag = 2;
+    std::array<CandidateList, kLag + 1> lists;
+    const auto select = [&lists](FramedGrid<MotionVector>& field,
+                                 FramedGrid<MotionVector>& medians) {
+        const int32_t columns = field.columns();
+        for (int32_t r = 0; r < field.rows(); ++r) {
+            MotionVector* const medianRow = &medians(r, 0);
+            size_t gathered = 0;
+            size_t voted = lists.size() - kLag;
+            for (int32_t c = 0; c < columns + kLag; ++c) {
+                if (c < columns) {
+                    NeighbourCandidates(lists[gathered], field, r, c);
+                }
+                if (c >= kLag) {
+                    const CandidateList& list = lists[voted];
+                    medianRow[c - kLag] = list.vectors[static_cast<size_t>(MedianIndex(list))];
+                }
+                gathered = gathered + 1 == lists.size() ? 0 : gathered + 1;
+                voted = voted + 1 == lists.size() ? 0 : voted + 1;
             }
-            AddInsideNeighbours(macroblockCandidates_(r, c), chromaMotion_, r, c);
         }
-    }
+        field.CopyInsideFrom(medians);
+    };
+    select(blockMotion_, blockScratch_);
+    select(chromaMotion_, chromaScratch_);
 }
 
 void PredictionEngine::gatherSegmentCandidates() {

@@ -339,8 +339,7 @@ void PredictionEngine::PrepareMotion(int32_t step, std::span<const MacroblockMot
         case MvNeighbourMedian:
             if (first) {
                 buildMotionField(motion);
-                gatherNeighbourCandidates();
-                selectVectorMedians();
+                selectNeighbourMedians();
             } else {
                 gatherProjectedCandidates();
             }

@@ -91,7 +91,9 @@ public:
     void traceMotionForward();
     int32_t segmentMotion();
     void orderSegmentsByMotion();
-    void gatherNeighbourCandidates();
+    // Each vector becomes the median of the list its inside neighbours give
+    // (NeighbourCandidates); the medians are taken over the vectors as they were.
+    void selectNeighbourMedians();
     void gatherSegmentCandidates();
     void gatherProjectedCandidates();
     void selectVectorMedians();
@@ -137,6 +139,10 @@ public:
     void setSegmentCount(int32_t count) { segmentCount_ = count; }
     int32_t validBlockCount() const { return validBlockCount_; }
     void setValidBlockCount(int32_t count) { validBlockCount_ = count; }
+    // The list that vector (r, c) of field and its neighbours inside the field give, in
+    // the order in which they vote: the vector itself first.
+    static void NeighbourCandidates(CandidateList& list, const FramedGrid<MotionVector>& field,
+                                    int32_t r, int32_t c);
     // The median preparations' lists (2, 3 and 7); the other preparations have none.
     FramedGrid<CandidateList>& blockCandidates() { return blockCandidates_; }
     FramedGrid<CandidateList>& macroblockCandidates() { return macroblockCandidates_; }
@@ -236,8 +242,6 @@ private:
     double SquaredMeanDistance(int32_t a, int32_t b) const;
 
     // Refinement helpers.
-    void AddInsideNeighbours(CandidateList& list, const FramedGrid<MotionVector>& field, int32_t r,
-                             int32_t c);
     void RegisterLanding(FramedGrid<CandidateList>& lists, MotionVector vector, int32_t x,
                          int32_t y);
     static void SelectMedian(const CandidateList& list, MotionVector& vector);

@@ -33,8 +33,7 @@ TEST(CentroidSmooth, TheMemberNearestTheMeanReplacesAnOutlier) {
     EngineFixture g(2, 2, MvNeighbourMedian);
     SetBlocks(*g, {1, 0}, 1);
     g->blockMotion()(1, 1) = {9, 9};
-    g->gatherNeighbourCandidates();
-    g->selectVectorMedians();
+    g->selectNeighbourMedians();
     EXPECT_EQ(g->blockMotion()(1, 1), (MotionVector{1, 0}));
 }
 
@@ -113,23 +112,27 @@ TEST(CandidateList, KeepsTheFirstSixteenArrivals) {
 TEST(GatherNeighbours, EachPositionUsesItsOwnNeighbourOrder) {
     EngineFixture f(2, 2, MvNeighbourMedian);
     NumberBlocks(*f, 1);
-    f->gatherNeighbourCandidates();
-    const auto& lists = f->blockCandidates();
-    EXPECT_EQ(ListOf(lists(0, 0)), (std::vector{At(0, 0), At(0, 1), At(1, 0), At(1, 1)}));
-    EXPECT_EQ(ListOf(lists(1, 1)), (std::vector{At(1, 1), At(2, 1), At(2, 0), At(2, 2), At(1, 2),
-                                                At(1, 0), At(0, 2), At(0, 0), At(0, 1)}));
-    EXPECT_EQ(ListOf(lists(1, 3)),
+    const auto neighbours = [](const FramedGrid<MotionVector>& field, int32_t r, int32_t c) {
+        CandidateList list;
+        PredictionEngine::NeighbourCandidates(list, field, r, c);
+        return ListOf(list);
+    };
+    const FramedGrid<MotionVector>& blocks = f->blockMotion();
+    EXPECT_EQ(neighbours(blocks, 0, 0), (std::vector{At(0, 0), At(0, 1), At(1, 0), At(1, 1)}));
+    EXPECT_EQ(neighbours(blocks, 1, 1),
+              (std::vector{At(1, 1), At(2, 1), At(2, 0), At(2, 2), At(1, 2), At(1, 0), At(0, 2),
+                           At(0, 0), At(0, 1)}));
+    EXPECT_EQ(neighbours(blocks, 1, 3),
               (std::vector{At(1, 3), At(1, 2), At(0, 2), At(0, 3), At(2, 2), At(2, 3)}));
-    EXPECT_EQ(ListOf(lists(3, 2)),
+    EXPECT_EQ(neighbours(blocks, 3, 2),
               (std::vector{At(3, 2), At(3, 3), At(3, 1), At(2, 3), At(2, 1), At(2, 2)}));
-    EXPECT_EQ(ListOf(lists(0, 3)), (std::vector{At(0, 3), At(1, 3), At(0, 2), At(1, 2)}));
+    EXPECT_EQ(neighbours(blocks, 0, 3), (std::vector{At(0, 3), At(1, 3), At(0, 2), At(1, 2)}));
     // Macroblocks use the chroma field on the macroblock grid.
     f->chromaMotion()(0, 0) = {1, 1};
     f->chromaMotion()(0, 1) = {2, 2};
     f->chromaMotion()(1, 0) = {3, 3};
     f->chromaMotion()(1, 1) = {4, 4};
-    f->gatherNeighbourCandidates();
-    EXPECT_EQ(ListOf(f->macroblockCandidates()(1, 0)),
+    EXPECT_EQ(neighbours(f->chromaMotion(), 1, 0),
               (std::vector<MotionVector>{{3, 3}, {4, 4}, {1, 1}, {2, 2}}));
 }
 

@@ -54,8 +54,7 @@ void PrepareMotion(PredictionEngine& engine, int32_t step,
         case MvNeighbourMedian:
             if (first) {
                 engine.buildMotionField(motion);
-                engine.gatherNeighbourCandidates();
-                engine.selectVectorMedians();
+                engine.selectNeighbourMedians();
             } else {
                 engine.gatherProjectedCandidates();
             }

@@ -102,13 +102,17 @@ bool SameList(const CandidateList& a, const CandidateList& b) {
            std::equal(a.vectors.begin(), a.vectors.begin() + a.count, b.vectors.begin());
 }
 
-void ExpectSameGrids(PredictionEngine& engine, Copies& reference, const std::string& what) {
+void ExpectSameVectors(PredictionEngine& engine, Copies& reference, const std::string& what) {
     ExpectSameFramed(engine.blockMotion(), reference.blockMotion, std::equal_to<>(),
                      what + ": block vector");
     ExpectSameFramed(engine.chromaMotion(), reference.chromaMotion, std::equal_to<>(),
                      what + ": macroblock vector");
     ExpectSameFramed(engine.segmentLabels(), reference.segmentLabels, std::equal_to<>(),
                      what + ": label");
+}
+
+void ExpectSameGrids(PredictionEngine& engine, Copies& reference, const std::string& what) {
+    ExpectSameVectors(engine, reference, what);
     ExpectSameFramed(engine.blockCandidates(), reference.blockCandidates, SameList,
                      what + ": block list");
     ExpectSameFramed(engine.macroblockCandidates(), reference.macroblockCandidates, SameList,
@@ -140,12 +144,11 @@ TEST(RefinementEquivalence, NeighbourAndSegmentGatheringWithMedians) {
                 VectorSource source(seed, spread);
                 FillFields(*f, source);
                 Copies reference(*f);
-                f->gatherNeighbourCandidates();
+                // The engine votes on each list as it gathers it and keeps none.
+                f->selectNeighbourMedians();
                 ReferenceGatherNeighbourCandidates(reference.Grids());
-                ExpectSameGrids(*f, reference, what + " neighbours");
-                f->selectVectorMedians();
                 ReferenceSelectVectorMedians(reference.Grids());
-                ExpectSameGrids(*f, reference, what + " neighbour medians");
+                ExpectSameVectors(*f, reference, what + " neighbour medians");
 
                 FillFields(*f, source);
                 reference = Copies(*f);
