@@ -49,13 +49,14 @@ PaddedPicture RegionModePicture(const PredictionSettings& settings, int32_t mbw,
                                                  : PaddedPicture();
 }
 
-// The candidate lists belong to the preparations that vote on medians; the others spare
-// their memory, about 5.5 MB at 1080p.
+// The candidate lists belong to the preparations that vote on gathered lists: the segment
+// medians, and the neighbour medians from their second step on, as their first votes on
+// each list while it gathers it. The others spare their memory, about 5.5 MB at 1080p.
 FramedGrid<CandidateList> MedianCandidateGrid(const PredictionSettings& settings, int32_t rows,
                                               int32_t columns) {
     const int32_t a = settings.mvAlgorithm;
-    const bool votes =
-        a == MvSegmentMedian || a == MvNeighbourMedian || a == MvSegmentMedianUnordered;
+    const bool votes = a == MvSegmentMedian || a == MvSegmentMedianUnordered ||
+                       (a == MvNeighbourMedian && settings.framesAhead > 1);
     return votes ? FramedGrid<CandidateList>(rows, columns) : FramedGrid<CandidateList>();
 }
 

@@ -143,7 +143,8 @@ public:
     // the order in which they vote: the vector itself first.
     static void NeighbourCandidates(CandidateList& list, const FramedGrid<MotionVector>& field,
                                     int32_t r, int32_t c);
-    // The median preparations' lists (2, 3 and 7); the other preparations have none.
+    // The lists of the segment medians (2 and 7) and of the neighbour medians (3) predicting
+    // more than one step ahead; the other preparations have none.
     FramedGrid<CandidateList>& blockCandidates() { return blockCandidates_; }
     FramedGrid<CandidateList>& macroblockCandidates() { return macroblockCandidates_; }
     MotionHistory& motionHistory() { return history_; }

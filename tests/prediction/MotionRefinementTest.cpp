@@ -85,7 +85,7 @@ TEST(VectorMedian, TheFirstSmallestSumBelowTheBoundWinsOtherwiseMemberZero) {
         {{{0, 0}, {0, -256}, {0, -128}}, {0, 0}},
     };
     for (const auto& c : cases) {
-        EngineFixture f(1, 1, MvNeighbourMedian);
+        EngineFixture f(1, 1, MvSegmentMedian);
         SetBlocks(*f, {7, 7}, 1);
         CandidateList& list = f->blockCandidates()(0, 0);
         list.Empty();

@@ -140,7 +140,7 @@ TEST(RefinementEquivalence, NeighbourAndSegmentGatheringWithMedians) {
             for (int32_t round = 0; round < 4; ++round, ++seed) {
                 const std::string what = std::to_string(g.mbw) + "x" + std::to_string(g.mbh) +
                                          " seed " + std::to_string(seed);
-                EngineFixture f(g.mbw, g.mbh, MvNeighbourMedian);
+                EngineFixture f(g.mbw, g.mbh, MvSegmentMedian);
                 VectorSource source(seed, spread);
                 FillFields(*f, source);
                 Copies reference(*f);
@@ -170,7 +170,7 @@ TEST(RefinementEquivalence, ProjectedGatheringWithMedians) {
     for (const auto& g : kGrids) {
         for (const bool converging : {false, true}) {
             for (int32_t round = 0; round < 6; ++round, ++seed) {
-                EngineFixture f(g.mbw, g.mbh, MvNeighbourMedian);
+                EngineFixture f(g.mbw, g.mbh, MvSegmentMedian);
                 VectorSource source(seed,
                                     round % 2 == 0 ? Spread::Clustered : Spread::NearTheBound);
                 FillFields(*f, source);
@@ -209,7 +209,7 @@ TEST(RefinementEquivalence, MediansOfListsOfEveryLength) {
     uint32_t seed = 1000;
     for (const Spread spread : kSpreads) {
         for (int32_t round = 0; round < 50; ++round, ++seed) {
-            EngineFixture f(4, 4, MvNeighbourMedian);
+            EngineFixture f(4, 4, MvSegmentMedian);
             VectorSource source(seed, spread);
             FillFields(*f, source);
             for (FramedGrid<CandidateList>* lists :
