@@ -14,6 +14,14 @@ namespace {
 
 constexpr int32_t kBlock = 8;
 constexpr uint64_t kAllOnes = 0x0101010101010101ULL;
+// How many blocks of a label's run ahead of the one being drawn have their rows fetched
+// into the cache, from pictures of kFetchFromSamples luma samples on (padded). Between two
+// predictions the decoder's own pictures evict the planes of such pictures, and the 24
+// rows a luma block reads and writes are more streams than the processor's own
+// prefetching follows: the projection takes a fifth less time at 720p and 1080p. At CIF the
+// planes largely stay in the cache, and the prefetches would only cost.
+constexpr int32_t kFetchAhead = 16;
+constexpr int64_t kFetchFromSamples = int64_t{1} << 20;
 
 // A block's or macroblock's place in the draw tables: its row above its column. A grid has
 // at most 2 kMaxMacroblocks block rows and columns, so both fit in 16 bits.
@@ -120,6 +128,24 @@ struct LandingFrame {
         return true;
     }
 
+    // Asks for the rows that landing or copying the block from source (x, y) to target
+    // (tx, ty) touches, when the whole block lies inside the planes. GCC takes a
+    // function that only prefetches for one without effect and drops the calls to it
+    // before it would inline them, so this one is always inlined.
+    [[gnu::always_inline]] void Fetch(int32_t x, int32_t y, int32_t tx, int32_t ty) const {
+        if (tx < lowest || tx > farthestX || ty < lowest || ty > farthestY) {
+            return;
+        }
+        const uint8_t* source = reference + y * stride + x;
+        const ptrdiff_t target = ty * stride + tx;
+        for (int32_t j = 0; j < kBlock; ++j) {
+            const ptrdiff_t row = j * stride;
+            __builtin_prefetch(source + row);
+            __builtin_prefetch(filled + target + row, 1);
+            __builtin_prefetch(predicted + target + row, 1);
+        }
+    }
+
     // Sample (0, 0) of each plane, which share one layout.
     uint8_t* filled;
     uint8_t* predicted;
@@ -132,6 +158,13 @@ struct LandingFrame {
     int32_t farthestX;
     int32_t farthestY;
 };
+
+std::array<LandingFrame, 3> PlaneFrames(PaddedPicture& filled, PaddedPicture& predicted,
+                                        const PaddedPicture& reference, BlockFlagPicture& overlap) {
+    return {LandingFrame{filled.y, predicted.y, reference.y, overlap.y},
+            LandingFrame{filled.u, predicted.u, reference.u, overlap.u},
+            LandingFrame{filled.v, predicted.v, reference.v, overlap.v}};
+}
 
 // Flags 8 j to 8 j + 7 of flags as bytes of 0 or 1.
 uint64_t RowFlagBytes(BlockFlags flags, int32_t j) {
@@ -164,40 +197,73 @@ template <typename Draw>
 void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
     const int32_t top = std::min(segmentCount_, static_cast<int32_t>(drawStart_.size()));
     SortForDrawing();
+    // each(place, ahead) draws the block or macroblock at place; ahead is the place drawn
+    // kFetchAhead draws later in the same run, or null when there is none or the picture
+    // is too small to fetch ahead for.
+    const bool fetching = int64_t{predicted_.y.stride()} * predicted_.y.rows() >= kFetchFromSamples;
+    const auto run = [fetching](const std::vector<int32_t>& order, int32_t start, int32_t end,
+                                const auto& each) {
+        for (int32_t k = start; k < end; ++k) {
+            const int32_t later = k + kFetchAhead;
+            each(order[static_cast<size_t>(k)],
+                 fetching && later < end ? &order[static_cast<size_t>(later)] : nullptr);
+        }
+    };
+    const auto drawAt = [&draw](int32_t plane, const FramedGrid<MotionVector>& field, int32_t place,
+                                const int32_t* ahead) {
+        const auto at = [plane, &field](int32_t p) {
+            const int32_t r = p >> kColumnBits;
+            const int32_t c = p & kColumnMask;
+            return DrawnBlock{plane, kBlock * c, kBlock * r, field(r, c)};
+        };
+        const DrawnBlock later = ahead != nullptr ? at(*ahead) : DrawnBlock{};
+        draw(at(place), ahead != nullptr ? &later : nullptr);
+    };
     for (int32_t label = top - 1; label >= 0; --label) {
         const auto index = static_cast<size_t>(label);
-        for (int32_t k = drawStart_[index]; k < drawEnd_[index]; ++k) {
-            const int32_t place = drawOrder_[static_cast<size_t>(k)];
-            const int32_t r = place >> kColumnBits;
-            const int32_t c = place & kColumnMask;
-            draw(0, kBlock * c, kBlock * r, blockMotion_(r, c));
-        }
-        for (int32_t k = chromaDrawStart_[index]; k < chromaDrawEnd_[index]; ++k) {
-            const int32_t place = chromaDrawOrder_[static_cast<size_t>(k)];
-            const int32_t r = place >> kColumnBits;
-            const int32_t c = place & kColumnMask;
-            draw(1, kBlock * c, kBlock * r, chromaMotion_(r, c));
-            draw(2, kBlock * c, kBlock * r, chromaMotion_(r, c));
-        }
+        run(drawOrder_, drawStart_[index], drawEnd_[index],
+            [&](int32_t place, const int32_t* ahead) { drawAt(0, blockMotion_, place, ahead); });
+        run(chromaDrawOrder_, chromaDrawStart_[index], chromaDrawEnd_[index],
+            [&](int32_t place, const int32_t* ahead) {
+                drawAt(1, chromaMotion_, place, ahead);
+                drawAt(2, chromaMotion_, place, ahead);
+            });
     }
 }
 
 void PredictionEngine::projectBlocks() {
-    const LandingFrame frames[3] = {{filled_.y, predicted_.y, reference_.y, overlap_.y},
-                                    {filled_.u, predicted_.u, reference_.u, overlap_.u},
-                                    {filled_.v, predicted_.v, reference_.v, overlap_.v}};
-    DrawInSegmentOrder([this, &frames](int32_t plane, int32_t x, int32_t y, MotionVector v) {
-        const BlockPlacement block = ShiftedPlacement(plane, x, y, v);
-        if (!frames[plane].LandWhole(x, y, block.targetX, block.targetY)) {
+    const std::array<LandingFrame, 3> frames =
+        PlaneFrames(filled_, predicted_, reference_, overlap_);
+    DrawInSegmentOrder([this, &frames](const DrawnBlock& drawn, const DrawnBlock* ahead) {
+        if (ahead != nullptr) {
+            const BlockPlacement later =
+                ShiftedPlacement(ahead->plane, ahead->x, ahead->y, ahead->v);
+            frames[static_cast<size_t>(later.plane)].Fetch(later.sourceX, later.sourceY,
+                                                           later.targetX, later.targetY);
+        }
+        const BlockPlacement block = ShiftedPlacement(drawn.plane, drawn.x, drawn.y, drawn.v);
+        if (!frames[static_cast<size_t>(block.plane)].LandWhole(block.sourceX, block.sourceY,
+                                                                block.targetX, block.targetY)) {
             PlaceBlockAtEdge(block);
         }
     });
 }
 
 void PredictionEngine::copyBlocks() {
-    DrawInSegmentOrder([this](int32_t plane, int32_t x, int32_t y, MotionVector v) {
-        // Halved with truncation toward zero, unlike the projection's shift.
-        CopyBlock({plane, x, y, x - v.x / 2, y - v.y / 2});
+    const std::array<LandingFrame, 3> frames =
+        PlaneFrames(filled_, predicted_, reference_, overlap_);
+    // Halved with truncation toward zero, unlike the projection's shift.
+    const auto copied = [](const DrawnBlock& drawn) {
+        return BlockPlacement{drawn.plane, drawn.x, drawn.y, drawn.x - drawn.v.x / 2,
+                              drawn.y - drawn.v.y / 2};
+    };
+    DrawInSegmentOrder([this, &frames, &copied](const DrawnBlock& drawn, const DrawnBlock* ahead) {
+        if (ahead != nullptr) {
+            const BlockPlacement later = copied(*ahead);
+            frames[static_cast<size_t>(later.plane)].Fetch(later.sourceX, later.sourceY,
+                                                           later.targetX, later.targetY);
+        }
+        CopyBlock(copied(drawn));
     });
 }
 

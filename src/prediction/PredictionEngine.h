@@ -186,6 +186,16 @@ private:
 
     // Projection helpers.
     void SortForDrawing();
+    // A block or macroblock to draw: its plane, its top-left sample and its vector.
+    struct DrawnBlock {
+        int32_t plane = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        MotionVector v;
+    };
+    // Calls draw(block, ahead) for every block of a drawn label in drawing order, with
+    // the block of the same plane that is drawn some draws later, when there is one, so
+    // that its samples can be fetched into the cache in time.
     template <typename Draw>
     void DrawInSegmentOrder(const Draw& draw);
     // Places a block that reaches beyond the margins sample by sample, and blends the short

@@ -136,6 +136,33 @@ TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
     EXPECT_TRUE(anyLeftUngrown);
 }
 
+// Predicts the same pictures of texture with the engine and with the plain driver and
+// compares the predicted pictures. Picture 2 comes without motion records, after pictures
+// that left their overlap flags behind.
+void ExpectThePlainDriversPictures(const PannedTexture& texture, const Grid& grid, int32_t width,
+                                   int32_t height, int32_t algorithm, int32_t ahead, Field field,
+                                   int32_t pictures) {
+    EngineFixture fast(grid.mbw, grid.mbh, algorithm, ahead, width, height);
+    EngineFixture plain(grid.mbw, grid.mbh, algorithm, ahead, width, height);
+    for (int32_t t = 0; t < pictures; ++t) {
+        const auto seed = static_cast<uint32_t>(t + 40);
+        const std::string what = std::to_string(width) + "x" + std::to_string(height) +
+                                 " algorithm " + std::to_string(algorithm) + " ahead " +
+                                 std::to_string(ahead) + " " + Describe(grid, field, seed) +
+                                 " picture " + std::to_string(t);
+        const I420Picture picture = texture.Picture(width, height, t, 3, -2);
+        const auto motion =
+            t == 2 ? std::vector<MacroblockMotion>{} : MotionOf(grid.mbw, grid.mbh, field, seed);
+        fast->Predict(picture.View(), motion, nullptr);
+        ReferencePredict(*plain, picture, motion);
+        std::vector<uint8_t> expected(static_cast<size_t>(plain->I420Size()));
+        std::vector<uint8_t> actual(expected.size());
+        plain->CopyPredictedI420(expected);
+        fast->CopyPredictedI420(actual);
+        ASSERT_EQ(actual, expected) << what;
+    }
+}
+
 TEST(ReferenceEquivalence, EveryPreparationAndDistanceGivesThePlainDriversPictures) {
     const PannedTexture texture(1056 + 128, 128 + 128, 7);
     // Displayed sizes below the macroblock grid's leave state in the columns and rows
@@ -150,37 +177,26 @@ TEST(ReferenceEquivalence, EveryPreparationAndDistanceGivesThePlainDriversPictur
     } sizes[] = {{{10, 8}, 160, 128}, {{10, 8}, 152, 120}, {{10, 8}, 160, 120}, {{10, 1}, 160, 4},
                  {{9, 6}, 144, 96},   {{9, 6}, 138, 90},   {{66, 2}, 1056, 32}};
     for (const auto& size : sizes) {
-        const Grid& grid = size.grid;
         for (const int32_t algorithm : {0, 1, 2, 3, 5, 6, 7}) {
             for (const int32_t ahead : {1, 2, 3}) {
                 for (const Field field : {Field::Objects, Field::Noise}) {
-                    EngineFixture fast(grid.mbw, grid.mbh, algorithm, ahead, size.width,
-                                       size.height);
-                    EngineFixture plain(grid.mbw, grid.mbh, algorithm, ahead, size.width,
-                                        size.height);
-                    // Picture 2 comes without motion records, after pictures that left
-                    // their overlap flags behind.
-                    for (int32_t t = 0; t < 4; ++t) {
-                        const auto seed = static_cast<uint32_t>(t + 40);
-                        const std::string what =
-                            std::to_string(size.width) + "x" + std::to_string(size.height) +
-                            " algorithm " + std::to_string(algorithm) + " ahead " +
-                            std::to_string(ahead) + " " + Describe(grid, field, seed) +
-                            " picture " + std::to_string(t);
-                        const I420Picture picture =
-                            texture.Picture(size.width, size.height, t, 3, -2);
-                        const auto motion = t == 2 ? std::vector<MacroblockMotion>{}
-                                                   : MotionOf(grid.mbw, grid.mbh, field, seed);
-                        fast->Predict(picture.View(), motion, nullptr);
-                        ReferencePredict(*plain, picture, motion);
-                        std::vector<uint8_t> expected(static_cast<size_t>(plain->I420Size()));
-                        std::vector<uint8_t> actual(expected.size());
-                        plain->CopyPredictedI420(expected);
-                        fast->CopyPredictedI420(actual);
-                        ASSERT_EQ(actual, expected) << what;
-                    }
+                    ExpectThePlainDriversPictures(texture, size.grid, size.width, size.height,
+                                                  algorithm, ahead, field, 4);
                 }
             }
+        }
+    }
+}
+
+// From about 720p on the projection and the copy of blocks fetch the rows of blocks ahead
+// into the cache while they draw.
+TEST(ReferenceEquivalence, PicturesLargeEnoughToFetchAheadForGiveThePlainDriversPictures) {
+    const Grid grid{64, 52};
+    const PannedTexture texture(16 * grid.mbw + 128, 16 * grid.mbh + 128, 11);
+    for (const int32_t algorithm : {0, 1, 3}) {
+        for (const int32_t ahead : {1, 2}) {
+            ExpectThePlainDriversPictures(texture, grid, 16 * grid.mbw, 16 * grid.mbh - 8,
+                                          algorithm, ahead, Field::Objects, 3);
         }
     }
 }
