@@ -15,13 +15,11 @@ namespace {
 constexpr int32_t kBlock = 8;
 constexpr uint64_t kAllOnes = 0x0101010101010101ULL;
 // How many blocks of a label's run ahead of the one being drawn have their rows fetched
-// into the cache, from pictures of kFetchFromSamples luma samples on (padded). Between two
-// predictions the decoder's own pictures evict the planes of such pictures, and the 24
-// rows a luma block reads and writes are more streams than the processor's own
-// prefetching follows: the projection takes a fifth less time at 720p and 1080p. At CIF the
-// planes largely stay in the cache, and the prefetches would only cost.
+// into the cache, for planes that outgrow it (PaddedPlane::OutgrowsCache): the 24 rows a
+// luma block reads and writes are more streams than the processor's own prefetching
+// follows, and the projection takes a fifth less time at 720p and 1080p. Planes that stay
+// in the cache, as at CIF, would only pay for the prefetches.
 constexpr int32_t kFetchAhead = 16;
-constexpr int64_t kFetchFromSamples = int64_t{1} << 20;
 
 // A block's or macroblock's place in the draw tables: its row above its column. A grid has
 // at most 2 kMaxMacroblocks block rows and columns, so both fit in 16 bits.
@@ -200,7 +198,7 @@ void PredictionEngine::DrawInSegmentOrder(const Draw& draw) {
     // each(place, ahead) draws the block or macroblock at place; ahead is the place drawn
     // kFetchAhead draws later in the same run, or null when there is none or the picture
     // is too small to fetch ahead for.
-    const bool fetching = int64_t{predicted_.y.stride()} * predicted_.y.rows() >= kFetchFromSamples;
+    const bool fetching = predicted_.y.OutgrowsCache();
     const auto run = [fetching](const std::vector<int32_t>& order, int32_t start, int32_t end,
                                 const auto& each) {
         for (int32_t k = start; k < end; ++k) {

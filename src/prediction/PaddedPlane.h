@@ -31,7 +31,16 @@ public:
 
     // Sets the width x height samples from the area's top-left corner.
     void Fill(int32_t width, int32_t height, uint8_t value);
+    // Fill with stores that pass the cache by, where the processor has them: a plane too
+    // large to stay in the cache would otherwise have every line read from memory only to
+    // be overwritten.
+    void FillPastCache(int32_t width, int32_t height, uint8_t value);
     void FillAll(uint8_t value);
+
+    // Whether the plane, margins included, is too large to stay in the cache from one
+    // picture to the next while the decoder works between them: at 720p and 1080p it does
+    // not, at CIF it largely does.
+    bool OutgrowsCache() const { return int64_t{stride_} * rows_ >= kCachedSamples; }
 
     // Repeats the outermost samples of the width x height area from the top-left corner
     // into the whole margin: left and right of every row first, then the top and bottom
@@ -39,6 +48,8 @@ public:
     void ExtendEdges(int32_t width, int32_t height);
 
 private:
+    static constexpr int64_t kCachedSamples = int64_t{1} << 20;
+
     size_t Index(int32_t x, int32_t y) const {
         return static_cast<size_t>((static_cast<ptrdiff_t>(y) + margin_) * stride_ + x + margin_);
     }

@@ -294,10 +294,13 @@ void PredictionEngine::ClearDisplayedArea() {
     // (ClearUndrawnFlags), and the label and background planes belong to region mode
     // alone. Each clear costs as much as a tenth of a step at HD.
     const size_t count = settings_.mvAlgorithm == MvRegionFiles ? std::size(clears) : 1;
+    // Stores that pass the cache by spare a large plane the reading of every line before
+    // it is overwritten; the projection fetches the lines it lands on ahead of itself.
+    const auto fill = filled_.y.OutgrowsCache() ? &PaddedPlane::FillPastCache : &PaddedPlane::Fill;
     for (const auto& clear : std::span(clears).first(count)) {
-        clear.picture.y.Fill(width_, height_, clear.luma);
-        clear.picture.u.Fill(width_ / 2, height_ / 2, clear.chroma);
-        clear.picture.v.Fill(width_ / 2, height_ / 2, clear.chroma);
+        (clear.picture.y.*fill)(width_, height_, clear.luma);
+        (clear.picture.u.*fill)(width_ / 2, height_ / 2, clear.chroma);
+        (clear.picture.v.*fill)(width_ / 2, height_ / 2, clear.chroma);
     }
 }
 
