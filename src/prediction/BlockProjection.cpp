@@ -157,6 +157,7 @@ struct LandingFrame {
     int32_t farthestY;
 };
 
+// The frames of the Y, U and V planes, by plane number.
 std::array<LandingFrame, 3> PlaneFrames(PaddedPicture& filled, PaddedPicture& predicted,
                                         const PaddedPicture& reference, BlockFlagPicture& overlap) {
     return {LandingFrame{filled.y, predicted.y, reference.y, overlap.y},
