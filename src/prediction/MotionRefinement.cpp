@@ -229,8 +229,7 @@ void PredictionEngine::selectNeighbourMedians() {
                     NeighbourCandidates(lists[gathered], field, r, c);
                 }
                 if (c >= kLag) {
-                    const CandidateList& list = lists[voted];
-                    medianRow[c - kLag] = list.vectors[static_cast<size_t>(MedianIndex(list))];
+                    SelectMedian(lists[voted], medianRow[c - kLag]);
                 }
                 gathered = gathered + 1 == lists.size() ? 0 : gathered + 1;
                 voted = voted + 1 == lists.size() ? 0 : voted + 1;
