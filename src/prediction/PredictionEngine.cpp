@@ -168,7 +168,7 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
                                      PredictionTimes* times) {
     currentTimes_ = times;
     if (!PreparesMotion(settings_.mvAlgorithm) && HoleFillingCopiesInPlace()) {
-        OutputReferenceUnchanged(picture);
+        OutputDecodedUnchanged(picture);
         return;
     }
     const bool enoughMotion =
@@ -245,15 +245,13 @@ void PredictionEngine::runPrediction(const DecodedPicture& picture,
 // Without motion every label stays -1, so no block is drawn and no sample overlaps, and
 // every hole is a whole row: hole filling copies the rows of the reference in place (see
 // HoleFillingCopiesInPlace), and every step outputs its reference, the decoded picture.
-void PredictionEngine::OutputReferenceUnchanged(const DecodedPicture& picture) {
+// Nothing reads the reference afterwards, so the picture goes straight to the output.
+void PredictionEngine::OutputDecodedUnchanged(const DecodedPicture& picture) {
     segmentLabels_.FillAll(-1);
     validBlockCount_ = 0;
-    CopyIntoReference(picture);
-    for (int32_t plane = 0; plane < 3; ++plane) {
-        PaddedPlane& target = predicted_.plane(plane);
-        CopyDisplayed(reference_.plane(plane), plane == 0 ? width_ : width_ / 2,
-                      plane == 0 ? height_ : height_ / 2, target.Row(0), target.stride());
-    }
+    CopyRows(picture.y, predicted_.y, height_);
+    CopyRows(picture.u, predicted_.u, height_ / 2);
+    CopyRows(picture.v, predicted_.v, height_ / 2);
     if (currentTimes_ != nullptr) {
         currentTimes_->mvPredictionMs = 0.0;
         currentTimes_->temporalMs = 0.0;

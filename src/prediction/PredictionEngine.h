@@ -180,7 +180,7 @@ private:
 
     void PrepareMotion(int32_t step, std::span<const MacroblockMotion> motion);
     bool HoleFillingCopiesInPlace() const;
-    void OutputReferenceUnchanged(const DecodedPicture& picture);
+    void OutputDecodedUnchanged(const DecodedPicture& picture);
     void CopyIntoReference(const DecodedPicture& picture);
     void ClearDisplayedArea();
 
