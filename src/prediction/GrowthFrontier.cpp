@@ -9,7 +9,7 @@ constexpr size_t kClassWords = (GrowthFrontier::kClasses + 63) / 64;
 
 }  // namespace
 
-GrowthFrontier::GrowthFrontier(int32_t blocks)
+GrowthFrontier::GrowthFrontier(int32_t blocks, int32_t segments)
     : classUsed_(kClassWords, 0),
       dueBits_((static_cast<size_t>(blocks) + 63) / 64, 0),
       dueWords_((dueBits_.size() + 63) / 64, 0),
@@ -18,6 +18,9 @@ GrowthFrontier::GrowthFrontier(int32_t blocks)
     // in part.
     classHead_.reserve(kClasses);
     dueNext_.reserve(static_cast<size_t>(blocks));
+    farHeads_.reserve(static_cast<size_t>(segments));
+    farListed_.reserve(static_cast<size_t>(segments));
+    farSegments_.reserve(static_cast<size_t>(segments));
     changed_.reserve(static_cast<size_t>(blocks) + 3);
     anchors_.reserve(static_cast<size_t>(blocks) + 3);
 }
@@ -28,6 +31,9 @@ void GrowthFrontier::Reset(const LentTables& tables) {
     std::fill(tables_.classOf.begin(), tables_.classOf.end(), kNone);
     tables_.nodes->clear();
     freeNodes_ = kNone;
+    farHeads_.assign(tables_.heads.size(), kNone);
+    farListed_.assign(tables_.heads.size(), 0);
+    farSegments_.clear();
     classHead_.assign(kClasses, kNone);
     std::fill(classUsed_.begin(), classUsed_.end(), 0);
     std::fill(dueBits_.begin(), dueBits_.end(), 0);
@@ -94,6 +100,11 @@ void GrowthFrontier::MakeDueUpTo(int64_t threshold) {
             }
         }
     }
+}
+
+bool GrowthFrontier::AnyFar() {
+    ForEachSegmentWithFar([](int32_t) {});
+    return !farSegments_.empty();
 }
 
 int32_t GrowthFrontier::LowestClass() const {

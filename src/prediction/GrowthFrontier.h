@@ -11,7 +11,10 @@
 // the blocks whose join could come out differently from their last try, in the raster
 // order a full pass would visit them:
 //  - per segment the blocks next to it (its frontier), since a change of its mean can
-//    change their nearest segment;
+//    change their nearest segment. The frontier is kept in two parts: the near one is
+//    looked at whenever the segment changes, the far one only when the owner regroups
+//    it, having found its blocks too far from the segment for any change to matter
+//    (the owner's reasoning, not this class's);
 //  - per block that failed to join, the class of its last distance (its ceiling), since
 //    with nothing around it changed it joins exactly once the threshold reaches it;
 //  - the blocks due in the current pass (taken in raster order, more may be added ahead
@@ -38,17 +41,31 @@ public:
         std::vector<std::pair<int32_t, int32_t>>* nodes = nullptr;
     };
 
-    explicit GrowthFrontier(int32_t blocks);
+    // segments bounds the segment numbers; the tables of the far parts are reserved for
+    // that many and filled by each segmentation alone.
+    GrowthFrontier(int32_t blocks, int32_t segments);
 
     // Empties every list for a new segmentation over the lent tables.
     void Reset(const LentTables& tables);
 
-    void StartSegment(int32_t segment) { tables_.heads[static_cast<size_t>(segment)] = -1; }
-    void AddToFrontier(int32_t segment, int32_t block);
-    // Calls visit(block) for every block of the segment's frontier that keep(block) still
-    // accepts, and drops the others for good.
+    void StartSegment(int32_t segment) {
+        tables_.heads[static_cast<size_t>(segment)] = kNone;
+        farHeads_[static_cast<size_t>(segment)] = kNone;
+    }
+    void AddToFrontier(int32_t segment, int32_t block, bool far);
+    // Calls visit(block) for every block of the near part of the segment's frontier that
+    // keep(block) still accepts, and drops the others for good.
     template <typename Keep, typename Visit>
     void VisitFrontier(int32_t segment, const Keep& keep, const Visit& visit);
+    // Sorts every block of the segment's frontier that keep(block) still accepts anew
+    // into the near part, where near(block) says so, or the far one, and drops the others.
+    template <typename Keep, typename Near>
+    void Regroup(int32_t segment, const Keep& keep, const Near& near);
+    // Calls action(segment) for every segment whose far part holds blocks.
+    template <typename Action>
+    void ForEachSegmentWithFar(const Action& action);
+    // Whether any segment's far part holds a block.
+    bool AnyFar();
 
     void SetDistanceClass(int32_t block, int32_t distanceClass);
     void ClearDistanceClass(int32_t block);
@@ -83,6 +100,12 @@ private:
     static constexpr int32_t kNone = -1;
 
     void Unlink(int32_t block);
+    void ListFar(int32_t segment) {
+        if (farListed_[static_cast<size_t>(segment)] == 0) {
+            farListed_[static_cast<size_t>(segment)] = 1;
+            farSegments_.push_back(segment);
+        }
+    }
     static void SetBit(std::vector<uint64_t>& bits, size_t index) {
         bits[index / 64] |= uint64_t{1} << (index % 64);
     }
@@ -91,6 +114,12 @@ private:
 
     // Dropped frontier nodes are reused first.
     int32_t freeNodes_ = -1;
+
+    // The head of each segment's far part, and the segments whose far part may hold
+    // blocks, each listed once (farListed_).
+    std::vector<int32_t> farHeads_;
+    std::vector<uint8_t> farListed_;
+    std::vector<int32_t> farSegments_;
 
     std::vector<int32_t> classHead_;
     std::vector<uint64_t> classUsed_;
@@ -125,9 +154,62 @@ void GrowthFrontier::VisitFrontier(int32_t segment, const Keep& keep, const Visi
     }
 }
 
+template <typename Keep, typename Near>
+void GrowthFrontier::Regroup(int32_t segment, const Keep& keep, const Near& near) {
+    std::vector<std::pair<int32_t, int32_t>>& nodes = *tables_.nodes;
+    int32_t& nearHead = tables_.heads[static_cast<size_t>(segment)];
+    int32_t& farHead = farHeads_[static_cast<size_t>(segment)];
+    // The order within a part does not matter: every look at a frontier only marks blocks.
+    int32_t pending[2] = {nearHead, farHead};
+    nearHead = kNone;
+    farHead = kNone;
+    for (int32_t node : pending) {
+        while (node != kNone) {
+            auto& [block, next] = nodes[static_cast<size_t>(node)];
+            const int32_t following = next;
+            if (!keep(block)) {
+                next = freeNodes_;
+                freeNodes_ = node;
+            } else if (near(block)) {
+                next = nearHead;
+                nearHead = node;
+            } else {
+                next = farHead;
+                farHead = node;
+            }
+            node = following;
+        }
+    }
+    if (farHead != kNone) {
+        ListFar(segment);
+    }
+}
+
+template <typename Action>
+void GrowthFrontier::ForEachSegmentWithFar(const Action& action) {
+    // A segment whose far part ran empty leaves the list.
+    size_t kept = 0;
+    for (size_t i = 0; i < farSegments_.size(); ++i) {
+        const int32_t segment = farSegments_[i];
+        if (farHeads_[static_cast<size_t>(segment)] != kNone) {
+            action(segment);
+        }
+        if (farHeads_[static_cast<size_t>(segment)] != kNone) {
+            farSegments_[kept++] = segment;
+        } else {
+            farListed_[static_cast<size_t>(segment)] = 0;
+        }
+    }
+    farSegments_.resize(kept);
+}
+
 // The calls the growth makes per block are defined here, so that they inline.
-inline void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block) {
-    int32_t& first = tables_.heads[static_cast<size_t>(segment)];
+inline void GrowthFrontier::AddToFrontier(int32_t segment, int32_t block, bool far) {
+    int32_t& first =
+        far ? farHeads_[static_cast<size_t>(segment)] : tables_.heads[static_cast<size_t>(segment)];
+    if (far) {
+        ListFar(segment);
+    }
     std::vector<std::pair<int32_t, int32_t>>& nodes = *tables_.nodes;
     int32_t node = freeNodes_;
     if (node != kNone) {

@@ -16,6 +16,10 @@ constexpr double kMergeBound = 9999.9;
 constexpr double kMergeThresholdCap = 2.0;
 // How far a segment's mean may move within a pass before its frontier is looked at again.
 constexpr double kAnchorSlack = 0.5;
+// How far a segment's mean may move before the far part of its frontier is looked at
+// again, and how fast the thresholds the far parts are sorted for grow.
+constexpr double kRegroupSlack = 0.125;
+constexpr int64_t kCoverGrowth = 2;
 
 // Up, left, right, down.
 constexpr int32_t kNeighbourRow[4] = {-1, 0, 0, 1};
@@ -160,6 +164,14 @@ std::span<int32_t> PredictionEngine::BlockSpreads() {
     return drawOrder_;
 }
 
+std::span<double> PredictionEngine::RegroupAnchorX() {
+    return labelSumX_;
+}
+
+std::span<double> PredictionEngine::RegroupAnchorY() {
+    return labelSumY_;
+}
+
 GrowthFrontier::LentTables PredictionEngine::SegmentationTables() {
     return {drawStart_, drawEnd_, chromaDrawStart_, chromaDrawEnd_, labelCounts_, &adjacentPairs_};
 }
@@ -201,6 +213,55 @@ bool PredictionEngine::Growable(int32_t label, int32_t lowestLabel) {
     return label >= lowestLabel && label <= 1;
 }
 
+// A block farther than farReach_ from where its segment's mean was when the frontier was
+// last regrouped lies more than coveredThreshold_ from the mean while the mean stays
+// within kRegroupSlack of there: it can neither join the segment nor take it as its
+// nearest within any threshold up to that one, whatever else changes.
+bool PredictionEngine::FarFromSegment(int32_t segment, int32_t position) {
+    const MotionVector& v = (&blockMotion_(-1, -1))[position];
+    const auto s = static_cast<size_t>(segment);
+    return SquaredDistance(RegroupAnchorX()[s], RegroupAnchorY()[s], v.x, v.y) > farReach_;
+}
+
+// Sorts the segment's frontier for its mean as it is now. A block that was far may have
+// come closer since its distance class was set: it gets the class of its distance now.
+void PredictionEngine::RegroupFrontier(int32_t segment, int32_t lowestLabel) {
+    const FramedPositions at(segmentLabels_);
+    const int32_t* labels = &segmentLabels_(-1, -1);
+    const MotionVector* motion = &blockMotion_(-1, -1);
+    const SegmentStats& stats = segmentStats_[static_cast<size_t>(segment)];
+    RegroupAnchorX()[static_cast<size_t>(segment)] = stats.meanX;
+    RegroupAnchorY()[static_cast<size_t>(segment)] = stats.meanY;
+    frontier_.Regroup(
+        segment, [&](int32_t position) { return Growable(labels[position], 0); },
+        [&](int32_t position) {
+            const MotionVector& v = motion[position];
+            const double distance = SquaredDistance(stats.meanX, stats.meanY, v.x, v.y);
+            if (distance < kJoinBound && Growable(labels[position], lowestLabel)) {
+                frontier_.LowerDistanceClass(at.BlockAt(position), DistanceClass(distance));
+            }
+            return distance <= farReach_;
+        });
+}
+
+// Before a threshold beyond the one the far parts were sorted for is used, they are
+// sorted anew for a larger one; from the join bound on they hold only blocks that can
+// never join their segment.
+void PredictionEngine::CoverThreshold(int64_t threshold, int32_t lowestLabel) {
+    if (threshold <= coveredThreshold_) {
+        return;
+    }
+    const int64_t covered = kCoverGrowth * threshold + kCoverGrowth;
+    const bool unbounded = static_cast<double>(covered) >= kJoinBound;
+    coveredThreshold_ = unbounded ? std::numeric_limits<int64_t>::max() : covered;
+    // The margin keeps rounding out of the bound.
+    const double reach =
+        std::sqrt(unbounded ? kJoinBound : static_cast<double>(covered)) + kRegroupSlack + 1e-6;
+    farReach_ = reach * reach;
+    frontier_.ForEachSegmentWithFar(
+        [&](int32_t segment) { RegroupFrontier(segment, lowestLabel); });
+}
+
 // A block that just became a member of segment joins the frontier of each neighbour
 // not yet next to that segment, and those neighbours are tried again: in this pass
 // when the visit has not reached them yet, else in the next.
@@ -223,7 +284,7 @@ void PredictionEngine::ExtendFrontier(int32_t block, int32_t position, int32_t s
             listed = next != position && labels[next] == segment;
         }
         if (!listed) {
-            frontier_.AddToFrontier(segment, neighbour);
+            frontier_.AddToFrontier(segment, neighbour, FarFromSegment(segment, neighbour));
         }
         if (Growable(labels[neighbour], lowestLabel)) {
             const int32_t neighbourBlock = block + at.RasterStep(k);
@@ -269,6 +330,13 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
         // plus that slack from there cannot come within the threshold.
         const SegmentStats& stats = segmentStats_[static_cast<size_t>(nearest.segment)];
         GrowthFrontier::Anchor& anchor = frontier_.MarkChanged(nearest.segment);
+        const auto s = static_cast<size_t>(nearest.segment);
+        if (SquaredDistance(RegroupAnchorX()[s], RegroupAnchorY()[s], stats.meanX, stats.meanY) >
+            kRegroupSlack * kRegroupSlack) {
+            RegroupFrontier(nearest.segment, lowestLabel);
+            // Blocks after this one that came into the near part are looked at below.
+            anchor.fresh = true;
+        }
         if (anchor.fresh || SquaredDistance(anchor.x, anchor.y, stats.meanX, stats.meanY) >
                                 kAnchorSlack * kAnchorSlack) {
             anchor = {stats.meanX, stats.meanY, false};
@@ -308,6 +376,7 @@ int32_t PredictionEngine::GrowPass(int32_t threshold, int32_t nextThreshold, int
 int32_t PredictionEngine::Grow(int32_t threshold) {
     int32_t total = 0;
     frontier_.StartPass();
+    CoverThreshold(threshold, 1);
     frontier_.MakeDueUpTo(threshold);
     for (;;) {
         const int32_t assigned = GrowPass(threshold, threshold, 1);
@@ -341,6 +410,8 @@ int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
         }
     }
     segmentStats_[static_cast<size_t>(id)] = {sumX / 5.0, sumY / 5.0, 5};
+    RegroupAnchorX()[static_cast<size_t>(id)] = sumX / 5.0;
+    RegroupAnchorY()[static_cast<size_t>(id)] = sumY / 5.0;
     frontier_.StartSegment(id);
     // A block next to several of the five joins the new frontier once.
     for (size_t k = 0; k < 5; ++k) {
@@ -357,7 +428,8 @@ int32_t PredictionEngine::NewSegment(const Seed& seed, int32_t id) {
             if (seen) {
                 continue;
             }
-            frontier_.AddToFrontier(id, FramedPositions(segmentLabels_).At(nr, nc));
+            const int32_t position = FramedPositions(segmentLabels_).At(nr, nc);
+            frontier_.AddToFrontier(id, position, FarFromSegment(id, position));
             if (segmentLabels_(nr, nc) == 1) {
                 frontier_.MakeDueNext(nr * segmentLabels_.columns() + nc);
             }
@@ -389,6 +461,7 @@ int32_t PredictionEngine::segmentMotion() {
     }
     const auto t0 = static_cast<int32_t>(std::min<int64_t>(2, squares / valid + 1));
     frontier_.Reset(SegmentationTables());
+    coveredThreshold_ = -1;
     QueueSeeds();
     int32_t t = 0;
     bool seeded = false;
@@ -435,6 +508,7 @@ void PredictionEngine::GrowUntilAssigned(int32_t t) {
         if (!first) {
             frontier_.StartPass();
         }
+        CoverThreshold(t + 1, 0);
         frontier_.MakeDueUpTo(t);
         const int32_t assigned = GrowPass(t, t + 1, 0);
         if (assigned == waiting) {
@@ -445,7 +519,13 @@ void PredictionEngine::GrowUntilAssigned(int32_t t) {
             // Nothing changed, so later visits see the same distances: none can ever
             // join when no block has a segment within the join bound, otherwise the
             // visits before the nearest distance would assign nothing either.
-            const int32_t nearest = frontier_.LowestClass();
+            int32_t nearest = frontier_.LowestClass();
+            // A far block's class may be out of date, but its distance lies beyond the
+            // threshold the far parts were sorted for.
+            if (coveredThreshold_ < std::numeric_limits<int64_t>::max() && frontier_.AnyFar()) {
+                const auto beyond = static_cast<int32_t>(coveredThreshold_ + 1);
+                nearest = nearest < 0 ? beyond : std::min(nearest, beyond);
+            }
             if (nearest < 0) {
                 return;
             }

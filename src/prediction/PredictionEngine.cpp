@@ -100,7 +100,7 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       chromaScratch_(mbh_, mbw_),
       // A hole's template spans at most the plane's width and twice its height.
       patchSearch_(PatchTemplateCapacity(mbw_, mbh_)),
-      frontier_(4 * mbw_ * mbh_) {
+      frontier_(4 * mbw_ * mbh_, 4 * mbw_ * mbh_ + 3) {
     // Every pass of the segmentation assigns at least one picture block, so segment
     // numbers stay below 2 + the number of blocks.
     const size_t blocks = 4 * static_cast<size_t>(mbw_) * static_cast<size_t>(mbh_);

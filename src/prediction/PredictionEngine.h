@@ -242,6 +242,12 @@ private:
     // Labels from lowestLabel to 1 may join: 1 while seeding, 0 in the final growth.
     static bool Growable(int32_t label, int32_t lowestLabel);
     void ExtendFrontier(int32_t block, int32_t position, int32_t segment, int32_t lowestLabel);
+    // Where each segment's mean was when its frontier was last regrouped.
+    std::span<double> RegroupAnchorX();
+    std::span<double> RegroupAnchorY();
+    bool FarFromSegment(int32_t segment, int32_t position);
+    void RegroupFrontier(int32_t segment, int32_t lowestLabel);
+    void CoverThreshold(int64_t threshold, int32_t lowestLabel);
     // nextThreshold is the one the pass after this one will use.
     int32_t GrowPass(int32_t threshold, int32_t nextThreshold, int32_t lowestLabel);
     int32_t Grow(int32_t threshold);
@@ -297,13 +303,18 @@ private:
     PatchSearch patchSearch_;
     // The blocks able to seed at the start of a segmentation, by spread and then raster
     // order, are kept in segmentOrder_ and their spreads in drawOrder_; the growth borrows
-    // the other draw tables, labelCounts_ and adjacentPairs_ (SegmentationTables), and
-    // the merge labelCounts_: each is rebuilt before every use of its own, so a
-    // segmentation takes hardly more memory than before.
+    // the other draw tables, labelCounts_ and adjacentPairs_ (SegmentationTables) and
+    // keeps its regroup anchors in labelSumX_ and labelSumY_, and the merge borrows
+    // labelCounts_: each is rebuilt before every use of its own, so a segmentation takes
+    // hardly more memory than before.
     std::vector<int32_t> spreadStart_;
     size_t seedCount_ = 0;
     size_t seedCursor_ = 0;
     GrowthFrontier frontier_;
+    // The largest threshold the far parts of the frontiers are sorted for, and the
+    // distance from a segment's regroup anchor beyond which a block is far.
+    int64_t coveredThreshold_ = -1;
+    double farReach_ = 0.0;
     std::vector<int64_t> segmentMagnitude_;
     // Blocks and macroblocks grouped by label, highest label first, raster order within.
     std::vector<int32_t> drawOrder_;

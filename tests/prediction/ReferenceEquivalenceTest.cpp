@@ -108,6 +108,13 @@ TEST(ReferenceEquivalence, SegmentationGivesThePlainScansLabelsAndCount) {
     // and inside an unset one.
     cases.push_back({{10, 8}, Field::Noise, 23, true});
     cases.push_back({{6, 5}, Field::Still, 211, false});
+    // The final growth would pass over the threshold a block far from its segment joins
+    // at, were it to go by that block's class alone.
+    cases.push_back({{10, 8}, Field::Objects, 479, false});
+    cases.push_back({{10, 8}, Field::Objects, 479, true});
+    // A segment's frontier is regrouped as its mean moves, and a block after the one that
+    // moved it comes near enough to join in the same pass.
+    cases.push_back({{10, 8}, Field::Still, 375, true});
     int32_t mostSegments = 0;
     bool anyLeftUngrown = false;
     for (const Case& c : cases) {
