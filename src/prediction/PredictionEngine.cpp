@@ -36,6 +36,12 @@ void CopyDisplayed(const PaddedPlane& plane, int32_t width, int32_t height, uint
     }
 }
 
+// Every pass of the segmentation assigns at least one picture block, so segment numbers
+// stay below 2 + the number of blocks.
+constexpr int32_t SegmentNumbers(int32_t blocks) {
+    return blocks + 3;
+}
+
 constexpr int32_t PatchTemplateCapacity(int32_t mbw, int32_t mbh) {
     return 16 * mbw + 2 * (16 * mbh + 1) + 2;
 }
@@ -100,11 +106,9 @@ PredictionEngine::PredictionEngine(int32_t mbw, int32_t mbh, int32_t width, int3
       chromaScratch_(mbh_, mbw_),
       // A hole's template spans at most the plane's width and twice its height.
       patchSearch_(PatchTemplateCapacity(mbw_, mbh_)),
-      frontier_(4 * mbw_ * mbh_, 4 * mbw_ * mbh_ + 3) {
-    // Every pass of the segmentation assigns at least one picture block, so segment
-    // numbers stay below 2 + the number of blocks.
+      frontier_(4 * mbw_ * mbh_, SegmentNumbers(4 * mbw_ * mbh_)) {
     const size_t blocks = 4 * static_cast<size_t>(mbw_) * static_cast<size_t>(mbh_);
-    const size_t segments = blocks + 3;
+    const auto segments = static_cast<size_t>(SegmentNumbers(4 * mbw_ * mbh_));
     segmentStats_.resize(segments);
     adjacentPairs_.reserve(4 * blocks);
     labelCounts_.resize(segments);
