@@ -190,7 +190,7 @@ double DecodeCodecOnly(std::vector<uint8_t> stream, const std::string& destinati
         }
         benchmark::DoNotOptimize(output[0]);
     }
-    while (decoder.Drain(&out, &none) == Ok && out.length > 0) {
+    while (decoder.Drain(&out) == Ok && out.length > 0) {
         file.Put(out);
         benchmark::DoNotOptimize(output[0]);
     }

@@ -12,6 +12,7 @@
 #include "codec/XvidSettings.h"
 #include "media/FrameGeometry.h"
 #include "media/MediaSample.h"
+#include "media/ReferenceSequence.h"
 #include "prediction/PredictionTimes.h"
 
 // What the library reports about one encode call.
@@ -44,6 +45,14 @@ struct PullOutcome {
     // so the instance keeps the pictures of the former size it holds back.
     bool sizeChanged = false;
     FrameGeometry announced;
+};
+
+// Where a decoded picture stands in display order, and the picture it stands for: its own,
+// or for a prediction the one framesAhead steps of stepPictures later. -1 where not known.
+struct PicturePlacement {
+    int64_t position = -1;
+    int64_t standsFor = -1;
+    int64_t stepPictures = 0;
 };
 
 // Bytes one decoded picture of this size occupies in the output buffer at the given row
@@ -94,15 +103,14 @@ public:
     void AddDecoderPsnr(uint64_t sseY, uint64_t sseU, uint64_t sseV);
     PlanePsnr GetDecoderPsnr() const;
     PredictionTimes GetTimes() const { return decoder_.times; }
-    // The luma plane of the reference picture that a P-VOP predicted by the next decode calls
-    // will be measured against, with the bytes valid from there; null for none.
-    void SetRepeatReference(const uint8_t* luma, int64_t bytes) {
-        repeatReference_ = luma;
-        repeatReferenceBytes_ = bytes;
-    }
-    // The squared luma error of the decoded P-VOP against that reference, when the latest
-    // decode call predicted one.
+    // The reference sequence that P-VOPs predicted by the next decode calls are measured
+    // against as frame repeat; null for none.
+    void SetReference(const ReferenceSequence* reference) { reference_ = reference; }
+    // The squared luma error of the decoded P-VOP against the reference picture its
+    // prediction stands for, when the latest decode call predicted one and measured it.
     std::optional<uint64_t> RepeatSseY() const { return repeatSseY_; }
+    // Where the picture of the latest decode call stands in display order, with prediction on.
+    PicturePlacement LastPlacement() const { return lastPlacement_; }
     // What went wrong with region mode's side files in the open instance; see
     // DecoderRegionProblems.
     std::vector<std::string> RegionProblems() const;
@@ -126,7 +134,7 @@ private:
     bool referenceCoded_ = false;
     // The B-pictures the open encoder instance was created to hold back at most.
     int32_t instanceBFrames_ = 0;
-    const uint8_t* repeatReference_ = nullptr;
-    int64_t repeatReferenceBytes_ = 0;
+    const ReferenceSequence* reference_ = nullptr;
     std::optional<uint64_t> repeatSseY_;
+    PicturePlacement lastPlacement_;
 };

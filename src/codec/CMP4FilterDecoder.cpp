@@ -70,8 +70,7 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
     call.frame.output.csp = decoder_.outputCsp;
     *stats = xvid_dec_stats_t{};
     stats->version = kXvidRecordVersion;
-    call.repeatReference = repeatReference_;
-    call.repeatReferenceBytes = repeatReferenceBytes_;
+    call.reference = reference_;
 
     const double start = MillisecondClock();
     const int result = DecoderEntry(decoder_.decoderHandle, XVID_DEC_DECODE, &call, stats);
@@ -90,6 +89,7 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
     }
     sum.stdDecoderMs += elapsed - picture.predTotalMs;
     repeatSseY_ = call.repeatMeasured != 0 ? std::optional(call.repeatSseY) : std::nullopt;
+    lastPlacement_ = {call.displayPosition, call.standsFor, call.stepPictures};
     return result;
 }
 

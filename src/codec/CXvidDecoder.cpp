@@ -16,36 +16,28 @@ CXvidDecoder::~CXvidDecoder() {
 }
 
 ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
-                                    MediaSample* auxiliary) {
+                                    MediaSample* /*auxiliary*/) {
     if (input == nullptr || output == nullptr || output->data == nullptr) {
         return InvalidSample;
     }
     const int64_t room = outputCapacity_ > 0 ? outputCapacity_ : output->length;
-    // A call that only consumed bytes (an end code, padding) leaves the previous picture in
-    // the buffer; measuring it would move the reference past the next picture's own.
-    HandRepeatReference(auxiliary);
+    filter_->SetReference(MeasuringPrediction() ? reference_ : nullptr);
     const bool pulled = Pull(*input, *output);
-    filter_->SetRepeatReference(nullptr, 0);
+    filter_->SetReference(nullptr);
+    lastMeasuredPosition_ = -1;
+    lastPlacement_ = pulled && lastPictureType_ > 0 ? filter_->LastPlacement() : PicturePlacement{};
+    // A call that only consumed bytes (an end code, padding) leaves the previous picture in
+    // the buffer, which was measured when it came out.
     if (pulled && lastPictureType_ > 0) {
         ++picturesOut_;
-        Measure(*output, auxiliary, room);
+        Measure(*output, room, lastPlacement_);
     }
     return Ok;
 }
 
-void CXvidDecoder::HandRepeatReference(const MediaSample* auxiliary) {
-    repeatReference_ = nullptr;
-    if (settings_.psnrEnabled == 0 || !settings_.Prediction().PredictionRuns() ||
-        auxiliary == nullptr || auxiliary->data == nullptr) {
-        return;
-    }
-    const FrameGeometry geometry{settings_.width, settings_.height};
-    const int64_t offset = int64_t{geometry.frameSize()} * settings_.framesAhead;
-    if (offset < 0 || offset + geometry.lumaSize() > int64_t{auxiliary->length}) {
-        return;
-    }
-    repeatReference_ = auxiliary->data + offset;
-    filter_->SetRepeatReference(repeatReference_, int64_t{auxiliary->length} - offset);
+bool CXvidDecoder::MeasuringPrediction() const {
+    return settings_.psnrEnabled != 0 && settings_.Prediction().PredictionRuns() &&
+           reference_ != nullptr;
 }
 
 ProcessStatus CXvidDecoder::Decode(MediaSample* input, MediaSample* output, int32_t /*first*/,
@@ -59,7 +51,7 @@ ProcessStatus CXvidDecoder::Decode(MediaSample* input, MediaSample* output, int3
     return Ok;
 }
 
-ProcessStatus CXvidDecoder::Drain(MediaSample* output, MediaSample* auxiliary) {
+ProcessStatus CXvidDecoder::Drain(MediaSample* output) {
     if (output == nullptr || output->data == nullptr) {
         return InvalidSample;
     }
@@ -77,7 +69,9 @@ ProcessStatus CXvidDecoder::Drain(MediaSample* output, MediaSample* auxiliary) {
     lastPictureType_ = stats.type;
     ++picturesOut_;
     output->length = FrameGeometry{settings_.width, settings_.height}.frameSize();
-    Measure(*output, auxiliary, room);
+    lastMeasuredPosition_ = -1;
+    lastPlacement_ = PicturePlacement{};
+    Measure(*output, room, lastPlacement_);
     return Ok;
 }
 
@@ -106,47 +100,46 @@ bool CXvidDecoder::Pull(MediaSample& input, MediaSample& output) {
     return true;
 }
 
-void CXvidDecoder::Measure(const MediaSample& output, MediaSample* auxiliary, int64_t room) {
-    if (settings_.psnrEnabled == 0 || auxiliary == nullptr) {
+void CXvidDecoder::Measure(const MediaSample& output, int64_t room, PicturePlacement placement) {
+    if (settings_.psnrEnabled == 0 || reference_ == nullptr) {
         return;
     }
     const FrameGeometry geometry{settings_.width, settings_.height};
     const int32_t frame = geometry.frameSize();
-    const bool predicted = settings_.predictionMode != 0 && lastPictureType_ == kPictureP;
-    const int64_t offset = predicted ? int64_t{frame} * settings_.framesAhead : 0;
-    const bool wholeReference =
-        auxiliary->data != nullptr && offset >= 0 && offset + frame <= int64_t{auxiliary->length};
-    if (frame > 0 && frame <= room && wholeReference) {
-        const uint8_t* reference = auxiliary->data + offset;
-        const uint8_t* decoded = output.data;
-        const int32_t w = geometry.width;
-        const int32_t h = geometry.height;
-        const uint64_t sseY = PlaneSse(reference, decoded, w, w, h);
-        const uint64_t sseU = PlaneSse(reference + geometry.uOffset(), decoded + geometry.uOffset(),
-                                       w / 2, w / 2, h / 2);
-        const uint64_t sseV = PlaneSse(reference + geometry.vOffset(), decoded + geometry.vOffset(),
-                                       w / 2, w / 2, h / 2);
-        filter_->AddDecoderPsnr(sseY, sseU, sseV);
-        // The decoder measured the P-VOP against the reference it was handed, which is this
-        // picture's unless the picture size changed on the way.
-        if (const auto repeatSse = filter_->RepeatSseY();
-            predicted && repeatSse && repeatReference_ == reference) {
-            AddFrameRepeat(sseY, *repeatSse, geometry);
-        }
+    const bool predicted = settings_.predictionMode != 0 && lastPictureType_ == kPictureP &&
+                           placement.stepPictures > 0;
+    // Without prediction, and where the decoder could place no picture, pictures come out
+    // in display order.
+    const int64_t position = placement.standsFor >= 0 ? placement.standsFor : picturesOut_ - 1;
+    const uint8_t* reference = reference_->Picture(position, geometry);
+    if (frame <= 0 || frame > room || reference == nullptr) {
+        frameRepeat_.beyondReference += predicted ? 1 : 0;
+        return;
     }
-    // The position never moves past the valid bytes, even when the reference is exhausted.
-    auxiliary->data += std::clamp(auxiliary->length, 0, frame);
-    auxiliary->length -= frame;
+    lastMeasuredPosition_ = position;
+    const uint8_t* decoded = output.data;
+    const int32_t w = geometry.width;
+    const int32_t h = geometry.height;
+    const uint64_t sseY = PlaneSse(reference, decoded, w, w, h);
+    const uint64_t sseU =
+        PlaneSse(reference + geometry.uOffset(), decoded + geometry.uOffset(), w / 2, w / 2, h / 2);
+    const uint64_t sseV =
+        PlaneSse(reference + geometry.vOffset(), decoded + geometry.vOffset(), w / 2, w / 2, h / 2);
+    filter_->AddDecoderPsnr(sseY, sseU, sseV);
+    if (const auto repeatSse = filter_->RepeatSseY(); predicted && repeatSse) {
+        AddFrameRepeat(sseY, *repeatSse, geometry, placement.stepPictures);
+    }
 }
 
 void CXvidDecoder::AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY,
-                                  FrameGeometry geometry) {
+                                  FrameGeometry geometry, int64_t stepPictures) {
     if (predictedSseY == 0 || repeatSseY == 0) {
         return;
     }
     frameRepeat_.sumPredictedY += PsnrFromSse(predictedSseY, geometry.width, geometry.height);
     frameRepeat_.sumRepeatY += PsnrFromSse(repeatSseY, geometry.width, geometry.height);
     frameRepeat_.pictures += 1;
+    ++measuredSteps_[stepPictures];
 }
 
 bool CXvidDecoder::Query(int32_t /*what*/, int32_t* /*answer*/) {
@@ -183,6 +176,7 @@ void CXvidDecoder::PrepareRun() {
     settings_ = filter_->GetSettings();
     settings_.psnr = CodecStats{};
     frameRepeat_ = FrameRepeatStats{};
+    measuredSteps_.clear();
     filter_->SetSettings(settings_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,10 +28,10 @@ public:
     CXvidDecoder();
     ~CXvidDecoder() override;
     // input: stream position and bytes left (both advance); output: picture buffer, whose
-    // length becomes the frameSize once the stream announces its size; auxiliary: reference
-    // sequence position, advanced by one picture per picture brought out when measuring. A
-    // picture is measured only when its whole reference lies in the auxiliary sample's valid
-    // bytes; a call that brings out none measures nothing.
+    // length becomes the frameSize once the stream announces its size; auxiliary: unused.
+    // When measuring, each picture brought out is compared with the reference picture it
+    // stands for in display order (see MeasureAgainst); a call that brings out none
+    // measures nothing.
     ProcessStatus Process(MediaSample* input, MediaSample* output, MediaSample* auxiliary) override;
     ProcessStatus Decode(MediaSample* input, MediaSample* output, int32_t first,
                          int32_t second) override;
@@ -39,7 +40,23 @@ public:
 
     // End-of-stream flush: yields the reference picture the library still holds back in
     // streams with B-pictures, measured like Process; output.length 0 when nothing is left.
-    ProcessStatus Drain(MediaSample* output, MediaSample* auxiliary);
+    ProcessStatus Drain(MediaSample* output);
+
+    // The sequence pictures are measured against when "psnrEnabled" is on, or null; it must
+    // outlive the run. Without prediction the n-th picture brought out is measured against
+    // reference picture n. With prediction every picture is measured against the one it
+    // stands for in display order, by the stream's time stamps: an I-, S-, N- or B-VOP
+    // against its own position, a predicted P-VOP against the position framesAhead steps of
+    // its motion later (each step the display distance back to the reference its motion
+    // points to), and frame repeat against the same picture. A picture the reference does
+    // not hold whole is not measured.
+    void MeasureAgainst(const ReferenceSequence* reference) { reference_ = reference; }
+    // Where the picture of the latest Process stands in display order, with prediction on.
+    PicturePlacement LastPlacement() const { return lastPlacement_; }
+    // The reference picture the latest Process or Drain measured against, -1 for none.
+    int64_t LastMeasuredPosition() const { return lastMeasuredPosition_; }
+    // How many predicted pictures of the run were measured, by their step in pictures.
+    const std::map<int64_t, int32_t>& MeasuredSteps() const { return measuredSteps_; }
 
     // Room in the output buffer, in bytes. A stream announcing a picture that needs more is
     // refused before anything is written: from then until the next Start every call leaves
@@ -71,10 +88,10 @@ public:
 private:
     // Runs the pull loop; false when nothing may be written into the output buffer.
     bool Pull(MediaSample& input, MediaSample& output);
-    void Measure(const MediaSample& output, MediaSample* auxiliary, int64_t room);
-    // Tells the codec where the reference of a predicted picture out of the next pull lies.
-    void HandRepeatReference(const MediaSample* auxiliary);
-    void AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY, FrameGeometry geometry);
+    void Measure(const MediaSample& output, int64_t room, PicturePlacement placement);
+    bool MeasuringPrediction() const;
+    void AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY, FrameGeometry geometry,
+                        int64_t stepPictures);
 
     std::unique_ptr<CMP4Filter> filter_;
     XvidSettings settings_;
@@ -86,6 +103,8 @@ private:
     DecoderRefusal refusal_ = DecoderRefusal::kNone;
     FrameGeometry refusedGeometry_;
     FrameRepeatStats frameRepeat_;
-    // The reference handed to the codec for the latest pull, or null.
-    const uint8_t* repeatReference_ = nullptr;
+    std::map<int64_t, int32_t> measuredSteps_;
+    const ReferenceSequence* reference_ = nullptr;
+    int64_t lastMeasuredPosition_ = -1;
+    PicturePlacement lastPlacement_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/XvidSettings.h"
+#include "media/ReferenceSequence.h"
 #include "prediction/MotionHistory.h"
 #include "prediction/PredictionTimes.h"
 
@@ -34,18 +35,26 @@ static_assert(sizeof(DecoderCreateRecord) == 12 * sizeof(int32_t));
 static_assert(offsetof(DecoderCreateRecord, handle) == 6 * sizeof(int32_t));
 
 // Decode record: the library's frame record followed directly by the stage times of this
-// call, which the caller clears before every call. Behind them, for measuring a predicted
-// P-VOP as frame repeat: the luma plane (width x height samples, rows without gaps) of the
-// reference picture the prediction will be measured against, with the bytes valid from
-// there, or null. The decoder then sets repeatSseY to the squared error of the decoded P-VOP's
-// luma against it, before the prediction takes the P-VOP's place, and repeatMeasured to 1.
+// call, which the caller clears before every call. Behind them, with prediction on:
+// - in: the reference sequence the run measures against, or null. The decoder then
+//   measures a predicted P-VOP as frame repeat: repeatSseY becomes the squared error of the
+//   decoded P-VOP's luma against the reference picture the prediction stands for, before
+//   the prediction takes the P-VOP's place, and repeatMeasured 1 (0 when the reference
+//   holds no such picture);
+// - out: where the picture put out stands in display order (from the VOP's time stamp,
+//   pictures from the stream's first VOP), the picture it stands for (a predicted P-VOP's
+//   lies framesAhead steps of its motion later: stepPictures each, the display distance back
+//   to the reference its motion points to), or -1 for both when the call decoded no VOP
+//   placed in display order; stepPictures is 0 for a picture that is not predicted.
 struct DecodeCallRecord {
     xvid_dec_frame_t frame;
     PredictionTimes times;
-    const uint8_t* repeatReference = nullptr;
-    int64_t repeatReferenceBytes = 0;
+    const ReferenceSequence* reference = nullptr;
     uint64_t repeatSseY = 0;
     int32_t repeatMeasured = 0;
+    int64_t displayPosition = -1;
+    int64_t standsFor = -1;
+    int64_t stepPictures = 0;
 };
 
 // The library's stream reader looks up to this many bytes beyond the bytes it is given, so

@@ -11,17 +11,20 @@
 
 namespace {
 
-// The frame-repeat error of the decoded luma, when the call asks for it and its reference
-// holds a whole plane of this size.
+// The frame-repeat error of the decoded luma against the reference picture the prediction
+// stands for, when the call asks for it and its reference holds that picture.
 void MeasureRepeat(DecodeCallRecord& call, const uint8_t* y, int32_t stride, int32_t width,
                    int32_t height) {
-    if (call.repeatReference == nullptr || int64_t{width} * height > call.repeatReferenceBytes) {
+    const uint8_t* reference = call.reference != nullptr
+                                   ? call.reference->Picture(call.standsFor, {width, height})
+                                   : nullptr;
+    if (reference == nullptr) {
         return;
     }
     uint64_t sum = 0;
     for (int32_t row = 0; row < height; ++row) {
         sum += PlaneSse(y + static_cast<ptrdiff_t>(row) * stride,
-                        call.repeatReference + static_cast<ptrdiff_t>(row) * width, 0, width, 1);
+                        reference + static_cast<ptrdiff_t>(row) * width, 0, width, 1);
     }
     call.repeatSseY = sum;
     call.repeatMeasured = 1;
@@ -60,9 +63,13 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     const auto length = static_cast<size_t>(frame.length);
     const CodedMotionResult read = reader_.Read(chunk, length);
 
+    if (read.groupSeconds) {
+        clock_.StartGroup(*read.groupSeconds);
+    }
     if (read.layerRead) {
         // The library answers a layer header with a call of its own, decoding nothing.
         RememberLowDelayLayer(chunk, length);
+        clock_.StartLayer(reader_.Layer(), chunk, length);
         const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
         delayMayBeOn_ = true;
         if (stats.type == XVID_TYPE_VOL &&
@@ -77,14 +84,29 @@ int PredictingDecoder::DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t
     // Without low delay the library would put out the previous reference picture here, and
     // the motion read belongs to the current one; such a picture goes out unpredicted.
     const bool outputIsDecodedVop = !delayMayBeOn_;
+    const bool placed = read.hasVop && read.vopStamp.has_value();
+    const VopPlacement placement = placed ? clock_.Place(*read.vopStamp) : VopPlacement{};
     const int result = xvid_decore(library_, XVID_DEC_DECODE, &frame, &stats);
     const bool secondVop = vopsDecoded_ == 1;
     vopsDecoded_ += read.hasVop ? 1 : 0;
+    // A B-VOP always comes out of the call that decodes it.
+    const bool outputPlaced =
+        placed && stats.type > 0 && (outputIsDecodedVop || stats.type == XVID_TYPE_BVOP);
+    if (outputPlaced) {
+        call.displayPosition = placement.position;
+        call.standsFor = placement.position;
+    }
     if (stats.type == XVID_TYPE_BVOP) {
         delayMayBeOn_ = true;
     } else if (stats.type == XVID_TYPE_PVOP && engine_ != nullptr && outputIsDecodedVop) {
         if (secondVop) {
             engine_->OpenRegionSideFilesNext();
+        }
+        if (outputPlaced) {
+            // A P-VOP's motion spans the pictures back to its reference, and the engine
+            // carries it on by that span once per step.
+            call.stepPictures = std::max<int64_t>(placement.forwardDistance, 1);
+            call.standsFor = placement.position + call.stepPictures * settings_.framesAhead;
         }
         PredictInto(call, read);
     }

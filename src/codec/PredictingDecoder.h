@@ -10,6 +10,7 @@
 
 #include "codec/DecoderEntry.h"
 #include "codec/motion/CCodedMotionReader.h"
+#include "codec/motion/VopDisplayClock.h"
 #include "prediction/MotionHistory.h"
 #include "prediction/PredictionEngine.h"
 #include "prediction/PredictionSettings.h"
@@ -60,6 +61,7 @@ private:
     // VOPs of the stream decoded so far.
     int64_t vopsDecoded_ = 0;
     CCodedMotionReader reader_;
+    VopDisplayClock clock_;
     std::unique_ptr<PredictionEngine> engine_;
     std::vector<MacroblockMotion> intraMotion_;
     std::optional<std::vector<uint8_t>> lowDelayLayer_;

@@ -22,6 +22,8 @@ public:
     void Adopt(int fd, const std::string& origin);
     void Close();
     bool IsOpen() const { return handle_ >= 0; }
+    // The descriptor, for mapping the file; -1 when none is open.
+    int NativeHandle() const { return handle_; }
     // Opens this file once more into other, with a read position of its own, so that
     // readers on several threads can each go through it; other counts as the same file.
     FileStatus OpenAnother(SourceFile& other) const;

@@ -47,9 +47,6 @@ private:
 struct ProcessingJob::RunBuffers {
     RunBuffer input;
     RunBuffer output;
-    RunBuffer reference;
-    // Bytes of reference sequence one measurement reads from the reference position.
-    int32_t referenceNeed = 0;
     // Whether the stream's own header announces data partitioning.
     bool dataPartitioned = false;
 };
@@ -101,16 +98,9 @@ void ProcessingJob::SizeDecodingBuffers(RunBuffers& buffers) const {
         buffers.dataPartitioned = layer && layer->dataPartitioned;
         sourceFile_->SeekToStart();
     }
-    const XvidSettings& s = codecBlock_.decoder;
-    const int64_t ahead = s.predictionMode != 0 ? std::max(0, s.framesAhead) : 0;
-    const int64_t need = std::min<int64_t>(int64_t{pictureBytes} * (1 + ahead), INT32_MAX / 4);
-    buffers.referenceNeed = static_cast<int32_t>(need);
     // The decoder library reads a few bytes beyond the stream bytes it is given.
     buffers.input.Allocate(static_cast<size_t>(inputBytes) + kDecoderInputPadding);
     buffers.output.Allocate(static_cast<size_t>(outputBytes));
-    if (compareEnabled_ != 0) {
-        buffers.reference.Allocate(static_cast<size_t>(std::max<int64_t>(inputBytes, need * 2)));
-    }
 }
 
 namespace {
@@ -160,6 +150,7 @@ void ProcessingJob::DecodeRun() {
     streamBytesSincePicture_ = 0;
     if (xvidDecoder_ != nullptr) {
         xvidDecoder_->SetOutputCapacity(static_cast<int32_t>(buffers.output.size()));
+        xvidDecoder_->MeasureAgainst(referenceSequence_ ? &*referenceSequence_ : nullptr);
     }
 
     const auto inputBytes = static_cast<int32_t>(buffers.input.size()) - kDecoderInputPadding;
@@ -184,16 +175,7 @@ void ProcessingJob::DecodeRun() {
     watchStretch(firstRead);
     ClearDecoderPadding(input);
     MediaSample output{0, buffers.output.data(), static_cast<int32_t>(buffers.output.size())};
-    MediaSample reference{0, nullptr, 0};
-    bool referenceEnded = true;
-    if (compareEnabled_ != 0 && referenceReader_ != nullptr) {
-        const auto capacity = static_cast<int32_t>(buffers.reference.size());
-        const int32_t got = ReadCount(referenceReader_->Read(buffers.reference.data(), capacity));
-        reference = {0, buffers.reference.data(), got};
-        referenceEnded = got < capacity;
-    }
     const int32_t half = inputBytes / 2;
-    const auto referenceHalf = static_cast<int32_t>(buffers.reference.size() / 2);
 
     int32_t i = 0;
     bool writable = true;
@@ -206,12 +188,6 @@ void ProcessingJob::DecodeRun() {
             watchStretch(got);
             ClearDecoderPadding(input);
         }
-        if (reference.data != nullptr && !referenceEnded &&
-            (Consumed(buffers.reference, reference) > referenceHalf ||
-             reference.length < buffers.referenceNeed)) {
-            referenceEnded = Refill(*referenceReader_, buffers.reference,
-                                    static_cast<int32_t>(buffers.reference.size()), reference) == 0;
-        }
         // A byte or less at the end of the stream holds no picture; calling the decoder
         // on it would measure the previous picture once more against the next reference.
         if (input.length <= 1 && streamEnded) {
@@ -220,7 +196,7 @@ void ProcessingJob::DecodeRun() {
         const uint8_t* before = input.data;
         const int32_t lengthBefore = input.length;
         const CsvMark csvMark = MarkForCsv();
-        const ProcessStatus status = processor->Process(&input, &output, &reference);
+        const ProcessStatus status = processor->Process(&input, &output, nullptr);
         streamBytesSincePicture_ += std::max(0, lengthBefore - input.length);
         if (status != Ok || output.length <= 0) {
             failed = status != Ok;
@@ -249,7 +225,7 @@ void ProcessingJob::DecodeRun() {
     const bool cutShort = stretch && stretch->TooLong() && writable && i < limit &&
                           stopRequested_ == 0 && !cancelRequested_;
     if (videoRun && writable && !failed && stopRequested_ == 0 && xvidDecoder_ != nullptr) {
-        i = DrainDecoder(render, output, reference, i, limit);
+        i = DrainDecoder(render, output, i, limit);
     }
     if (xvidDecoder_ != nullptr && xvidDecoder_->Refusal() != DecoderRefusal::kNone) {
         refusal_ = xvidDecoder_->RefusalText();
@@ -278,16 +254,20 @@ void ProcessingJob::DecodeRun() {
                                     xvidDecoder_->Geometry());
         }
     }
+    if (xvidDecoder_ != nullptr) {
+        // The mapping goes with the run.
+        xvidDecoder_->MeasureAgainst(nullptr);
+    }
     ports_.log.ScrollToEnd();
     ShowTexts();
     EndRun();
 }
 
-int32_t ProcessingJob::DrainDecoder(CMediaRender* render, MediaSample& output,
-                                    MediaSample& reference, int32_t written, int32_t limit) {
+int32_t ProcessingJob::DrainDecoder(CMediaRender* render, MediaSample& output, int32_t written,
+                                    int32_t limit) {
     while (written < limit) {
         const CsvMark mark = MarkForCsv();
-        if (xvidDecoder_->Drain(&output, &reference) != Ok || output.length <= 0) {
+        if (xvidDecoder_->Drain(&output) != Ok || output.length <= 0) {
             break;
         }
         const bool writable = WriteOutput(render, output);
@@ -306,7 +286,10 @@ void ProcessingJob::DecoderStatistics(int32_t pictures) {
     AddDecoderSummary(ports_.log, profile_,
                       {pictures, psnr.y, psnr.u, psnr.v, xvidDecoder_->GetTimes()});
     if (compareEnabled_ != 0 && codecBlock_.decoder.Prediction().PredictionRuns()) {
-        AddFrameRepeatGain(ports_.log, xvidDecoder_->GetFrameRepeat());
+        const FrameRepeatStats& repeat = xvidDecoder_->GetFrameRepeat();
+        AddFrameRepeatGain(ports_.log, repeat);
+        AddPredictionAlignment(ports_.log, codecBlock_.decoder.framesAhead,
+                               xvidDecoder_->MeasuredSteps(), repeat.beyondReference);
     }
 }
 
@@ -332,6 +315,12 @@ void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const Csv
     SetPictureStats(before.psnr, now.psnr, row);
     if (now.frameRepeat.pictures == before.frameRepeat.pictures + 1) {
         row.repeatPsnrY = now.frameRepeat.sumRepeatY - before.frameRepeat.sumRepeatY;
+    }
+    if (const int64_t shown = xvidDecoder_->LastPlacement().position; shown >= 0) {
+        row.displayPicture = shown;
+    }
+    if (const int64_t measured = xvidDecoder_->LastMeasuredPosition(); measured >= 0) {
+        row.measuredPicture = measured;
     }
     // The accumulator grows by the stage times of this picture's decode calls.
     PredictionTimes& t = row.times;

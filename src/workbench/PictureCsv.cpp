@@ -30,6 +30,15 @@ void AppendPsnr(std::array<char, 512>& buffer, size_t* used, const std::optional
     }
 }
 
+void AppendPosition(std::array<char, 512>& buffer, size_t* used,
+                    const std::optional<int64_t>& position) {
+    if (position) {
+        Append(buffer, used, ",%lld", static_cast<long long>(*position));
+    } else {
+        Append(buffer, used, ",");
+    }
+}
+
 }  // namespace
 
 PictureCsv::~PictureCsv() {
@@ -62,7 +71,8 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
     } else if (kind == Kind::Prediction) {
         header =
             "picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms,preprocessing_ms,"
-            "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms,repeat_psnr_y\n";
+            "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms,repeat_psnr_y,"
+            "display_picture,measured_picture\n";
     }
     return std::fputs(header, file_) >= 0;
 }
@@ -86,6 +96,8 @@ bool PictureCsv::Write(const Row& row) {
         Append(line, &used, ",%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", t.predTotalMs, t.preprocessingMs,
                t.mvPredictionMs, t.temporalMs, t.overlapMs, t.holeFillMs);
         AppendPsnr(line, &used, row.repeatPsnrY);
+        AppendPosition(line, &used, row.displayPicture);
+        AppendPosition(line, &used, row.measuredPicture);
     }
     Append(line, &used, "\n");
     return std::fwrite(line.data(), 1, used, file_) == used;

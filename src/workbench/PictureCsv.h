@@ -10,8 +10,9 @@
 // Per-picture figures of a job's runs as comma-separated values, one row per picture that
 // reached the output: the run (encoding only), the picture's index in its run, its coded
 // type letter, its bytes, and its PSNR per plane (empty when the picture was not
-// measured); prediction runs add the picture's stage times in milliseconds and its luma
-// PSNR as frame repeat.
+// measured); prediction runs add the picture's stage times in milliseconds, its luma
+// PSNR as frame repeat, and where in display order the picture stands and the reference
+// picture it was measured against lies (empty where not known or not measured).
 class PictureCsv {
 public:
     enum class Kind { Encoding, Decoding, Prediction };
@@ -26,6 +27,9 @@ public:
         // Prediction runs: the luma PSNR the decoded P-VOP itself has against the reference
         // the prediction was measured with.
         std::optional<double> repeatPsnrY;
+        // Prediction runs: display positions of the decoded VOP and of the reference picture
+        // the row was measured against.
+        std::optional<int64_t> displayPicture, measuredPicture;
         // Decoding runs: the stream bytes the decoder read since the previous picture; not
         // written to the file.
         std::optional<int64_t> codedBytes;

@@ -224,6 +224,10 @@ bool ProcessingJob::PrepareFiles() {
             ports_.messages.ShowMessage("Failed to open the original sequence file!");
             return false;
         }
+        if (selection_.videoDecoderSelected && !MapReference()) {
+            referenceFile_.Close();
+            return false;
+        }
     }
     if (!texts_.destinationPath.empty()) {
         // Creating the destination truncates it: a destination that is one of the run's
@@ -240,6 +244,17 @@ bool ProcessingJob::PrepareFiles() {
     }
     profile_.WriteProfileString(keys::kJobSection, keys::kDestinationFile, texts_.destinationPath);
     return true;
+}
+
+bool ProcessingJob::MapReference() {
+    std::string why;
+    referenceSequence_ = ReferenceSequence::Map(referenceFile_, why);
+    if (!referenceSequence_) {
+        ports_.messages.ShowMessage("Failed to open the original sequence file!");
+        ports_.messages.ShowMessage("The reference sequence " + referencePath_ +
+                                    " cannot be measured against: " + why + ".");
+    }
+    return referenceSequence_.has_value();
 }
 
 bool ProcessingJob::RefuseInputAsDestination() {
@@ -294,10 +309,6 @@ bool ProcessingJob::AssembleEndpoints() {
         sourceContainer_ = OpenFileReader(*sourceFile_, sourceType_, width, height);
         videoReader_ = sourceContainer_->videoReader();
         videoRender_ = renderContainer_->VideoRender();
-        if (!encoding && compareEnabled_ != 0) {
-            referenceContainer_ = OpenFileReader(referenceFile_, VIDEO_RAW_FILE, width, height);
-            referenceReader_ = referenceContainer_->videoReader();
-        }
     } else {
         sourceContainer_ = OpenFileReader(*sourceFile_, sourceType_, 0, 0);
         audioReader_ = sourceContainer_->audioReader();
@@ -310,6 +321,7 @@ void ProcessingJob::CloseFiles() {
     if (destinationFile_.IsOpen()) {
         destinationFile_.Close();
     }
+    referenceSequence_.reset();
     if (compareEnabled_ != 0 && referenceFile_.IsOpen()) {
         referenceFile_.Close();
     }
@@ -317,12 +329,10 @@ void ProcessingJob::CloseFiles() {
 
 void ProcessingJob::ReleaseRun() {
     sourceContainer_.reset();
-    referenceContainer_.reset();
     CloseFiles();
     renderContainer_.reset();
     videoReader_ = nullptr;
     audioReader_ = nullptr;
-    referenceReader_ = nullptr;
     videoRender_ = nullptr;
     audioRender_ = nullptr;
     runStream_.reset();
@@ -335,12 +345,10 @@ void ProcessingJob::ReleaseAll() {
     xvidDecoder_ = nullptr;
     lastFrameType_ = nullptr;
     sourceContainer_.reset();
-    referenceContainer_.reset();
     renderContainer_.reset();
     CloseFiles();
     videoReader_ = nullptr;
     audioReader_ = nullptr;
-    referenceReader_ = nullptr;
     videoRender_ = nullptr;
     audioRender_ = nullptr;
 }

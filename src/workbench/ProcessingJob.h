@@ -14,6 +14,7 @@
 #include "media/CMediaProcessor.h"
 #include "media/FrameGeometry.h"
 #include "media/MediaFileType.h"
+#include "media/ReferenceSequence.h"
 #include "media/SourceFile.h"
 #include "media/SourceHandover.h"
 #include "media/StreamEndpoints.h"
@@ -123,6 +124,9 @@ private:
     void TakeTexts();
     void ShowTexts();
     // Says so and answers true when the destination is a file the run reads.
+    // Maps the open reference file for a decoding run; false, with a message, when it
+    // cannot be.
+    bool MapReference();
     bool RefuseInputAsDestination();
     void ShowFrame(int32_t index);
     bool SwitchOn(std::string_view key) const;
@@ -149,8 +153,7 @@ private:
     void DecodeRun();
     void DrainEncoder(CMediaRender* render, MediaSample& output, int32_t outputBytes,
                       int32_t pictures, int64_t& bytesOut);
-    int32_t DrainDecoder(CMediaRender* render, MediaSample& output, MediaSample& reference,
-                         int32_t written, int32_t limit);
+    int32_t DrainDecoder(CMediaRender* render, MediaSample& output, int32_t written, int32_t limit);
     // Writes one output sample; false when the destination refused it.
     bool WriteOutput(CMediaRender* render, const MediaSample& output);
     void CloseDestinationChecked();
@@ -219,7 +222,6 @@ private:
     CXvidEncoder* xvidEncoder_ = nullptr;
     CXvidDecoder* xvidDecoder_ = nullptr;
     CDataReader* videoReader_ = nullptr;
-    CDataReader* referenceReader_ = nullptr;
     CDataReader* audioReader_ = nullptr;
     CMediaRender* videoRender_ = nullptr;
     CMediaRender* audioRender_ = nullptr;
@@ -229,10 +231,11 @@ private:
     MediaFileType sourceType_ = VIDEO_RAW_FILE;
     MediaFileType destinationType_ = VIDEO_RAW_FILE;
     std::unique_ptr<AVFileReader> sourceContainer_;
-    std::unique_ptr<AVFileReader> referenceContainer_;
     std::unique_ptr<AVFileWriter> renderContainer_;
     std::shared_ptr<SourceFile> sourceFile_;
     SourceFile referenceFile_;
+    // The reference file mapped for a measured decoding run.
+    std::optional<ReferenceSequence> referenceSequence_;
     CEFileSys destinationFile_{false};
     int32_t compareEnabled_ = 0;
     bool keepStreams_ = false;

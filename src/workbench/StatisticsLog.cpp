@@ -1,6 +1,7 @@
 #include "workbench/StatisticsLog.h"
 
 #include <initializer_list>
+#include <map>
 
 #include "workbench/FormatText.h"
 #include "workbench/ProfileKeys.h"
@@ -166,6 +167,61 @@ void AddEncoderSummary(IJobLog& log, const ProfileOverlay& profile, const std::s
     log.ScrollToEnd();
 }
 
+namespace {
+
+// A complexity row's label with "n/a" where its figure would stand.
+std::string NotPredictedRow(const char* format) {
+    std::string label(format);
+    label.resize(label.find('%'));
+    return label + "    n/a (no picture was predicted)";
+}
+
+}  // namespace
+
+std::string PlainComplexityLine(int32_t pictures, const PredictionTimes& times) {
+    if (pictures <= 0) {
+        return "Decoding: no picture was decoded";
+    }
+    const double decoding = times.stdDecoderMs / pictures;
+    std::string line = FormatText("Decoding %.2f ms per picture (%d pictures)", decoding, pictures);
+    const double predicted = times.predictedPictures;
+    if (predicted <= 0.0) {
+        return line + ", no picture predicted";
+    }
+    const double prediction = times.predTotalMs / predicted;
+    line += FormatText(", prediction %.2f ms per predicted picture (%.0f pictures)", prediction,
+                       predicted);
+    if (decoding > 0.0) {
+        line += FormatText(": %.2f times a picture's decoding", prediction / decoding);
+    }
+    return line;
+}
+
+void AddPredictionAlignment(IJobLog& log, int32_t framesAhead,
+                            const std::map<int64_t, int32_t>& measuredSteps,
+                            int32_t beyondReference) {
+    const auto plural = [](int64_t count, const char* noun) {
+        return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    };
+    std::string line = "Predicted pictures measured in display order:";
+    const char* separator = " ";
+    for (const auto& [step, pictures] : measuredSteps) {
+        line += separator + plural(pictures, "picture") + " against the picture " +
+                plural(step * framesAhead, "picture") + " ahead (" + plural(framesAhead, "step") +
+                " of " + plural(step, "picture") + ")";
+        separator = ", ";
+    }
+    if (measuredSteps.empty()) {
+        line += " none";
+    }
+    if (beyondReference > 0) {
+        line += "; " + std::to_string(beyondReference) +
+                " left out, their picture lies beyond the reference's end";
+    }
+    Add(log, {line, ""});
+    log.ScrollToEnd();
+}
+
 void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
                        const DecoderRunFigures& figures) {
     Add(log, {FormatText("Overall frames: %d", figures.pictures), "",
@@ -191,8 +247,12 @@ void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
             {"  Post-Pro (Empty) = %7.2f ms", t.holeFillMs},
         };
         for (const auto& row : rows) {
-            Add(log, {FormatText(row.format, row.sum / count), ""});
+            // Without a predicted picture the averages have nothing to divide by.
+            Add(log, {count > 0.0 ? FormatText(row.format, row.sum / count)
+                                  : NotPredictedRow(row.format),
+                      ""});
         }
+        Add(log, {PlainComplexityLine(figures.pictures, t), ""});
     }
     log.ScrollToEnd();
 }

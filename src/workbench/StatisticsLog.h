@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,16 @@ void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
 // The line after the decoder summary of a measured prediction run: how much better (in dB of
 // luma PSNR) the predicted pictures are than showing the decoded P-VOP again, followed by "".
 void AddFrameRepeatGain(IJobLog& log, const FrameRepeatStats& stats);
+// The line after that: what the predicted pictures were measured against (the picture they
+// stand for in display order, framesAhead steps of their motion later), by step, and how
+// many were left out because that picture lies beyond the reference's end.
+void AddPredictionAlignment(IJobLog& log, int32_t framesAhead,
+                            const std::map<int64_t, int32_t>& measuredSteps,
+                            int32_t beyondReference);
+// The line after the complexity table: the figures a researcher compares, which the table's
+// rows (all divided by the predicted pictures, the stages of the last step only) are not:
+// decoding per picture, the whole prediction per predicted picture, and their ratio.
+std::string PlainComplexityLine(int32_t pictures, const PredictionTimes& times);
 // A reference sequence whose length is no whole number of the stream's pictures is most
 // likely of another size, and its PSNR then means nothing: one line says so. Nothing is
 // added for a reference of whole pictures or when the picture size is unknown.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
@@ -94,8 +95,7 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream, const XvidSetting
             take();
         }
     }
-    for (decoder.Drain(&out, &none); out.length > 0 && decoded.count < mostPictures;
-         decoder.Drain(&out, &none)) {
+    for (decoder.Drain(&out); out.length > 0 && decoded.count < mostPictures; decoder.Drain(&out)) {
         take();
         ++decoded.drainedPictures;
     }
@@ -133,4 +133,23 @@ std::vector<uint8_t> SwapChromaPlanes(const std::vector<uint8_t>& sequence,
         std::swap_ranges(u, u + chroma, u + chroma);
     }
     return swapped;
+}
+
+std::unique_ptr<MappedReference> MapReference(const std::vector<uint8_t>& bytes,
+                                              const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return nullptr;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+        return nullptr;
+    }
+    auto mapped = std::make_unique<MappedReference>();
+    std::string why;
+    if (mapped->file.Open(path) != FileOk ||
+        !(mapped->sequence = ReferenceSequence::Map(mapped->file, why))) {
+        return nullptr;
+    }
+    return mapped;
 }

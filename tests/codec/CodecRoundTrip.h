@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "codec/XvidEncoderParams.h"
 #include "codec/XvidSettings.h"
 #include "media/FrameGeometry.h"
+#include "media/ReferenceSequence.h"
+#include "media/SourceFile.h"
 
 struct EncodedStream {
     std::vector<uint8_t> bytes;
@@ -41,6 +45,16 @@ EncodedStream EncodeSequence(const XvidEncoderParams& params, const std::vector<
 DecodedStream DecodeStream(const std::vector<uint8_t>& stream,
                            const XvidSettings* settings = nullptr,
                            int32_t mostPictures = INT32_MAX);
+
+// A reference sequence written to the file at path and mapped, as a decoding run measures
+// against it; null when either fails.
+struct MappedReference {
+    SourceFile file;
+    std::optional<ReferenceSequence> sequence;
+    const ReferenceSequence* get() const { return sequence ? &*sequence : nullptr; }
+};
+std::unique_ptr<MappedReference> MapReference(const std::vector<uint8_t>& bytes,
+                                              const std::string& path);
 
 // Parameters for a picture size with every switch at its default.
 XvidEncoderParams ParamsFor(FrameGeometry geometry);

@@ -85,7 +85,7 @@ TEST(DecoderProcessorTest, PictureLargerThanTheBufferIsRefusedBeforeAnyWrite) {
     decoder.Process(&input.sample, &out, nullptr);
     EXPECT_EQ(out.length, 0);
     out.length = kCif.frameSize();
-    decoder.Drain(&out, nullptr);
+    decoder.Drain(&out);
     EXPECT_EQ(out.length, 0);
     EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](uint8_t b) { return b == 0xAB; }));
 
@@ -167,36 +167,35 @@ TEST(DecoderProcessorTest, DrainYieldsTheHeldBackReferencePicture) {
     EXPECT_EQ(lowDelay.drainedPictures, 0);
 }
 
-// Decodes stream once with measurement, against reference, and reports the accumulator and
-// how far the reference position moved.
+// Decodes stream once with measurement against reference (without prediction) and reports
+// the accumulator and the reference picture each picture was measured against.
 struct MeasuredRun {
     CodecStats psnr;
-    ptrdiff_t referenceAdvance = 0;
-    int32_t referenceLeft = 0;
+    std::vector<int64_t> measuredAgainst;
 };
 
-MeasuredRun Measure(const std::vector<uint8_t>& stream, std::vector<uint8_t>& reference,
-                    int32_t referenceBytes, int32_t framesAhead, int32_t calls) {
+MeasuredRun Measure(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& reference,
+                    int32_t calls) {
     StreamBuffer input(stream);
     std::vector<uint8_t> output(kBufferBytes);
     MediaSample out{0, output.data(), kBufferBytes};
-    MediaSample aux{0, reference.data(), referenceBytes};
+    const std::unique_ptr<MappedReference> mapped =
+        MapReference(reference, testing::TempDir() + "reference.yuv");
+    EXPECT_NE(mapped, nullptr);
     CXvidDecoder decoder;
     XvidSettings settings = decoder.GetSettings();
     settings.psnrEnabled = 1;
     decoder.SetSettings(settings);
     decoder.PrepareRun();
+    decoder.MeasureAgainst(mapped != nullptr ? mapped->get() : nullptr);
     EXPECT_TRUE(decoder.Start(0));
-    // The instance decodes without prediction, so its pictures are the plain decoded ones;
-    // only the measurement looks ahead.
-    settings = decoder.GetSettings();
-    settings.predictionMode = framesAhead > 0 ? 1 : 0;
-    settings.framesAhead = framesAhead;
-    decoder.SetSettings(settings);
+    MeasuredRun run;
     for (int32_t call = 0; call < calls; ++call) {
-        decoder.Process(&input.sample, &out, &aux);
+        decoder.Process(&input.sample, &out, nullptr);
+        run.measuredAgainst.push_back(decoder.LastMeasuredPosition());
     }
-    return {decoder.GetSettings().psnr, aux.data - reference.data(), aux.length};
+    run.psnr = decoder.GetSettings().psnr;
+    return run;
 }
 
 // Every byte of one picture differs from the other by exactly one, so each plane measures
@@ -209,27 +208,18 @@ std::vector<uint8_t> OffByOne(const std::vector<uint8_t>& pictures) {
     return changed;
 }
 
-TEST(DecoderProcessorTest, PredictedPicturesAreMeasuredFramesAheadOfTheirPosition) {
+TEST(DecoderProcessorTest, PicturesAreMeasuredAgainstTheReferencePictureOfTheirPlace) {
     constexpr int32_t kPictures = 6;
-    constexpr int32_t kAhead = 2;
     const std::vector<uint8_t> stream = StreamOf(kQcif, kPictures, 0);
     const DecodedStream decoded = DecodeStream(stream);
     ASSERT_EQ(decoded.count, kPictures);
-    const auto frame = static_cast<size_t>(kQcif.frameSize());
 
-    // The I picture at position 0 is measured there; each P picture i at i + 2.
-    const std::vector<uint8_t> changed = OffByOne(decoded.pictures);
-    std::vector<uint8_t> reference((kPictures + kAhead) * frame, 0);
-    std::copy_n(changed.begin(), frame, reference.begin());
-    std::copy(changed.begin() + frame, changed.end(), reference.begin() + (1 + kAhead) * frame);
-
-    const MeasuredRun run =
-        Measure(stream, reference, static_cast<int32_t>(reference.size()), kAhead, kPictures);
+    const MeasuredRun run = Measure(stream, OffByOne(decoded.pictures), kPictures);
     EXPECT_EQ(run.psnr.frames, kPictures);
     EXPECT_NEAR(run.psnr.sumY / kPictures, 48.131F, 1e-3);
     EXPECT_NEAR(run.psnr.sumU / kPictures, 48.131F, 1e-3);
     EXPECT_NEAR(run.psnr.sumV / kPictures, 48.131F, 1e-3);
-    EXPECT_EQ(run.referenceAdvance, static_cast<ptrdiff_t>(kPictures * frame));
+    EXPECT_EQ(run.measuredAgainst, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST(DecoderProcessorTest, PictureWithoutWholeReferenceIsNeitherMeasuredNorCounted) {
@@ -237,22 +227,15 @@ TEST(DecoderProcessorTest, PictureWithoutWholeReferenceIsNeitherMeasuredNorCount
     const std::vector<uint8_t> stream = StreamOf(kQcif, kPictures, 0);
     const DecodedStream decoded = DecodeStream(stream);
     ASSERT_EQ(decoded.count, kPictures);
-    const int32_t frame = kQcif.frameSize();
-    std::vector<uint8_t> reference = OffByOne(decoded.pictures);
+    const auto frame = static_cast<size_t>(kQcif.frameSize());
 
-    // Three and a half reference pictures: the fourth picture onwards has no whole one, and
-    // the position never leaves the valid bytes.
-    const int32_t valid = 3 * frame + frame / 2;
-    const MeasuredRun plain = Measure(stream, reference, valid, 0, kPictures);
+    // Three and a half reference pictures: the fourth picture onwards has no whole one.
+    std::vector<uint8_t> reference = OffByOne(decoded.pictures);
+    reference.resize(3 * frame + frame / 2);
+    const MeasuredRun plain = Measure(stream, reference, kPictures);
     EXPECT_EQ(plain.psnr.frames, 3);
     EXPECT_NEAR(plain.psnr.sumY / 3, 48.131F, 1e-3);
-    EXPECT_EQ(plain.referenceAdvance, valid);
-    EXPECT_EQ(plain.referenceLeft, valid - kPictures * frame);
-
-    // Looking two pictures ahead, P picture 1 would need reference pictures up to the
-    // fourth, so only the I picture is measured.
-    const MeasuredRun ahead = Measure(stream, reference, valid, 2, kPictures);
-    EXPECT_EQ(ahead.psnr.frames, 1);
+    EXPECT_EQ(plain.measuredAgainst, (std::vector<int64_t>{0, 1, 2, -1, -1, -1}));
 }
 
 TEST(DecoderProcessorTest, SettingsCopiedBeforeStartKeepTheOpenInstance) {

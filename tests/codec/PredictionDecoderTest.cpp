@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CodecRoundTrip.h"
 #include "codec/DecoderEntry.h"
+#include "codec/DisplayOrderOracle.h"
 #include "codec/GopPattern.h"
 #include "codec/Psnr.h"
 #include "codec/SyntheticSequence.h"
 #include "codec/motion/CCodedMotionReader.h"
+#include "media/ReferenceSequence.h"
 
 namespace {
 
@@ -32,18 +36,26 @@ struct PredictedRun {
     // Pictures that only the end-of-stream flush gave.
     int32_t drained = 0;
     PredictionTimes times;
+    // Measured against a reference: the accumulators, and per picture the reference
+    // picture it was measured against (-1 for none).
+    CodecStats psnr;
+    FrameRepeatStats repeat;
+    std::vector<int64_t> measuredAgainst;
 };
 
 PredictedRun DecodeWith(const std::vector<uint8_t>& stream, int32_t predictionMode,
-                        int32_t framesAhead, int32_t mvAlgorithm) {
+                        int32_t framesAhead, int32_t mvAlgorithm,
+                        const ReferenceSequence* reference = nullptr) {
     PredictedRun run;
     CXvidDecoder decoder;
     XvidSettings settings = decoder.GetSettings();
     settings.predictionMode = predictionMode;
     settings.framesAhead = framesAhead;
     settings.mvAlgorithm = mvAlgorithm;
+    settings.psnrEnabled = reference != nullptr ? 1 : 0;
     decoder.SetSettings(settings);
     decoder.SetOutputCapacity(kOutputBytes);
+    decoder.MeasureAgainst(reference);
     decoder.PrepareRun();
     if (!decoder.Start(0)) {
         ADD_FAILURE() << "decoder did not start";
@@ -67,14 +79,17 @@ PredictedRun DecodeWith(const std::vector<uint8_t>& stream, int32_t predictionMo
         if (decoder.LastPictureType() > 0) {
             run.pictures.push_back(
                 {{output.begin(), output.begin() + out.length}, decoder.LastPictureType()});
+            run.measuredAgainst.push_back(decoder.LastMeasuredPosition());
         }
     }
-    for (decoder.Drain(&out, &none); out.length > 0; decoder.Drain(&out, &none)) {
+    for (decoder.Drain(&out); out.length > 0; decoder.Drain(&out)) {
         run.pictures.push_back(
             {{output.begin(), output.begin() + out.length}, decoder.LastPictureType()});
         ++run.drained;
     }
     run.times = decoder.GetTimes();
+    run.psnr = decoder.GetSettings().psnr;
+    run.repeat = decoder.GetFrameRepeat();
     return run;
 }
 
@@ -101,26 +116,13 @@ std::vector<VopType> CodedTypes(const std::vector<uint8_t>& stream,
     return types;
 }
 
-// The display position of each picture in decoding order: a B-VOP is shown at once, a
-// reference picture after the B-VOPs that follow it.
+// The display position of each picture in decoding order, from the coding types alone.
 std::vector<size_t> DisplayPositions(const std::vector<VopType>& coded) {
-    std::vector<size_t> position(coded.size());
-    size_t shown = 0;
-    std::optional<size_t> heldReference;
-    for (size_t k = 0; k < coded.size(); ++k) {
-        if (coded[k] == VopType::B) {
-            position[k] = shown++;
-            continue;
-        }
-        if (heldReference) {
-            position[*heldReference] = shown++;
-        }
-        heldReference = k;
+    std::vector<char> letters;
+    for (const VopType type : coded) {
+        letters.push_back(VopTypeLetter(type));
     }
-    if (heldReference) {
-        position[*heldReference] = shown;
-    }
-    return position;
+    return ::DisplayPositions(letters);
 }
 
 std::vector<uint8_t> PictureOf(const std::vector<uint8_t>& sequence, size_t index,
@@ -413,6 +415,136 @@ TEST_F(PredictionDecoderTest, StageTimesDescribeTheLastStepAndTheTotalAllSteps) 
     ASSERT_GT(copying.times.predictedPictures, 0.0);
     EXPECT_LT(copying.times.overlapMs / copying.times.predictedPictures, 0.01)
         << "the skipped overlap stage takes about no time";
+}
+
+// What an independent reading of the stream says a prediction run must measure: display
+// positions from the coding order alone (not from the time stamps the decoder reads), each
+// predicted P-VOP against the picture framesAhead times its distance to its reference ahead.
+struct ExpectedMeasurement {
+    CodecStats psnr;
+    FrameRepeatStats repeat;
+    std::vector<int64_t> measuredAgainst;
+};
+
+ExpectedMeasurement ExpectedFor(const std::vector<VopType>& coded, const PredictedRun& run,
+                                const DecodedStream& plain, const std::vector<uint8_t>& source,
+                                int32_t framesAhead) {
+    const int64_t pictures = static_cast<int64_t>(source.size()) / kQcif.frameSize();
+    const std::vector<size_t> display = DisplayPositions(coded);
+    ExpectedMeasurement expected;
+    std::optional<int64_t> previousReference;
+    for (size_t k = 0; k < coded.size(); ++k) {
+        const auto shown = static_cast<int64_t>(display[k]);
+        int64_t target = shown;
+        const bool predicted = coded[k] == VopType::P && previousReference.has_value();
+        if (predicted) {
+            target = shown + framesAhead * (shown - *previousReference);
+        }
+        if (coded[k] != VopType::B) {
+            previousReference = shown;
+        }
+        if (target >= pictures) {
+            expected.measuredAgainst.push_back(-1);
+            expected.repeat.beyondReference += predicted ? 1 : 0;
+            continue;
+        }
+        expected.measuredAgainst.push_back(target);
+        const std::vector<uint8_t> reference =
+            PictureOf(source, static_cast<size_t>(target), kQcif);
+        const uint8_t* out = run.pictures[k].bytes.data();
+        const uint64_t sse[3] = {
+            PlaneSse(reference.data(), out, kQcif.width, kQcif.width, kQcif.height),
+            PlaneSse(reference.data() + kQcif.uOffset(), out + kQcif.uOffset(), kQcif.width / 2,
+                     kQcif.width / 2, kQcif.height / 2),
+            PlaneSse(reference.data() + kQcif.vOffset(), out + kQcif.vOffset(), kQcif.width / 2,
+                     kQcif.width / 2, kQcif.height / 2)};
+        if (sse[0] == 0 || sse[1] == 0 || sse[2] == 0) {
+            continue;
+        }
+        expected.psnr.sumY += PsnrFromSse(sse[0], kQcif.width, kQcif.height);
+        expected.psnr.sumU += PsnrFromSse(sse[1], kQcif.width / 2, kQcif.height / 2);
+        expected.psnr.sumV += PsnrFromSse(sse[2], kQcif.width / 2, kQcif.height / 2);
+        expected.psnr.frames += 1;
+        if (predicted) {
+            const std::vector<uint8_t> repeated = PictureOf(plain.pictures, display[k], kQcif);
+            const uint64_t repeatSse =
+                PlaneSse(reference.data(), repeated.data(), kQcif.width, kQcif.width, kQcif.height);
+            expected.repeat.sumPredictedY += PsnrFromSse(sse[0], kQcif.width, kQcif.height);
+            expected.repeat.sumRepeatY += PsnrFromSse(repeatSse, kQcif.width, kQcif.height);
+            expected.repeat.pictures += 1;
+        }
+    }
+    return expected;
+}
+
+TEST(PredictionAlignment, EveryPictureIsMeasuredAgainstThePictureItStandsForInDisplayOrder) {
+    // Past a second of 25 pictures, so that the time stamps carry whole seconds too.
+    constexpr int32_t kPictures = 32;
+    const std::vector<uint8_t> source = MakeSceneSequence(kQcif, kPictures);
+    const std::unique_ptr<MappedReference> reference =
+        MapReference(source, testing::TempDir() + "alignment.yuv");
+    ASSERT_NE(reference, nullptr);
+    const struct {
+        const char* name;
+        void (*configure)(XvidEncoderParams&);
+    } cases[] = {
+        {"I P P P", [](XvidEncoderParams& p) { p.maxBFrames = 0; }},
+        {"I B P", [](XvidEncoderParams& p) { p.maxBFrames = 1; }},
+        {"I B B P", [](XvidEncoderParams& p) { p.maxBFrames = 2; }},
+        {"packed I B B P",
+         [](XvidEncoderParams& p) {
+             p.maxBFrames = 2;
+             p.packed = 1;
+         }},
+        {"forced I B B P B P P B B B P",
+         [](XvidEncoderParams& p) {
+             p.gopMode = 1;
+             p.gopPatterns[0] = ParseGopPattern("IBBPBPPBBBP", 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        XvidEncoderParams params = ParamsFor(kQcif);
+        c.configure(params);
+        const EncodedStream encoded = EncodeSequence(params, source);
+        ASSERT_TRUE(encoded.started) << c.name;
+        std::vector<VopType> coded = CodedTypes(encoded.bytes);
+        // The N-VOPs a packed stream carries after its packed B-VOPs give no picture.
+        coded.erase(std::remove(coded.begin(), coded.end(), VopType::N), coded.end());
+        const bool withB = std::count(coded.begin(), coded.end(), VopType::B) > 0;
+        EXPECT_EQ(withB, c.name != std::string("I P P P")) << c.name;
+        const DecodedStream plain = DecodeStream(encoded.bytes);
+        for (const int32_t ahead : {1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(ahead) + " ahead");
+            const PredictedRun run = DecodeWith(encoded.bytes, 1, ahead, 0, reference->get());
+            ASSERT_EQ(run.pictures.size(), coded.size());
+            const ExpectedMeasurement expected = ExpectedFor(coded, run, plain, source, ahead);
+            EXPECT_EQ(run.measuredAgainst, expected.measuredAgainst);
+            ASSERT_EQ(run.psnr.frames, expected.psnr.frames);
+            ASSERT_GT(run.psnr.frames, 0);
+            const PlanePsnr measured = AveragePsnr(run.psnr);
+            const PlanePsnr wanted = AveragePsnr(expected.psnr);
+            EXPECT_NEAR(measured.y, wanted.y, 1e-3);
+            EXPECT_NEAR(measured.u, wanted.u, 1e-3);
+            EXPECT_NEAR(measured.v, wanted.v, 1e-3);
+            ASSERT_EQ(run.repeat.pictures, expected.repeat.pictures);
+            EXPECT_EQ(run.repeat.beyondReference, expected.repeat.beyondReference);
+            EXPECT_NEAR(run.repeat.GainDb(), expected.repeat.GainDb(), 1e-6);
+            EXPECT_NEAR(run.repeat.sumRepeatY, expected.repeat.sumRepeatY, 1e-6);
+            if (!withB) {
+                // Decoding order is display order: each P-VOP is measured framesAhead pictures
+                // after its place, as before B-VOPs were placed by their time stamps.
+                for (size_t k = 1; k < coded.size(); ++k) {
+                    const int64_t later = static_cast<int64_t>(k) + ahead;
+                    EXPECT_EQ(run.measuredAgainst[k], later < kPictures ? later : -1);
+                }
+            }
+            if (ahead == 1) {
+                // Measured against the picture it stands for, the block-based prediction of
+                // this camera-like scene beats showing the decoded picture again.
+                EXPECT_GT(run.repeat.GainDb(), 0.0);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -130,10 +130,12 @@ TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly)
     ASSERT_EQ(predicted.exitCode, 0) << predicted.err.toStdString();
     EXPECT_TRUE(predicted.out.contains("\nComplexity analysis (ms):\n\nSTD Decoder = "));
     EXPECT_TRUE(predicted.out.contains("\n  Post-Pro (Empty) = "));
-    // The summary ends with the gain over frame repeat.
+    // The table, its plain figures, then the gain over frame repeat and what it measured.
     static const QRegularExpression gain(
-        "\n  Post-Pro \\(Empty\\) = [^\n]*\n\nGain over frame repeat: [+-]\\d+\\.\\d\\d dB "
-        "\\(Y: predicted ");
+        "\n  Post-Pro \\(Empty\\) = [^\n]*\n\nDecoding \\d+\\.\\d\\d ms per picture \\(10 "
+        "pictures\\), prediction \\d+\\.\\d\\d ms per predicted picture \\(\\d+ pictures\\)[^\n]*"
+        "\n\nGain over frame repeat: [+-]\\d+\\.\\d\\d dB \\(Y: predicted [^\n]*\n\n"
+        "Predicted pictures measured in display order: ");
     EXPECT_TRUE(gain.match(predicted.out).hasMatch()) << predicted.out.toStdString();
     QFile csv(Path("out.yuv.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <algorithm>
 
+#include "codec/DisplayOrderOracle.h"
 #include "codec/StreamProbe.h"
 #include "workbench/JobHarness.h"
 #include "workbench/PsnrOracle.h"
@@ -176,9 +178,9 @@ TEST_F(DecodeRunTest, ADataPartitionedStreamIsWarnedOf) {
     }
 }
 
-TEST_F(DecodeRunTest, PredictionMeasuresAgainstPicturesAheadAndSkipsThoseWithoutOne) {
-    // Four VGA pictures are more than half of the default buffers, so the reference buffer
-    // must be refilled while it still holds the pictures ahead of the measuring position.
+TEST_F(DecodeRunTest, PredictionMeasuresAgainstThePictureItStandsForAndSkipsThoseWithoutOne) {
+    // VGA pictures ahead of the decoded one lie beyond what one read of the default buffers
+    // would hold; the library's own choice of B-VOPs puts pictures out of display order.
     constexpr FrameGeometry kVga{640, 480};
     constexpr int kPictures = 12;
     constexpr int kAhead = 3;
@@ -195,26 +197,37 @@ TEST_F(DecodeRunTest, PredictionMeasuresAgainstPicturesAheadAndSkipsThoseWithout
     const QByteArray source = FileContent(Path("vga.yuv"));
     const QList<QByteArray> rows = FileContent(Path("out.yuv.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + kPictures);
-    EXPECT_TRUE(rows[0].startsWith("picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms"));
+    EXPECT_TRUE(rows[0].endsWith(",repeat_psnr_y,display_picture,measured_picture"));
+    std::vector<char> types;
+    for (int i = 0; i < kPictures; ++i) {
+        types.push_back(rows[i + 1].split(',')[1].at(0));
+    }
+    ASSERT_GT(std::count(types.begin(), types.end(), 'B'), 0) << "the stream needs B-VOPs";
+    const std::vector<int> measured = MeasuredPositions(types, kAhead);
     int unmeasured = 0;
     for (int i = 0; i < kPictures; ++i) {
         const QList<QByteArray> fields = rows[i + 1].split(',');
-        ASSERT_EQ(fields.size(), 13) << rows[i + 1].toStdString();
-        const bool predicted = fields[1] == "P";
-        EXPECT_TRUE(predicted || fields[1] == "I" || fields[1] == "B") << rows[i + 1].toStdString();
-        // A P-picture stands for the picture kAhead further on; a picture whose reference
-        // lies past the sequence's end is not measured.
-        const int reference = predicted ? i + kAhead : i;
+        ASSERT_EQ(fields.size(), 15) << rows[i + 1].toStdString();
+        const int reference = measured[static_cast<size_t>(i)];
         if (reference >= kPictures) {
             EXPECT_TRUE(fields[3].isEmpty()) << rows[i + 1].toStdString();
+            EXPECT_TRUE(fields[14].isEmpty()) << rows[i + 1].toStdString();
             ++unmeasured;
             continue;
         }
         ASSERT_FALSE(fields[3].isEmpty()) << "picture " << i << " has a reference";
+        EXPECT_EQ(fields[14].toInt(), reference) << rows[i + 1].toStdString();
         EXPECT_NEAR(fields[3].toDouble(), PlanePsnrOf(decoded, i, source, reference, kVga, 0), 0.01)
             << rows[i + 1].toStdString();
     }
     EXPECT_GE(unmeasured, 1);
+    const std::string leftOut = "; " + std::to_string(unmeasured) +
+                                " left out, their picture lies beyond the reference's end";
+    const auto lines = h.LinesFrom();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("Predicted pictures measured in display order: ") &&
+               line.ends_with(leftOut);
+    }));
 }
 
 TEST_F(DecodeRunTest, PicturesLargerThanHalfTheDefaultBuffersDecode) {

@@ -71,14 +71,18 @@ TEST_F(FrameRepeatTest, EachPredictedPictureIsAlsoMeasuredAsTheDecodedPictureRep
 
     const QList<QByteArray> rows = FileContent(Path("predicted.yuv.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + kPictures);
-    EXPECT_TRUE(rows[0].endsWith(",hole_fill_ms,repeat_psnr_y")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(",hole_fill_ms,repeat_psnr_y,display_picture,measured_picture"))
+        << rows[0].toStdString();
     double predictedSum = 0.0;
     double repeatSum = 0.0;
     int measured = 0;
     for (int i = 0; i < kPictures; ++i) {
         const QList<QByteArray> fields = rows[i + 1].split(',');
-        ASSERT_EQ(fields.size(), 13) << rows[i + 1].toStdString();
+        ASSERT_EQ(fields.size(), 15) << rows[i + 1].toStdString();
         const QByteArray repeat = fields[12];
+        // Without B-VOPs decoding order is display order, and a P-VOP's motion spans one
+        // picture: the figures are those of measuring kAhead pictures further on.
+        EXPECT_EQ(fields[13].toInt(), i) << rows[i + 1].toStdString();
         if (fields[1] != "P" || i + kAhead >= kPictures) {
             EXPECT_TRUE(repeat.isEmpty()) << rows[i + 1].toStdString();
             continue;
@@ -108,8 +112,13 @@ TEST_F(FrameRepeatTest, EachPredictedPictureIsAlsoMeasuredAsTheDecodedPictureRep
     EXPECT_NEAR(match.captured(3).toDouble(), repeatSum / measured, 0.011);
     EXPECT_EQ(match.captured(4).toInt(), measured);
     const auto lines = h.LinesFrom(gain[0]);
-    ASSERT_GE(lines.size(), 2U);
+    ASSERT_GE(lines.size(), 4U);
     EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2],
+              "Predicted pictures measured in display order: " + std::to_string(measured) +
+                  " pictures against the picture 2 pictures ahead (2 steps of 1 "
+                  "picture); 2 left out, their picture lies beyond the reference's end");
+    EXPECT_EQ(lines[3], "");
 }
 
 TEST_F(FrameRepeatTest, WithoutAReferencePictureAheadTheGainIsNotMeasured) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "workbench/JobRecorders.h"
 #include "workbench/StatisticsLog.h"
@@ -264,19 +265,66 @@ TEST(DecoderSummary, PlainRunAndComplexityTable) {
                                  "  Post-Pro (Overlapped) =    0.25 ms",
                                  "",
                                  "  Post-Pro (Empty) =    0.75 ms",
+                                 "",
+                                 "Decoding 4.00 ms per picture (5 pictures), prediction 2.50 ms "
+                                 "per predicted picture (4 pictures): 0.62 times a picture's "
+                                 "decoding",
                                  ""}));
 }
 
-TEST(DecoderSummary, NoPredictedPictureGivesNonFiniteComplexity) {
+TEST(DecoderSummary, NoPredictedPictureGivesReadableComplexityRows) {
     TempProfile profile;
     profile.SetInt(keys::kDecoderComplexity, 1);
     PredictionTimes times;
     times.stdDecoderMs = 12.0;
     RecordingLog log;
     AddDecoderSummary(log, profile.overlay, {3, 0.0F, 0.0F, 0.0F, times});
-    ASSERT_GE(log.lines.size(), 12U);
-    EXPECT_EQ(log.lines[8], "STD Decoder =     inf ms");
-    EXPECT_NE(log.lines[10].find("nan"), std::string::npos) << log.lines[10];
+    ASSERT_EQ(log.lines.size(), 24U);
+    const char* labels[] = {
+        "STD Decoder = ",       "PRED ONE FRAME = ",        "  Preprocessing = ",
+        "  MV prediction = ",   "  Temperol Prediction = ", "  Post-Pro (Overlapped) = ",
+        "  Post-Pro (Empty) = "};
+    for (size_t row = 0; row < std::size(labels); ++row) {
+        EXPECT_EQ(log.lines[8 + 2 * row],
+                  std::string(labels[row]) + "    n/a (no picture was predicted)");
+    }
+    EXPECT_EQ(log.lines[22], "Decoding 4.00 ms per picture (3 pictures), no picture predicted");
+
+    RecordingLog nothing;
+    AddDecoderSummary(nothing, profile.overlay, {0, 0.0F, 0.0F, 0.0F, times});
+    EXPECT_EQ(nothing.lines[22], "Decoding: no picture was decoded");
+}
+
+TEST(PredictionAlignment, SaysWhatEachStepMeasuredAndWhatWasLeftOut) {
+    const struct {
+        int32_t ahead;
+        std::map<int64_t, int32_t> steps;
+        int32_t leftOut;
+        const char* line;
+    } cases[] = {
+        {1,
+         {{3, 19}},
+         0,
+         "Predicted pictures measured in display order: 19 pictures against the picture 3 "
+         "pictures ahead (1 step of 3 pictures)"},
+        {2,
+         {{1, 1}, {2, 4}},
+         2,
+         "Predicted pictures measured in display order: 1 picture against the picture 2 "
+         "pictures ahead (2 steps of 1 picture), 4 pictures against the picture 4 pictures "
+         "ahead (2 steps of 2 pictures); 2 left out, their picture lies beyond the reference's "
+         "end"},
+        {3,
+         {},
+         5,
+         "Predicted pictures measured in display order: none; 5 left out, their picture lies "
+         "beyond the reference's end"},
+    };
+    for (const auto& c : cases) {
+        RecordingLog log;
+        AddPredictionAlignment(log, c.ahead, c.steps, c.leftOut);
+        EXPECT_EQ(log.lines, (Lines{c.line, ""}));
+    }
 }
 
 TEST(ReferenceSizeWarning, OnlyAReferenceOfNoWholeNumberOfKnownPicturesIsWarnedOf) {

@@ -34,6 +34,8 @@ CodedMotionResult CCodedMotionReader::Read(const uint8_t* data, size_t length) {
                 hasLayer_ = true;
                 result.layerRead = true;
             }
+        } else if (code == kGroupOfVopStart) {
+            result.groupSeconds = ReadGroupOfVopSeconds(bits);
         } else if (code == kVisualObjectStart) {
             ReadVisualObject(bits, visualObjectVerId_);
         } else if (code == kUserDataStart) {
@@ -89,6 +91,9 @@ void CCodedMotionReader::ReadVop(const uint8_t* payload, size_t length, CodedMot
         return;
     }
     result.vopType = header.type;
+    if (hasLayer_) {
+        result.vopStamp = header.stamp;
+    }
     if (header.type != VopType::P) {
         return;
     }

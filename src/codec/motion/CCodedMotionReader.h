@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct CodedMotionResult {
     // Where the VOP's start code begins, from the chunk's start.
     size_t vopOffset = 0;
     VopType vopType = VopType::I;
+    // The VOP's time stamp, when its header was read whole.
+    std::optional<VopTimeStamp> vopStamp;
+    // The time code of a group of VOP header before the VOP, in seconds.
+    std::optional<int32_t> groupSeconds;
     // Macroblock columns and rows of the current layer; 0 before any layer header.
     int32_t mbWidth = 0;
     int32_t mbHeight = 0;

@@ -238,13 +238,26 @@ void SkipNewpredIds(MotionBitReader& bits, const VideoObjectLayer& layer) {
     SkipMarker(bits);
 }
 
+std::optional<int32_t> ReadGroupOfVopSeconds(MotionBitReader& bits) {
+    const auto hours = static_cast<int32_t>(bits.Read(5));
+    const auto minutes = static_cast<int32_t>(bits.Read(6));
+    SkipMarker(bits);
+    const auto seconds = static_cast<int32_t>(bits.Read(6));
+    if (bits.Exhausted()) {
+        return std::nullopt;
+    }
+    return (hours * 60 + minutes) * 60 + seconds;
+}
+
 bool ReadVopHeader(MotionBitReader& bits, const VideoObjectLayer& layer, VopHeader& header) {
     const auto coding = static_cast<VopType>(bits.Read(2));
+    header.stamp = VopTimeStamp{coding, 0, 0};
     while (bits.ReadBit() && !bits.Exhausted()) {
-        // modulo_time_base: one bit per elapsed second
+        ++header.stamp.moduloTimeBase;  // modulo_time_base: one bit per elapsed second
     }
     SkipMarker(bits);
-    bits.Skip(static_cast<unsigned>(layer.timeIncrementBits));
+    header.stamp.timeIncrement =
+        static_cast<int32_t>(bits.Read(static_cast<unsigned>(layer.timeIncrementBits)));
     SkipMarker(bits);
     header.type = coding;
     if (!bits.ReadBit()) {

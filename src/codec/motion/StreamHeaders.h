@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "codec/motion/MotionBitReader.h"
@@ -73,9 +74,22 @@ enum class VopType : uint8_t { I = 0, P = 1, B = 2, S = 3, N = 4 };
 
 char VopTypeLetter(VopType type);
 
-// The fields of a VOP header that the macroblock layer depends on.
+// When a VOP is to be shown, as its header codes it.
+struct VopTimeStamp {
+    // The coding type the header names (I, P, B or S), also for a VOP that is not coded:
+    // a B-VOP counts its seconds from another time base than the other types.
+    VopType codingType = VopType::I;
+    // Whole seconds since the time base (modulo_time_base), and the time within that second
+    // in units of the layer's time increment resolution.
+    int32_t moduloTimeBase = 0;
+    int32_t timeIncrement = 0;
+};
+
+// The fields of a VOP header that the macroblock layer and the display order depend on.
 struct VopHeader {
+    // N for a VOP that is not coded, whatever its coding type.
     VopType type = VopType::I;
+    VopTimeStamp stamp;
     bool reducedResolution = false;
     int32_t intraDcThreshold = 32;
     int32_t quant = 1;
@@ -96,3 +110,9 @@ void SkipNewpredIds(MotionBitReader& bits, const VideoObjectLayer& layer);
 // P-VOP; for other coding types only as far as their type is known. False when its bits
 // run out.
 bool ReadVopHeader(MotionBitReader& bits, const VideoObjectLayer& layer, VopHeader& header);
+
+inline constexpr uint8_t kGroupOfVopStart = 0xB3;
+
+// The time code of a group of VOP header after its start code, in seconds; none when its
+// bits run out.
+std::optional<int32_t> ReadGroupOfVopSeconds(MotionBitReader& bits);
