@@ -5,6 +5,7 @@
 #include "BatchCommand.h"
 #include "CommandLine.h"
 #include "JobInvocation.h"
+#include "workbench/KeptStreamPath.h"
 #include "workbench/NumberedKey.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/SampleSequence.h"
@@ -21,6 +22,9 @@ constexpr struct {
     int32_t length;
 } kGops[] = {{"IBBPBBPBBPBB", 0}, {"IPPPPPPPPPPP", 12}};
 constexpr int32_t kPredictionDistances[] = {1, 3};
+// The campaign keeps every run's stream; the decodings take the two GOP structures'
+// streams at the highest rate.
+constexpr int32_t kDecodedRateBps = 1000000;
 
 // Options for one demo job: every display switch on, everything else at its defaults.
 void ShowEverything(ProfileOverlay& profile) {
@@ -36,13 +40,15 @@ void SetDestination(ProfileOverlay& profile, const QString& path) {
     profile.OverlayString(keys::kJobSection, keys::kDestinationFile, path.toStdString());
 }
 
-int EncodeCampaign(ProfileStore& store, const QString& sample, const QString& stream) {
+int EncodeCampaign(ProfileStore& store, const QString& sample, const QString& stream,
+                   const QString& plots) {
     ProfileOverlay profile(store);
     ShowEverything(profile);
     SetDestination(profile, stream);
     const auto set = [&profile](std::string_view key, int32_t value) {
         profile.OverlayInt(keys::kAdvanceSection, key, value);
     };
+    set(keys::kKeepStreams, 1);
     set(keys::kSinglePassMode, 2);
     set(keys::kSinglePassAmount, static_cast<int32_t>(std::size(kRates)) - 1);
     for (size_t k = 0; k < std::size(kRates); ++k) {
@@ -56,11 +62,11 @@ int EncodeCampaign(ProfileStore& store, const QString& sample, const QString& st
         profile.OverlayString(keys::kAdvanceSection, GopFormatKey(number), kGops[k].pattern);
         set(GopLengthKey(number), kGops[k].length);
     }
-    return RunJob(JobKind::Encode, "demo", sample.toStdString(), kCif, profile);
+    return RunJob(JobKind::Encode, "demo", sample.toStdString(), kCif, profile, 1, plots);
 }
 
 int Decode(ProfileStore& store, const QString& stream, const QString& sample, const QString& output,
-           int32_t framesAhead) {
+           int32_t framesAhead, const QString& plots) {
     ProfileOverlay profile(store);
     SetDestination(profile, output);
     const auto set = [&profile](std::string_view key, int32_t value) {
@@ -72,7 +78,7 @@ int Decode(ProfileStore& store, const QString& stream, const QString& sample, co
     set(keys::kPredictionMode, framesAhead > 0 ? 1 : 0);
     set(keys::kFramesAhead, framesAhead);
     set(keys::kDecoderComplexity, framesAhead > 0 ? 1 : 0);
-    return RunJob(JobKind::Decode, "demo", stream.toStdString(), {}, profile);
+    return RunJob(JobKind::Decode, "demo", stream.toStdString(), {}, profile, 1, plots);
 }
 
 void Heading(const char* text) {
@@ -85,9 +91,11 @@ int RunDemoCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Makes a CIF sample sequence with moving textured objects, encodes it at three bit "
-        "rates with two GOP structures (statistics in Stat.txt), then decodes the last "
-        "stream with PSNR against the sample: plainly, and with future frame prediction one "
-        "and three pictures ahead. Prints where everything went.");
+        "rates with two GOP structures, keeping every run's stream (statistics in Stat.txt), "
+        "then decodes the two 1 Mbit/s streams with PSNR against the sample: the I B B P one "
+        "plainly and with future frame prediction one and three pictures ahead, the I P P P "
+        "one with prediction one ahead. Draws the plots of every job and prints where "
+        "everything went.");
     const QCommandLineOption dirOption("dir", "Folder for everything the demo writes.", "DIR",
                                        "tavelin-demo");
     parser.addOption(dirOption);
@@ -105,8 +113,24 @@ int RunDemoCommand(const QStringList& arguments) {
     }
     const QString sample = dir.filePath("sample.yuv");
     const QString stream = dir.filePath("campaign.mp4");
-    const QString decoded = dir.filePath("decoded.yuv");
-    const QString predicted[] = {dir.filePath("predicted-1.yuv"), dir.filePath("predicted-3.yuv")};
+    const QString streams[] = {
+        QString::fromStdString(KeptStreamPath(stream.toStdString(), 0, kDecodedRateBps)),
+        QString::fromStdString(KeptStreamPath(stream.toStdString(), 1, kDecodedRateBps))};
+    struct Decoding {
+        const char* title;
+        int stream;
+        int32_t framesAhead;
+        QString name;
+    };
+    // Both GOP structures one ahead, so that the gain with B-VOPs (each P-VOP's motion spans
+    // three pictures) and without them can be compared.
+    const Decoding decodings[] = {
+        {"Decoding the I B B P stream at 1 Mbit/s, PSNR against the sample", 0, 0, "decoded"},
+        {"Decoding it with future frame prediction, 1 picture ahead", 0, 1, "predicted-1"},
+        {"Decoding it with future frame prediction, 3 pictures ahead", 0, 3, "predicted-3"},
+        {"Decoding the I P P P stream at 1 Mbit/s with future frame prediction, 1 picture ahead", 1,
+         1, "ippp-predicted-1"},
+    };
     // The demo's own profile, so that the user's settings neither change it nor change.
     ProfileStore store(dir.filePath("demo-profile.json").toStdString());
 
@@ -119,30 +143,29 @@ int RunDemoCommand(const QStringList& arguments) {
                 qPrintable(sample));
 
     Heading("Encoder campaign: 3 bit rates x 2 GOP structures");
-    if (EncodeCampaign(store, sample, stream) != kExitSuccess) {
+    const QString plots = dir.filePath("plots");
+    if (EncodeCampaign(store, sample, stream, plots + "/campaign") != kExitSuccess) {
         return kExitFailure;
     }
-    Heading("Decoding the last stream, PSNR against the sample");
-    if (Decode(store, stream, sample, decoded, 0) != kExitSuccess) {
-        return kExitFailure;
-    }
-    for (size_t k = 0; k < std::size(kPredictionDistances); ++k) {
-        const QString title = QString("Decoding with future frame prediction, %1 picture(s) ahead")
-                                  .arg(kPredictionDistances[k]);
-        Heading(qPrintable(title));
-        if (Decode(store, stream, sample, predicted[k], kPredictionDistances[k]) != kExitSuccess) {
+    for (const Decoding& decoding : decodings) {
+        Heading(decoding.title);
+        if (Decode(store, streams[decoding.stream], sample, dir.filePath(decoding.name + ".yuv"),
+                   decoding.framesAhead, plots + "/" + decoding.name) != kExitSuccess) {
             return kExitFailure;
         }
     }
 
     Heading("Where everything went");
-    std::printf("sample sequence:        %s\n", qPrintable(sample));
-    std::printf("campaign report:        %s\n", qPrintable(dir.filePath("Stat.txt")));
-    std::printf("stream of the last run: %s\n", qPrintable(stream));
-    std::printf("decoded pictures:       %s\n", qPrintable(decoded));
-    for (size_t k = 0; k < std::size(kPredictionDistances); ++k) {
-        std::printf("predicted %d ahead:      %s\n", kPredictionDistances[k],
-                    qPrintable(predicted[k]));
+    const auto where = [](const QString& what, const QString& path) {
+        std::printf("%-24s %s\n", qPrintable(what + ":"), qPrintable(path));
+    };
+    where("sample sequence", sample);
+    where("campaign report", dir.filePath("Stat.txt"));
+    where("streams of the campaign", dir.filePath("campaign.gopNN.RATEkbps.mp4"));
+    where("campaign plots", plots + "/campaign");
+    for (const Decoding& decoding : decodings) {
+        where(decoding.name, dir.filePath(decoding.name + ".yuv"));
+        where(decoding.name + " plots", plots + "/" + decoding.name);
     }
     return kExitSuccess;
 }

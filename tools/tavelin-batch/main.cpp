@@ -26,8 +26,11 @@ void PrintUsage(std::FILE* stream) {
 }
 
 // Plots are drawn with widgets, which need a QApplication; a batch run shows no window, so
-// it draws them offscreen whatever display there is.
+// it draws them offscreen whatever display there is. The demo draws the plots of its jobs.
 bool DrawsPlots(int argc, char* argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], "demo") == 0) {
+        return true;
+    }
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plot") == 0 || std::strncmp(argv[i], "--plot=", 7) == 0) {
             return true;
