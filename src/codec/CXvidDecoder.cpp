@@ -1,6 +1,7 @@
 #include "codec/CXvidDecoder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "codec/Psnr.h"
 
@@ -129,6 +130,21 @@ void CXvidDecoder::Measure(const MediaSample& output, int64_t room, PicturePlace
     if (const auto repeatSse = filter_->RepeatSseY(); predicted && repeatSse) {
         AddFrameRepeat(sseY, *repeatSse, geometry, placement.stepPictures);
     }
+    // After the reads: a page let go before them would be read in again and kept.
+    reference_->ReleaseBefore(FirstPictureStillNeeded(placement), geometry);
+}
+
+int64_t CXvidDecoder::FirstPictureStillNeeded(PicturePlacement placement) {
+    if (placement.position < 0) {
+        // In display order every picture to come lies after this one.
+        return picturesOut_;
+    }
+    // The B-VOPs still to come lie after the reference shown before the latest one, and
+    // every other VOP after the latest; a picture released early is only read again.
+    if (lastPictureType_ != kPictureB) {
+        olderReference_ = std::exchange(latestReference_, placement.position);
+    }
+    return olderReference_ + 1;
 }
 
 void CXvidDecoder::AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY,
@@ -154,6 +170,8 @@ bool CXvidDecoder::Start(int32_t /*argument*/) {
     refusedGeometry_ = FrameGeometry{};
     lastPictureType_ = 0;
     picturesOut_ = 0;
+    latestReference_ = -1;
+    olderReference_ = -1;
     filter_->SetSettings(settings_);
     open_ = filter_->OpenDecoder() == 0;
     return open_;

@@ -90,6 +90,9 @@ private:
     bool Pull(MediaSample& input, MediaSample& output);
     void Measure(const MediaSample& output, int64_t room, PicturePlacement placement);
     bool MeasuringPrediction() const;
+    // The first reference picture a later picture of the run may be measured against, after
+    // this one (which came out of the latest call).
+    int64_t FirstPictureStillNeeded(PicturePlacement placement);
     void AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY, FrameGeometry geometry,
                         int64_t stepPictures);
 
@@ -107,4 +110,8 @@ private:
     const ReferenceSequence* reference_ = nullptr;
     int64_t lastMeasuredPosition_ = -1;
     PicturePlacement lastPlacement_;
+    // Display positions of the latest reference VOP (I, P, S or N) brought out and the one
+    // before it; -1 before there was one.
+    int64_t latestReference_ = -1;
+    int64_t olderReference_ = -1;
 };

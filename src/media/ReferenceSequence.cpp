@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -50,6 +52,7 @@ std::optional<ReferenceSequence> ReferenceSequence::Map(SourceFile& file, std::s
 ReferenceSequence::ReferenceSequence(ReferenceSequence&& other) noexcept
     : bytes_(std::exchange(other.bytes_, nullptr)),
       length_(std::exchange(other.length_, 0)),
+      released_(std::exchange(other.released_, 0)),
       y4mGeometry_(other.y4mGeometry_),
       y4mLayout_(other.y4mLayout_) {}
 
@@ -58,6 +61,7 @@ ReferenceSequence& ReferenceSequence::operator=(ReferenceSequence&& other) noexc
         Release();
         bytes_ = std::exchange(other.bytes_, nullptr);
         length_ = std::exchange(other.length_, 0);
+        released_ = std::exchange(other.released_, 0);
         y4mGeometry_ = other.y4mGeometry_;
         y4mLayout_ = other.y4mLayout_;
     }
@@ -73,7 +77,24 @@ void ReferenceSequence::Release() {
         ::munmap(const_cast<uint8_t*>(bytes_), length_);
         bytes_ = nullptr;
         length_ = 0;
+        released_ = 0;
     }
+}
+
+void ReferenceSequence::ReleaseBefore(int64_t k, FrameGeometry geometry) const {
+    const int64_t pictureBytes = int64_t{geometry.width} * geometry.height * 3 / 2;
+    if (bytes_ == nullptr || k <= 0 || pictureBytes <= 0) {
+        return;
+    }
+    const SequenceLayout layout =
+        y4mGeometry_ ? y4mLayout_ : SequenceLayout{0, 0, static_cast<int32_t>(pictureBytes)};
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const auto end = std::min(static_cast<size_t>(layout.RecordOffset(k)), length_) / page * page;
+    if (end <= released_) {
+        return;
+    }
+    ::madvise(const_cast<uint8_t*>(bytes_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
 }
 
 const uint8_t* ReferenceSequence::Picture(int64_t k, FrameGeometry geometry) const {

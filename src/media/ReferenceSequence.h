@@ -31,6 +31,10 @@ public:
     // picture k of this size (k out of range, a .y4m of another size, a FRAME line that
     // differs).
     const uint8_t* Picture(int64_t k, FrameGeometry geometry) const;
+    // Lets the pages of the pictures before picture k go from the process's memory, so that
+    // a long reference does not stay resident behind the run. Only a hint: a picture asked
+    // for again is read anew from the file, which it is mapped from unchanged.
+    void ReleaseBefore(int64_t k, FrameGeometry geometry) const;
 
 private:
     ReferenceSequence() = default;
@@ -38,6 +42,8 @@ private:
 
     const uint8_t* bytes_ = nullptr;
     size_t length_ = 0;
+    // Bytes from the start already let go.
+    mutable size_t released_ = 0;
     // A .y4m file's header size and layout.
     std::optional<FrameGeometry> y4mGeometry_;
     SequenceLayout y4mLayout_;

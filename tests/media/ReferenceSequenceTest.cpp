@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <string>
 
 #include "media/ReferenceSequence.h"
@@ -93,6 +94,48 @@ TEST_F(ReferenceSequenceTest, AFileThatCannotBeReadAnywhereIsRefusedWithTheReaso
     SourceFile closed;
     EXPECT_FALSE(ReferenceSequence::Map(closed, why));
     EXPECT_FALSE(why.empty());
+}
+
+// Resident kilobytes of the process's mappings of the file at path.
+int64_t ResidentKilobytes(const QString& path) {
+    QFile maps("/proc/self/smaps");
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+    int64_t total = 0;
+    bool inFile = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        // A mapping's header starts with its address range; its fields follow it.
+        if (line.split(' ').first().contains('-')) {
+            inFile = line.trimmed().endsWith(path.toUtf8());
+        } else if (inFile && line.startsWith("Rss:")) {
+            total += line.mid(4).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return total;
+}
+
+TEST_F(ReferenceSequenceTest, PicturesReleasedBehindTheRunLeaveMemory) {
+    constexpr FrameGeometry kCif{352, 288};
+    constexpr int kPictures = 40;
+    const std::string bytes(static_cast<size_t>(kCif.frameSize()) * kPictures, '\x5a');
+    std::string why;
+    const std::optional<ReferenceSequence> sequence = MapFile("long.yuv", bytes, why);
+    ASSERT_TRUE(sequence) << why;
+    const QString path = dir_.filePath("long.yuv");
+    int64_t sum = 0;
+    for (int k = 0; k < kPictures; ++k) {
+        const uint8_t* picture = sequence->Picture(k, kCif);
+        ASSERT_NE(picture, nullptr);
+        for (int32_t i = 0; i < kCif.frameSize(); i += 4096) {
+            sum += picture[i];
+        }
+        sequence->ReleaseBefore(k, kCif);
+    }
+    EXPECT_EQ(sum, int64_t{0x5a} * kPictures * ((kCif.frameSize() + 4095) / 4096));
+    // Two pictures at most stay mapped in: the last and the page it shares with the one
+    // before; the file's 5.9 MB were all read.
+    EXPECT_LE(ResidentKilobytes(path), 2 * kCif.frameSize() / 1024 + 8);
+    // A released picture is read again from the file.
+    EXPECT_EQ(sequence->Picture(0, kCif)[0], 0x5a);
 }
 
 }  // namespace

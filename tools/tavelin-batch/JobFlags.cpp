@@ -104,11 +104,15 @@ JobFlags::JobFlags(Kind kind)
             "pictures.png/.svg (PSNR Y and bytes per picture of the last run) and, after a "
             "campaign, rd.png/.svg (the rate-distortion curves with the Bjontegaard deltas).",
             "DIR"),
-      reference_("reference", "Measure PSNR against this raw YUV 4:2:0 sequence.", "FILE"),
+      reference_("reference",
+                 "Measure PSNR against this raw YUV 4:2:0 or .y4m sequence, each picture "
+                 "against the one it stands for in display order.",
+                 "FILE"),
       complexity_("complexity", "Print the table of decoding and prediction times."),
       predictAhead_("predict-ahead",
-                    "Future frame prediction mode: output each P-picture predicted K "
-                    "pictures ahead (0 to 6; with 0 nothing is predicted).",
+                    "Future frame prediction mode: output each P-picture predicted K steps "
+                    "of its motion ahead, each step the pictures back to its reference "
+                    "(0 to 6; with 0 nothing is predicted).",
                     "K"),
       mvAlgorithm_("mv-algo", MotionPreparationHelp(), "A"),
       sequenceFolder_("sequence-folder",
