@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,19 @@ const std::vector<uint8_t>& Stream(const StreamKey& key) {
     return found->second;
 }
 
+// The source as the reference file a measured decoding maps, written once per size.
+const ReferenceSequence* MappedSource(const StreamKey& key) {
+    static std::map<int64_t, std::unique_ptr<MappedReference>> mapped;
+    auto found = mapped.find(key.size);
+    if (found == mapped.end()) {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("tavelin-bench-reference-" + std::to_string(key.size) + ".yuv");
+        found = mapped.emplace(key.size, MapReference(Source(key), path.string())).first;
+    }
+    return found->second != nullptr ? found->second->get() : nullptr;
+}
+
 struct DecodeResult {
     double milliseconds = 0.0;
     int32_t pictures = 0;
@@ -76,6 +92,7 @@ DecodeResult Decode(const StreamKey& key, int32_t framesAhead, int32_t mvAlgorit
     decoder.SetSettings(settings);
     const int32_t outputBytes = Geometry(key).frameSize();
     decoder.SetOutputCapacity(outputBytes);
+    decoder.MeasureAgainst(measure ? MappedSource(key) : nullptr);
     decoder.PrepareRun();
     decoder.Start(0);
     const std::vector<uint8_t>& stream = Stream(key);
@@ -84,9 +101,7 @@ DecodeResult Decode(const StreamKey& key, int32_t framesAhead, int32_t mvAlgorit
     std::vector<uint8_t> output(static_cast<size_t>(outputBytes));
     MediaSample in{0, input.data(), static_cast<int32_t>(stream.size())};
     MediaSample out{0, output.data(), outputBytes};
-    std::vector<uint8_t> reference = measure ? Source(key) : std::vector<uint8_t>();
-    MediaSample none{0, measure ? reference.data() : nullptr,
-                     measure ? static_cast<int32_t>(reference.size()) : 0};
+    MediaSample none;
     DecodeResult result;
     const auto start = std::chrono::steady_clock::now();
     while (in.length > 0) {
