@@ -80,14 +80,13 @@ void ProcessingJob::RunDecoder() {
 void ProcessingJob::SizeDecodingBuffers(RunBuffers& buffers) const {
     int32_t inputBytes = codecBlock_.inputBufferBytes;
     int32_t outputBytes = codecBlock_.outputBufferBytes;
-    int32_t pictureBytes = frameBytes_;
     // The stream's own header tells the picture size before anything is decoded, so that
     // pictures larger than the default buffers fit.
     std::vector<uint8_t> head(static_cast<size_t>(kProbeBytes));
     if (sourceFile_ && sourceFile_->SeekToStart()) {
         const int32_t got = ReadCount(sourceFile_->Read(head.data(), kProbeBytes));
         if (const auto geometry = ProbeStreamGeometry(head.data(), got)) {
-            pictureBytes = geometry->frameSize();
+            const int32_t pictureBytes = geometry->frameSize();
             outputBytes = std::max(outputBytes, pictureBytes);
             // A refill happens once half the input is consumed; the other half must hold
             // a whole coded picture, which is never larger than two raw ones.
