@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "workbench/Pchip.h"
@@ -19,6 +20,10 @@ const Points kPointSets[] = {
     {"falling", {-2.0, 0.0, 3.0, 3.5}, {5.0, 4.9, 1.0, 0.0}},
     {"flat_stretch", {0.0, 1.0, 2.0, 3.0, 4.0}, {1.0, 2.0, 2.0, 2.0, 5.0}},
     {"turning", {0.0, 1.0, 2.5, 3.0, 5.0}, {1.0, 3.0, 2.0, 2.0, 4.0}},
+    // Both end pieces slope against their neighbours, steeply enough that the three-point
+    // end slopes overshoot and are cut back to three times the end piece's slope: the ends
+    // of a rate-distortion curve under noisy rate control.
+    {"ends_against_turns", {2.0, 2.3, 2.6, 2.9, 3.2}, {30.5, 31.0, 28.0, 35.0, 34.5}},
     {"two_points", {1.0, 3.0}, {2.0, -2.0}},
 };
 
@@ -70,18 +75,48 @@ INSTANTIATE_TEST_SUITE_P(Sets, PchipPoints, testing::ValuesIn(kPointSets),
                              return point.param.name;
                          });
 
+struct ScipyAnswer {
+    const char* name;
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<std::pair<double, double>> values;  // (at, value)
+    double from;
+    double to;
+    double integral;
+};
+
+// Values from scipy 1.10.1, scipy.interpolate.PchipInterpolator(x, y), its value at each
+// point and its integrate(from, to).
+const ScipyAnswer kScipyAnswers[] = {
+    {"turning",
+     {0.0, 1.0, 2.5, 3.0, 5.0},
+     {1.0, 3.0, 2.0, 2.0, 4.0},
+     {{0.5, 2.383333333333}, {1.7, 2.549925925926}, {2.75, 2.0}, {4.2, 2.7776}},
+     0.3,
+     4.6,
+     10.507925555555554},
+    // The three-point end slopes 7.5 and -14.17 are cut back to 3 m0: 5 and -5.
+    {"ends_against_turns",
+     {2.0, 2.3, 2.6, 2.9, 3.2},
+     {30.5, 31.0, 28.0, 35.0, 34.5},
+     {{2.1, 30.85185185185185},
+      {2.25, 30.997685185185183},
+      {2.45, 29.499999999999996},
+      {3.05, 34.9375},
+      {3.15, 34.71064814814815}},
+     2.05,
+     3.1,
+     33.024508101851865},
+};
+
 TEST(Pchip, AgreesWithScipysPchipInterpolator) {
-    // Values from scipy 1.10.1, scipy.interpolate.PchipInterpolator(x, y) and its
-    // integrate(0.3, 4.6), for the "turning" points.
-    const Pchip curve({0.0, 1.0, 2.5, 3.0, 5.0}, {1.0, 3.0, 2.0, 2.0, 4.0});
-    const struct {
-        double at;
-        double value;
-    } expected[] = {{0.5, 2.383333333333}, {1.7, 2.549925925926}, {2.75, 2.0}, {4.2, 2.7776}};
-    for (const auto& e : expected) {
-        EXPECT_NEAR(curve.Value(e.at), e.value, 1e-11) << "at " << e.at;
+    for (const ScipyAnswer& answer : kScipyAnswers) {
+        const Pchip curve(answer.x, answer.y);
+        for (const auto& [at, value] : answer.values) {
+            EXPECT_NEAR(curve.Value(at), value, 1e-11) << answer.name << " at " << at;
+        }
+        EXPECT_NEAR(curve.Integral(answer.from, answer.to), answer.integral, 1e-11) << answer.name;
     }
-    EXPECT_NEAR(curve.Integral(0.3, 4.6), 10.507925555555554, 1e-11);
 }
 
 TEST(Pchip, RefusesWhatCannotBeInterpolated) {
