@@ -53,6 +53,9 @@ const NameCase kCases[] = {
     // Two sizes that disagree: a conversion's name, or a folder's size.
     {"cif_to_qcif.yuv", std::nullopt},
     {"foreman_qcif_352x288.yuv", std::nullopt},
+    // Two sizes that share one side and differ in the other.
+    {"sif_352x288.yuv", std::nullopt},
+    {"qvga_352x240.yuv", std::nullopt},
     {"/seq/cif/clip.yuv", std::nullopt},
     {"/seq/1920x1080/akiyo_qcif.yuv", kQcif},
 };
