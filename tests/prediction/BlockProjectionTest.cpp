@@ -169,20 +169,21 @@ TEST(BlockProjection, ALongRunKeepsCountingToTheEndOfItsRow) {
 }
 
 // The block lands across the right edge of the plane (columns 76..83, of which 80..83 are
-// dropped), on a 3 x 3 square taken at its corner and one sample taken alone.
+// dropped), on a 3 x 3 square taken at its corner and one sample taken alone. The lone
+// sample's mean with 50 falls on a half, which rounds up as inside the plane.
 TEST(BlockProjection, AcrossTheEdgeOfThePlaneLongRunsStayAndLoneSamplesAreBlended) {
     EngineFixture f(1, 1);
     PaintReferenceBlock(*f, 0, 0, 50);
-    const auto take = [&f](int32_t x, int32_t y) {
+    const auto take = [&f](int32_t x, int32_t y, uint8_t value) {
         f->filled().y.At(x, y) = 1;
-        f->predicted().y.At(x, y) = 100;
+        f->predicted().y.At(x, y) = value;
     };
     for (int32_t j = 0; j < 3; ++j) {
         for (int32_t i = 0; i < 3; ++i) {
-            take(76 + i, j);
+            take(76 + i, j, 100);
         }
     }
-    take(78, 6);
+    take(78, 6, 101);
     SetBlock(*f, 0, 0, {-152, 0}, 2);
     f->setSegmentCount(3);
     f->projectBlocks();
@@ -190,7 +191,7 @@ TEST(BlockProjection, AcrossTheEdgeOfThePlaneLongRunsStayAndLoneSamplesAreBlende
         for (int32_t i = 0; i < 4; ++i) {
             const bool square = i < 3 && j < 3;
             const bool alone = i == 2 && j == 6;
-            ASSERT_EQ(f->predicted().y.At(76 + i, j), square ? 100 : (alone ? 75 : 50))
+            ASSERT_EQ(f->predicted().y.At(76 + i, j), square ? 100 : (alone ? 76 : 50))
                 << i << "," << j;
             ASSERT_EQ(f->overlap().y.At(i, j), square) << i << "," << j;
         }
