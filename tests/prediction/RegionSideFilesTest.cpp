@@ -66,19 +66,19 @@ TEST(RegionSideFiles, ReadsTheRegionsAndLaysTheRunsIntoTheRows) {
 
 TEST(RegionSideFiles, LabelRowsFollowTheFormatsLooseWhiteSpaceAndSigns) {
     // Runs past the width are cut at it, a row stopping short leaves label 0, items are
-    // found by "idx" anywhere after the previous one, and white space and signs are taken
-    // as sscanf takes them.
+    // found by "idx" anywhere after the previous one, white space and signs are taken as
+    // sscanf takes them, and labels run from 0 to 255 inclusive.
     const std::string text =
         "  +2 ,\n"
         "\t-4,+6,  1,\t16, trailing words\n"
         "idx:3,num:  10, junk idx:  +4, num: 99,\r\n"
-        "idx: 5, num: 3,idx: 6, num: 13,\n";
+        "idx: 0, num: 3,idx: 255, num: 13,\n";
     ReadFixture f(text);
     ASSERT_EQ(f.Read(), std::nullopt);
     EXPECT_EQ(f.table.regionCount, 2);
     EXPECT_EQ(f.table.regions[1].motion, (MotionVector{-4, 6}));
     EXPECT_EQ(f.Row(0), Labels({{3, 10}, {4, 6}}));
-    EXPECT_EQ(f.Row(1), Labels({{5, 3}, {6, 13}}));
+    EXPECT_EQ(f.Row(1), Labels({{0, 3}, {255, 13}}));
     // A row whose runs stop short of the width leaves the rest label 0.
     ReadFixture g("1,\nidx: 5, num: 3,\nidx: 7, num: 16,\n");
     ASSERT_EQ(g.Read(), std::nullopt);
@@ -193,6 +193,38 @@ TEST(RegionSideFiles, OpenReadsBothFilesOfTheFolderAndSaysWhichAreMissing) {
     EXPECT_EQ(files.ReadBackground(kWidth, kHeight, background), std::nullopt);
     EXPECT_EQ(background.v.At(kWidth / 2 - 1, 0), 7);
     EXPECT_TRUE(files.ReadBackground(kWidth, kHeight, background).has_value());
+}
+
+TEST(RegionSideFiles, ABackgroundFileEndingInsideAPictureSaysSoWhereverItIsCut) {
+    constexpr int32_t kLuma = kWidth * kHeight;
+    const struct {
+        int32_t left;  // bytes of the second picture in the file
+        const char* says;
+    } cases[] = {
+        {0, "holds no further background picture"},
+        {3, "ends within a background picture"},
+        // At the boundary of a row, of the luma plane, and of the U plane.
+        {kWidth, "ends within a background picture"},
+        {kLuma, "ends within a background picture"},
+        {kLuma + kLuma / 4, "ends within a background picture"},
+    };
+    for (const auto& c : cases) {
+        RegionSideFolder folder;
+        folder.WriteRegionFile(kGoodBlock);
+        folder.WriteBackground(
+            std::vector<uint8_t>(static_cast<size_t>(kLuma * 3 / 2 + c.left), 7));
+        RegionSideFiles files;
+        ASSERT_TRUE(files.Open(folder.path()).empty());
+        PaddedPicture background(kWidth, 16, 8);
+        ASSERT_EQ(files.ReadBackground(kWidth, kHeight, background), std::nullopt) << c.left;
+        const std::optional<std::string> second = files.ReadBackground(kWidth, kHeight, background);
+        ASSERT_TRUE(second.has_value()) << c.left;
+        EXPECT_EQ(*second, RegionSideFiles::BackgroundPath(folder.path()) + " " + c.says) << c.left;
+        // Once ended, the file has no picture left to give.
+        EXPECT_EQ(files.ReadBackground(kWidth, kHeight, background).value_or(""),
+                  RegionSideFiles::BackgroundPath(folder.path()) +
+                      " holds no further background picture");
+    }
 }
 
 // A short run of the fuzz target's entry over its seeds and damaged copies of them; the
