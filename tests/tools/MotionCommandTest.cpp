@@ -6,110 +6,12 @@
 
 #include "BatchProcess.h"
 #include "codec/StreamProbe.h"
+#include "codec/motion/SyntheticStream.h"
 
 namespace {
 
-// Writes a stream bit by bit, so that the test states every field it codes.
-class StreamWriter {
-public:
-    void Bits(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            Bit(((value >> i) & 1u) != 0);
-        }
-    }
-    void Code(const char* bits) {
-        for (; *bits != '\0'; ++bits) {
-            Bit(*bits == '1');
-        }
-    }
-    void StartCode(uint8_t value) {
-        Stuff();
-        bytes_.append('\0').append('\0').append('\1').append(static_cast<char>(value));
-    }
-    // A zero and then ones up to the next byte boundary.
-    void Stuff() {
-        if (used_ == 0 && !pending_) {
-            return;
-        }
-        Bit(false);
-        while (used_ != 0) {
-            Bit(true);
-        }
-    }
-    QByteArray Bytes() {
-        Stuff();
-        return bytes_;
-    }
-
-private:
-    void Bit(bool bit) {
-        current_ = static_cast<uint8_t>(current_ << 1 | (bit ? 1 : 0));
-        pending_ = true;
-        if (++used_ == 8) {
-            bytes_.append(static_cast<char>(current_));
-            used_ = 0;
-            current_ = 0;
-            pending_ = false;
-        }
-    }
-
-    QByteArray bytes_;
-    uint8_t current_ = 0;
-    int used_ = 0;
-    bool pending_ = false;
-};
-
-// A 32x16 layer (2x1 macroblocks), 25 ticks a second: 5 bits of time increment.
-void WriteLayer(StreamWriter& w, bool interlaced = false) {
-    w.StartCode(0x20);
-    w.Code("0");     // random_accessible_vol
-    w.Bits(1, 8);    // video_object_type_indication
-    w.Code("0");     // is_object_layer_identifier
-    w.Bits(1, 4);    // aspect_ratio_info
-    w.Code("0");     // vol_control_parameters
-    w.Code("00");    // rectangular
-    w.Code("1");     // marker
-    w.Bits(25, 16);  // vop_time_increment_resolution
-    w.Code("1");     // marker
-    w.Code("0");     // fixed_vop_rate
-    w.Code("1");     // marker
-    w.Bits(32, 13);  // width
-    w.Code("1");     // marker
-    w.Bits(16, 13);  // height
-    w.Code("1");     // marker
-    w.Code(interlaced ? "1" : "0");
-    w.Code("1");  // obmc_disable
-    w.Code("0");  // sprite_enable
-    w.Code("0");  // not_8_bit
-    w.Code("0");  // quant_type
-    w.Code("1");  // complexity_estimation_disable
-    w.Code("1");  // resync_marker_disable
-    w.Code("0");  // data_partitioned
-    w.Code("0");  // scalability
-}
-
-void WriteVopHeader(StreamWriter& w, uint32_t codingType, bool coded, bool interlaced = false) {
-    w.StartCode(0xB6);
-    w.Bits(codingType, 2);
-    w.Code("0");  // modulo_time_base
-    w.Code("1");
-    w.Bits(3, 5);  // vop_time_increment
-    w.Code("1");
-    w.Code(coded ? "1" : "0");
-    if (!coded) {
-        return;
-    }
-    if (codingType == 1) {
-        w.Code("0");  // rounding_type
-    }
-    w.Code("000");  // intra_dc_vlc_thr
-    if (interlaced) {
-        w.Code("10");  // top_field_first, alternate_vertical_scan_flag
-    }
-    w.Bits(4, 5);  // vop_quant
-    if (codingType != 0) {
-        w.Bits(1, 3);  // vop_fcode_forward
-    }
+QByteArray ToQByteArray(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
 QByteArray MakeStream() {
@@ -134,7 +36,7 @@ QByteArray MakeStream() {
     w.Bits(0x5A5A, 16);
     WriteVopHeader(w, 3, true);
     w.Bits(0x5A5A, 16);
-    return w.Bytes();
+    return ToQByteArray(w.Bytes());
 }
 
 // An interlaced P-VOP: a field-predicted macroblock, then a four-vector one whose first
@@ -143,8 +45,9 @@ QByteArray MakeStream() {
 // top and bottom field vectors and two zero vectors, not from the fields' average.
 QByteArray MakeInterlacedStream() {
     StreamWriter w;
-    WriteLayer(w, true);
-    WriteVopHeader(w, 1, true, true);
+    const SyntheticLayer layer{.interlaced = true};
+    WriteLayer(w, layer);
+    WriteVopHeader(w, 1, true, layer);
     w.Code("0");      // coded
     w.Code("1");      // MCBPC: inter, no chroma coded
     w.Code("11");     // CBPY: no luma coded, so no dct_type
@@ -165,7 +68,7 @@ QByteArray MakeInterlacedStream() {
     w.Code("1");
     w.Code("1");  // block 3: (0, 0)
     w.Code("1");
-    return w.Bytes();
+    return ToQByteArray(w.Bytes());
 }
 
 class MotionCommandTest : public testing::Test {
