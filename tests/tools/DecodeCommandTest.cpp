@@ -144,9 +144,21 @@ TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly)
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     EXPECT_EQ(profile.readAll(), kEmptyProfile);
 
-    const BatchResult bad = RunBatch(Decode({"--predict-ahead", "7"}));
-    EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_TRUE(bad.err.contains("--predict-ahead"));
+    // The last value of each range is taken and the one after it refused.
+    const struct {
+        QStringList flags;
+        int exitCode;
+        const char* says;
+    } bounds[] = {
+        {{"--predict-ahead", "6", "--mv-algo", "7"}, 0, "Overall frames: 10"},
+        {{"--predict-ahead", "7"}, 2, "--predict-ahead wants 0 to 6"},
+        {{"--predict-ahead", "1", "--mv-algo", "8"}, 2, "--mv-algo wants 0 to 7"},
+    };
+    for (const auto& b : bounds) {
+        const BatchResult result = RunBatch(Decode(b.flags));
+        EXPECT_EQ(result.exitCode, b.exitCode) << b.says << ": " << result.err.toStdString();
+        EXPECT_TRUE((result.out + result.err).contains(b.says)) << b.says;
+    }
 }
 
 TEST_F(DecodeCommandTest, AMissingReferenceIsAFailure) {

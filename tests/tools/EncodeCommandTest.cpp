@@ -44,8 +44,9 @@ protected:
 };
 
 TEST_F(EncodeCommandTest, SummaryAndReportAgreeWithTheWrittenStream) {
+    // The switch names match whatever their case.
     const BatchResult result = RunBatch(Encode(
-        {"--dst", Path("clip.mp4"), "--rate", "150000", "--show", "avgbr,avgpsnr,goprt,tofile"}));
+        {"--dst", Path("clip.mp4"), "--rate", "150000", "--show", "avgbr,AvgPsnr,goprt,TOFILE"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("Multi-Media Conversion is done!"));
     EXPECT_TRUE(result.out.contains("\nFrame index: 0 / 0 \n++++++++++++++++\n"))
@@ -89,6 +90,17 @@ TEST_F(EncodeCommandTest, ACampaignRunsEveryRateForEveryGopStructure) {
     EXPECT_TRUE(text.contains("GOP MODE: 2, Frames in GoP:4, GOP Structure: IPPP\n"));
     EXPECT_TRUE(text.contains("GOP MODE: 3, Frames in GoP:1, GOP Structure: I\n"));
     EXPECT_EQ(text.count("GoP: 03 Frs: 010 "), 2) << text.toStdString();
+}
+
+TEST_F(EncodeCommandTest, ACampaignTakesTenRates) {
+    ASSERT_TRUE(SampleSequence({16, 16}).WriteFile(Path("tiny.yuv").toStdString(), 2));
+    const BatchResult result = RunBatch(
+        {"encode", Path("tiny.yuv"), "--size", "16x16", "--profile", Path("profile.json"), "--dst",
+         Path("t.mp4"), "--rates", "10000,20000,30000,40000,50000,60000,70000,80000,90000,100000",
+         "--show", "tofile"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("Frame index: 9 / 9 \n")) << result.out.toStdString();
+    EXPECT_EQ(ReadFile("Stat.txt").count("GoP: 01 Frs: 002 "), 10);
 }
 
 TEST_F(EncodeCommandTest, GopPatternsThatStartWithBCodeAnIPictureFirstAndDecode) {

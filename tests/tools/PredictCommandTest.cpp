@@ -138,6 +138,7 @@ TEST_F(PredictCommandTest, BadMotionAndArgumentsAreRefusedWithTheReason) {
         {good, "0", "0", 2, "--ahead wants 1 to 6"},
         {good, "7", "0", 2, "--ahead wants 1 to 6"},
         {good, "1", "4", 2, "reads no --motion file"},
+        {good, "1", "8", 2, "--mv-algo wants"},
         {good, "1", "9", 2, "--mv-algo wants"},
         {good, "1", "x", 2, "--mv-algo wants"},
     };
