@@ -133,6 +133,27 @@ TEST_F(FrameRepeatTest, WithoutAReferencePictureAheadTheGainIsNotMeasured) {
                                        "predicted picture had its reference picture"});
 }
 
+// A reference that ends inside picture 9, with its luma plane whole or one byte short of
+// the picture's end, measures as one that ends before it: P-VOP 7, two pictures before
+// picture 9, is left out, and the gain covers P-VOPs 1 to 6.
+TEST_F(FrameRepeatTest, APictureWhoseReferenceIsCutShortIsLeftOutOfTheGain) {
+    const QByteArray source = FileContent(Path("source.yuv"));
+    const int64_t frame = kQcif.frameSize();
+    const auto gainWith = [&](int64_t bytes) {
+        QFile cut(QString::fromStdString(Path("cut.yuv")));
+        EXPECT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(source.left(bytes));
+        cut.close();
+        const std::vector<std::string> gain = GainLines(Decode(kAhead, "cut.yuv"));
+        return gain.size() == 1 ? gain[0] : std::string("no single gain line");
+    };
+    const std::string before = gainWith(9 * frame);
+    ASSERT_TRUE(before.ends_with(", 6 pictures)")) << before;
+    for (const int64_t bytes : {9 * frame + kQcif.lumaSize(), 10 * frame - 1}) {
+        EXPECT_EQ(gainWith(bytes), before) << bytes << " bytes";
+    }
+}
+
 TEST_F(FrameRepeatTest, OnlyMeasuredPredictionRunsHaveTheLine) {
     EXPECT_TRUE(GainLines(Decode(0, "source.yuv")).empty());
     EXPECT_TRUE(GainLines(Decode(kAhead, "source.yuv", false)).empty());
