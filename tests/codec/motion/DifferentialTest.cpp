@@ -188,6 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
         XvidCase{"PackedClosedGop",
                  {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 2, 4, 0,
                   XVID_GLOBAL_PACKED | XVID_GLOBAL_CLOSED_GOP, false},
+                 {true, false, false, false}},
+        // Power-of-two time bases: a time increment takes as many bits as the resolution
+        // less one needs, one fewer than the resolution itself.
+        XvidCase{"TimeBase16",
+                 {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 0, 4, 0, 0, false, 16},
+                 {true}},
+        XvidCase{"TimeBase1024",
+                 {0, XVID_VOP_HALFPEL | XVID_VOP_INTER4V, kSearch8, 2, 4, 0, 0, false, 1024},
                  {true, false, false, false}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

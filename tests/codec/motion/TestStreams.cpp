@@ -128,7 +128,7 @@ std::vector<uint8_t> EncodeWithXvid(const std::vector<uint8_t>& pictures, int wi
     create.width = width;
     create.height = height;
     create.fincr = 1;
-    create.fbase = 25;
+    create.fbase = options.timeBase;
     create.max_key_interval = 300;
     create.max_bframes = options.maxBFrames;
     create.bquant_ratio = 150;

@@ -26,6 +26,8 @@ struct XvidOptions {
     int globalFlags = 0;  // XVID_GLOBAL_*
     // Own quantiser matrices in the layer header (with XVID_VOL_MPEGQUANT).
     bool customMatrices = false;
+    // Ticks a second, the layer's vop_time_increment_resolution; one tick a picture.
+    int timeBase = 25;
 };
 
 // Encodes planar pictures with xvidcore through its plain interface; empty on failure.
