@@ -20,6 +20,7 @@
 #include "codec/DecoderEntry.h"
 #include "codec/GopPattern.h"
 #include "codec/Psnr.h"
+#include "codec/Ssim.h"
 #include "codec/SyntheticSequence.h"
 #include "codec/motion/CCodedMotionReader.h"
 
@@ -260,6 +261,40 @@ void BM_FrameRepeatMeasurement(benchmark::State& state) {
     state.counters["repeat_ratio"] = Median(ratios);
 }
 
+// The structural similarity a measured prediction decoding computes, as a ratio to a
+// measured decoding without it: one SSIM per picture against its reference picture and one
+// per predicted picture as frame repeat. Each measured decoding (which includes that work)
+// is paired with the same number of SSIMs of its size right after it; the ratio is the
+// SSIMs' time over the decoding's time less theirs, the median over the pairs.
+void BM_SsimMeasurement(benchmark::State& state) {
+    const auto framesAhead = static_cast<int32_t>(state.range(0));
+    const StreamKey key{0, 3000000};
+    constexpr int kPairs = 9;
+    const FrameGeometry geometry = Geometry(key);
+    const int64_t frame = geometry.frameSize();
+    SsimMeter meter;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const DecodeResult measured = Decode(key, framesAhead, 0, true);
+            const int32_t count =
+                measured.pictures + static_cast<int32_t>(measured.times.predictedPictures);
+            const auto start = std::chrono::steady_clock::now();
+            for (int32_t p = 0; p < count; ++p) {
+                const int64_t k = p % (kPictures - 1);
+                benchmark::DoNotOptimize(meter.Picture(Source(key).data() + frame * k,
+                                                       Source(key).data() + frame * (k + 1),
+                                                       geometry));
+            }
+            const double ssimMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            ratios.push_back(ssimMs / (measured.milliseconds - ssimMs));
+        }
+    }
+    state.counters["ssim_ratio"] = Median(ratios);
+}
+
 constexpr int64_t kSizeIndices[] = {0, 1, 2};
 constexpr int64_t kRates[] = {3000000, 6000000};
 
@@ -279,6 +314,12 @@ BENCHMARK(BM_PredictionStages)
                    {1, 3},
                    {0, 1, 2, 3, 5, 6, 7}})
     ->ArgNames({"size", "rate", "ahead", "mv_algo"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SsimMeasurement)
+    ->Arg(1)
+    ->Arg(3)
+    ->ArgName("ahead")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRepeatMeasurement)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/CodecStats.h"
+#include "codec/Ssim.h"
 #include "codec/XvidEncoderParams.h"
 #include "codec/XvidSettings.h"
 #include "media/FrameGeometry.h"
@@ -109,6 +110,8 @@ public:
     // The squared luma error of the decoded P-VOP against the reference picture its
     // prediction stands for, when the latest decode call predicted one and measured it.
     std::optional<uint64_t> RepeatSseY() const { return repeatSseY_; }
+    // With it, the decoded P-VOP's structural similarity to that picture.
+    const PictureSsim& RepeatSsim() const { return repeatSsim_; }
     // Where the picture of the latest decode call stands in display order, with prediction on.
     PicturePlacement LastPlacement() const { return lastPlacement_; }
     // What went wrong with region mode's side files in the open instance; see
@@ -136,5 +139,6 @@ private:
     int32_t instanceBFrames_ = 0;
     const ReferenceSequence* reference_ = nullptr;
     std::optional<uint64_t> repeatSseY_;
+    PictureSsim repeatSsim_;
     PicturePlacement lastPlacement_;
 };

@@ -89,6 +89,7 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
     }
     sum.stdDecoderMs += elapsed - picture.predTotalMs;
     repeatSseY_ = call.repeatMeasured != 0 ? std::optional(call.repeatSseY) : std::nullopt;
+    repeatSsim_ = call.repeatSsim;
     lastPlacement_ = {call.displayPosition, call.standsFor, call.stepPictures};
     return result;
 }

@@ -1,6 +1,7 @@
 #include "codec/CXvidDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "codec/Psnr.h"
@@ -26,6 +27,8 @@ ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
     const bool pulled = Pull(*input, *output);
     filter_->SetReference(nullptr);
     lastMeasuredPosition_ = -1;
+    lastSsim_.reset();
+    lastRepeatSsim_.reset();
     lastPlacement_ = pulled && lastPictureType_ > 0 ? filter_->LastPlacement() : PicturePlacement{};
     // A call that only consumed bytes (an end code, padding) leaves the previous picture in
     // the buffer, which was measured when it came out.
@@ -71,6 +74,8 @@ ProcessStatus CXvidDecoder::Drain(MediaSample* output) {
     ++picturesOut_;
     output->length = FrameGeometry{settings_.width, settings_.height}.frameSize();
     lastMeasuredPosition_ = -1;
+    lastSsim_.reset();
+    lastRepeatSsim_.reset();
     lastPlacement_ = PicturePlacement{};
     Measure(*output, room, lastPlacement_);
     return Ok;
@@ -127,8 +132,13 @@ void CXvidDecoder::Measure(const MediaSample& output, int64_t room, PicturePlace
     const uint64_t sseV =
         PlaneSse(reference + geometry.vOffset(), decoded + geometry.vOffset(), w / 2, w / 2, h / 2);
     filter_->AddDecoderPsnr(sseY, sseU, sseV);
+    const PictureSsim ssim = ssimMeter_.Picture(reference, decoded, geometry);
+    ssim_.Add(ssim);
+    lastSsim_ = ssim;
     if (const auto repeatSse = filter_->RepeatSseY(); predicted && repeatSse) {
-        AddFrameRepeat(sseY, *repeatSse, geometry, placement.stepPictures);
+        lastRepeatSsim_ = filter_->RepeatSsim();
+        AddFrameRepeat(sseY, *repeatSse, geometry, placement.stepPictures, ssim,
+                       filter_->RepeatSsim());
     }
     // After the reads: a page let go before them would be read in again and kept.
     reference_->ReleaseBefore(FirstPictureStillNeeded(placement), geometry);
@@ -148,7 +158,8 @@ int64_t CXvidDecoder::FirstPictureStillNeeded(PicturePlacement placement) {
 }
 
 void CXvidDecoder::AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY,
-                                  FrameGeometry geometry, int64_t stepPictures) {
+                                  FrameGeometry geometry, int64_t stepPictures,
+                                  const PictureSsim& predicted, const PictureSsim& repeated) {
     if (predictedSseY == 0 || repeatSseY == 0) {
         return;
     }
@@ -156,6 +167,13 @@ void CXvidDecoder::AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY,
     frameRepeat_.sumRepeatY += PsnrFromSse(repeatSseY, geometry.width, geometry.height);
     frameRepeat_.pictures += 1;
     ++measuredSteps_[stepPictures];
+    if (!std::isnan(predicted.all) && !std::isnan(repeated.all)) {
+        frameRepeat_.sumPredictedSsimY += predicted.y;
+        frameRepeat_.sumRepeatSsimY += repeated.y;
+        frameRepeat_.sumPredictedSsimAll += predicted.all;
+        frameRepeat_.sumRepeatSsimAll += repeated.all;
+        frameRepeat_.ssimPictures += 1;
+    }
 }
 
 bool CXvidDecoder::Query(int32_t /*what*/, int32_t* /*answer*/) {
@@ -195,6 +213,7 @@ void CXvidDecoder::PrepareRun() {
     settings_.psnr = CodecStats{};
     frameRepeat_ = FrameRepeatStats{};
     measuredSteps_.clear();
+    ssim_ = SsimSums{};
     filter_->SetSettings(settings_);
 }
 

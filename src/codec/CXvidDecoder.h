@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/CMP4Filter.h"
 #include "codec/FrameRepeatStats.h"
+#include "codec/Ssim.h"
 #include "codec/XvidSettings.h"
 #include "media/CMediaProcessor.h"
 
@@ -55,6 +57,12 @@ public:
     PicturePlacement LastPlacement() const { return lastPlacement_; }
     // The reference picture the latest Process or Drain measured against, -1 for none.
     int64_t LastMeasuredPosition() const { return lastMeasuredPosition_; }
+    // The structural similarity of the run's measured pictures, and of the latest picture
+    // measured (none when it was not).
+    const SsimSums& GetSsim() const { return ssim_; }
+    const std::optional<PictureSsim>& LastSsim() const { return lastSsim_; }
+    // With prediction, that picture's frame repeat against the same reference picture.
+    const std::optional<PictureSsim>& LastRepeatSsim() const { return lastRepeatSsim_; }
     // How many predicted pictures of the run were measured, by their step in pictures.
     const std::map<int64_t, int32_t>& MeasuredSteps() const { return measuredSteps_; }
 
@@ -94,7 +102,8 @@ private:
     // this one (which came out of the latest call).
     int64_t FirstPictureStillNeeded(PicturePlacement placement);
     void AddFrameRepeat(uint64_t predictedSseY, uint64_t repeatSseY, FrameGeometry geometry,
-                        int64_t stepPictures);
+                        int64_t stepPictures, const PictureSsim& predicted,
+                        const PictureSsim& repeated);
 
     std::unique_ptr<CMP4Filter> filter_;
     XvidSettings settings_;
@@ -107,6 +116,10 @@ private:
     FrameGeometry refusedGeometry_;
     FrameRepeatStats frameRepeat_;
     std::map<int64_t, int32_t> measuredSteps_;
+    SsimMeter ssimMeter_;
+    SsimSums ssim_;
+    std::optional<PictureSsim> lastSsim_;
+    std::optional<PictureSsim> lastRepeatSsim_;
     const ReferenceSequence* reference_ = nullptr;
     int64_t lastMeasuredPosition_ = -1;
     PicturePlacement lastPlacement_;

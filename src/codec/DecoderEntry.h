@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/Ssim.h"
 #include "codec/XvidSettings.h"
 #include "media/ReferenceSequence.h"
 #include "prediction/MotionHistory.h"
@@ -39,8 +40,8 @@ static_assert(offsetof(DecoderCreateRecord, handle) == 6 * sizeof(int32_t));
 // - in: the reference sequence the run measures against, or null. The decoder then
 //   measures a predicted P-VOP as frame repeat: repeatSseY becomes the squared error of the
 //   decoded P-VOP's luma against the reference picture the prediction stands for, before
-//   the prediction takes the P-VOP's place, and repeatMeasured 1 (0 when the reference
-//   holds no such picture);
+//   the prediction takes the P-VOP's place, repeatSsim its structural similarity to that
+//   picture, and repeatMeasured 1 (0 when the reference holds no such picture);
 // - out: where the picture put out stands in display order (from the VOP's time stamp,
 //   pictures from the stream's first VOP), the picture it stands for (a predicted P-VOP's
 //   lies framesAhead steps of its motion later: stepPictures each, the display distance back
@@ -51,6 +52,7 @@ struct DecodeCallRecord {
     PredictionTimes times;
     const ReferenceSequence* reference = nullptr;
     uint64_t repeatSseY = 0;
+    PictureSsim repeatSsim;
     int32_t repeatMeasured = 0;
     int64_t displayPosition = -1;
     int64_t standsFor = -1;

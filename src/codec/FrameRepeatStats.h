@@ -11,6 +11,13 @@ struct FrameRepeatStats {
     double sumPredictedY = 0.0;
     double sumRepeatY = 0.0;
     int32_t pictures = 0;
+    // The same pictures' structural similarity, luma and the planes weighted, over those
+    // whose SSIM is defined.
+    double sumPredictedSsimY = 0.0;
+    double sumRepeatSsimY = 0.0;
+    double sumPredictedSsimAll = 0.0;
+    double sumRepeatSsimAll = 0.0;
+    int32_t ssimPictures = 0;
     // Predicted pictures left unmeasured: the picture they stand for lies beyond the
     // reference's end.
     int32_t beyondReference = 0;

@@ -13,20 +13,32 @@ namespace {
 
 // The frame-repeat error of the decoded luma against the reference picture the prediction
 // stands for, when the call asks for it and its reference holds that picture.
-void MeasureRepeat(DecodeCallRecord& call, const uint8_t* y, int32_t stride, int32_t width,
-                   int32_t height) {
+void MeasureRepeat(DecodeCallRecord& call, const DecodedPicture& decoded, int32_t width,
+                   int32_t height, SsimMeter& meter) {
     const uint8_t* reference = call.reference != nullptr
                                    ? call.reference->Picture(call.standsFor, {width, height})
                                    : nullptr;
     if (reference == nullptr) {
         return;
     }
+    const uint8_t* y = decoded.y.data;
+    const int32_t stride = decoded.y.stride;
     uint64_t sum = 0;
     for (int32_t row = 0; row < height; ++row) {
         sum += PlaneSse(y + static_cast<ptrdiff_t>(row) * stride,
                         reference + static_cast<ptrdiff_t>(row) * width, 0, width, 1);
     }
     call.repeatSseY = sum;
+    const FrameGeometry geometry{width, height};
+    const int32_t cw = geometry.chromaWidth();
+    const int32_t ch = geometry.chromaHeight();
+    PictureSsim& ssim = call.repeatSsim;
+    ssim.y = meter.Plane(y, stride, reference, width, width, height);
+    ssim.u = meter.Plane(decoded.u.data, decoded.u.stride, reference + geometry.uOffset(), cw, cw,
+                         ch);
+    ssim.v = meter.Plane(decoded.v.data, decoded.v.stride, reference + geometry.vOffset(), cw, cw,
+                         ch);
+    ssim.all = WeightedSsim(ssim.y, ssim.u, ssim.v, geometry);
     call.repeatMeasured = 1;
 }
 
@@ -181,7 +193,7 @@ void PredictingDecoder::PredictInto(DecodeCallRecord& call, const CodedMotionRes
         motionRead ? read.motion : std::span<const MacroblockMotion>(intraMotion_);
     const DecodedPicture decoded{{y, stride}, {u, stride / 2}, {v, stride / 2}};
     engine_->Predict(decoded, motion, &call.times);
-    MeasureRepeat(call, y, stride, width, height);
+    MeasureRepeat(call, decoded, width, height, ssimMeter_);
 
     engine_->CopyPredictedTo({y, stride}, {u, stride / 2}, {v, stride / 2});
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/DecoderEntry.h"
+#include "codec/Ssim.h"
 #include "codec/motion/CCodedMotionReader.h"
 #include "codec/motion/VopDisplayClock.h"
 #include "prediction/MotionHistory.h"
@@ -62,6 +63,7 @@ private:
     int64_t vopsDecoded_ = 0;
     CCodedMotionReader reader_;
     VopDisplayClock clock_;
+    SsimMeter ssimMeter_;
     std::unique_ptr<PredictionEngine> engine_;
     std::vector<MacroblockMotion> intraMotion_;
     std::optional<std::vector<uint8_t>> lowDelayLayer_;

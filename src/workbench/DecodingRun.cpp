@@ -290,6 +290,12 @@ void ProcessingJob::DecoderStatistics(int32_t pictures) {
         AddPredictionAlignment(ports_.log, codecBlock_.decoder.framesAhead,
                                xvidDecoder_->MeasuredSteps(), repeat.beyondReference);
     }
+    if (compareEnabled_ != 0) {
+        AddSsimSummary(ports_.log, xvidDecoder_->GetSsim(),
+                       codecBlock_.decoder.Prediction().PredictionRuns()
+                           ? std::optional(xvidDecoder_->GetFrameRepeat())
+                           : std::nullopt);
+    }
 }
 
 ProcessingJob::CsvMark ProcessingJob::MarkForCsv() const {
@@ -321,6 +327,8 @@ void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const Csv
     if (const int64_t measured = xvidDecoder_->LastMeasuredPosition(); measured >= 0) {
         row.measuredPicture = measured;
     }
+    row.ssim = xvidDecoder_->LastSsim();
+    row.repeatSsim = xvidDecoder_->LastRepeatSsim();
     // The accumulator grows by the stage times of this picture's decode calls.
     PredictionTimes& t = row.times;
     t.predTotalMs = now.times.predTotalMs - before.times.predTotalMs;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "workbench/CloseStdioFile.h"
 
@@ -39,6 +40,16 @@ void AppendPosition(std::array<char, 512>& buffer, size_t* used,
     }
 }
 
+// Luma and all planes, six decimals as ffmpeg prints them; empty where not measured.
+void AppendSsim(std::array<char, 512>& buffer, size_t* used,
+                const std::optional<PictureSsim>& ssim) {
+    if (ssim && !std::isnan(ssim->all)) {
+        Append(buffer, used, ",%.6f,%.6f", ssim->y, ssim->all);
+    } else {
+        Append(buffer, used, ",,");
+    }
+}
+
 }  // namespace
 
 PictureCsv::~PictureCsv() {
@@ -65,14 +76,14 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
     if (file_ == nullptr) {
         return false;
     }
-    const char* header = "picture,type,bytes,psnr_y,psnr_u,psnr_v\n";
+    const char* header = "picture,type,bytes,psnr_y,psnr_u,psnr_v,ssim_y,ssim_all\n";
     if (kind == Kind::Encoding) {
         header = "run,picture,type,bytes,psnr_y,psnr_u,psnr_v\n";
     } else if (kind == Kind::Prediction) {
         header =
             "picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms,preprocessing_ms,"
             "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms,repeat_psnr_y,"
-            "display_picture,measured_picture\n";
+            "display_picture,measured_picture,ssim_y,ssim_all,repeat_ssim_y,repeat_ssim_all\n";
     }
     return std::fputs(header, file_) >= 0;
 }
@@ -98,6 +109,12 @@ bool PictureCsv::Write(const Row& row) {
         AppendPsnr(line, &used, row.repeatPsnrY);
         AppendPosition(line, &used, row.displayPicture);
         AppendPosition(line, &used, row.measuredPicture);
+    }
+    if (kind_ != Kind::Encoding) {
+        AppendSsim(line, &used, row.ssim);
+    }
+    if (kind_ == Kind::Prediction) {
+        AppendSsim(line, &used, row.repeatSsim);
     }
     Append(line, &used, "\n");
     return std::fwrite(line.data(), 1, used, file_) == used;

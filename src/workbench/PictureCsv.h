@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "codec/Ssim.h"
 #include "prediction/PredictionTimes.h"
 
 // Per-picture figures of a job's runs as comma-separated values, one row per picture that
@@ -12,7 +13,9 @@
 // type letter, its bytes, and its PSNR per plane (empty when the picture was not
 // measured); prediction runs add the picture's stage times in milliseconds, its luma
 // PSNR as frame repeat, and where in display order the picture stands and the reference
-// picture it was measured against lies (empty where not known or not measured).
+// picture it was measured against lies (empty where not known or not measured). Decoding
+// runs end with the structural similarity of the picture (and for prediction runs of frame
+// repeat), luma and all planes.
 class PictureCsv {
 public:
     enum class Kind { Encoding, Decoding, Prediction };
@@ -30,6 +33,9 @@ public:
         // Prediction runs: display positions of the decoded VOP and of the reference picture
         // the row was measured against.
         std::optional<int64_t> displayPicture, measuredPicture;
+        // Decoding runs: the structural similarity to the reference picture, luma and all
+        // planes; prediction runs also that of frame repeat.
+        std::optional<PictureSsim> ssim, repeatSsim;
         // Decoding runs: the stream bytes the decoder read since the previous picture; not
         // written to the file.
         std::optional<int64_t> codedBytes;

@@ -222,6 +222,32 @@ void AddPredictionAlignment(IJobLog& log, int32_t framesAhead,
     log.ScrollToEnd();
 }
 
+void AddSsimSummary(IJobLog& log, const SsimSums& ssim,
+                    const std::optional<FrameRepeatStats>& frameRepeat) {
+    if (ssim.pictures == 0) {
+        Add(log, {"Average SSIM: not measured, no picture had its reference picture", ""});
+    } else {
+        const double pictures = ssim.pictures;
+        Add(log, {FormatText("Average SSIM: Y = %.6f, All = %.6f (%d pictures)",
+                             ssim.sumY / pictures, ssim.sumAll / pictures, ssim.pictures),
+                  ""});
+    }
+    if (frameRepeat && frameRepeat->ssimPictures > 0) {
+        const FrameRepeatStats& r = *frameRepeat;
+        const double pictures = r.ssimPictures;
+        const double predictedY = r.sumPredictedSsimY / pictures;
+        const double repeatY = r.sumRepeatSsimY / pictures;
+        const double predictedAll = r.sumPredictedSsimAll / pictures;
+        const double repeatAll = r.sumRepeatSsimAll / pictures;
+        Add(log, {FormatText("SSIM gain over frame repeat: Y %+.6f (predicted %.6f, frame repeat "
+                             "%.6f), All %+.6f (predicted %.6f, frame repeat %.6f), %d pictures",
+                             predictedY - repeatY, predictedY, repeatY, predictedAll - repeatAll,
+                             predictedAll, repeatAll, r.ssimPictures),
+                  ""});
+    }
+    log.ScrollToEnd();
+}
+
 void AddDecoderSummary(IJobLog& log, const ProfileOverlay& profile,
                        const DecoderRunFigures& figures) {
     Add(log, {FormatText("Overall frames: %d", figures.pictures), "",

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/FrameRepeatStats.h"
+#include "codec/Ssim.h"
 #include "media/FrameGeometry.h"
 #include "prediction/PredictionTimes.h"
 #include "workbench/JobPorts.h"
@@ -75,6 +77,10 @@ void AddFrameRepeatGain(IJobLog& log, const FrameRepeatStats& stats);
 void AddPredictionAlignment(IJobLog& log, int32_t framesAhead,
                             const std::map<int64_t, int32_t>& measuredSteps,
                             int32_t beyondReference);
+// The last lines of a measured decoding run: the average structural similarity of its
+// pictures, and for a prediction run that of the predicted pictures against frame repeat.
+void AddSsimSummary(IJobLog& log, const SsimSums& ssim,
+                    const std::optional<FrameRepeatStats>& frameRepeat);
 // The line after the complexity table: the figures a researcher compares, which the table's
 // rows (all divided by the predicted pictures, the stages of the last step only) are not:
 // decoding per picture, the whole prediction per predicted picture, and their ratio.

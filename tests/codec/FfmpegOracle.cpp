@@ -44,3 +44,45 @@ std::optional<std::vector<uint8_t>> DecodeWithFfmpeg(const std::vector<uint8_t>&
     std::filesystem::remove_all(directory);
     return pictures;
 }
+
+std::optional<std::vector<std::array<double, 4>>> SsimWithFfmpeg(const std::vector<uint8_t>& a,
+                                                                 const std::vector<uint8_t>& b,
+                                                                 int32_t width, int32_t height) {
+    const std::filesystem::path directory = ScratchDirectory();
+    const auto write = [&directory](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream file(directory / name, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return (directory / name).string();
+    };
+    const std::string first = write("a.yuv", a);
+    const std::string second = write("b.yuv", b);
+    const std::filesystem::path stats = directory / "ssim.txt";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string raw = " -f rawvideo -pix_fmt yuv420p -s " + size + " -i '";
+    // Without processor-specific code: the filter's x86 end-of-row routine works in single
+    // precision and differs from its own C code by up to 0.01 on content with sharp edges.
+    const std::string command = "ffmpeg -cpuflags 0 -nostdin -v error" + raw + first + "'" + raw +
+                                second + "' -lavfi \"ssim=stats_file='" + stats.string() +
+                                "'\" -f null - > /dev/null 2>&1";
+    std::optional<std::vector<std::array<double, 4>>> pictures;
+    if (std::system(command.c_str()) == 0) {
+        // Lines "n:1 Y:0.991 U:0.994 V:0.993 All:0.992 (20.9)".
+        std::ifstream file(stats);
+        pictures.emplace();
+        for (std::string line; std::getline(file, line);) {
+            std::array<double, 4> values{};
+            const char* keys[] = {" Y:", " U:", " V:", " All:"};
+            for (size_t k = 0; k < values.size(); ++k) {
+                const size_t at = line.find(keys[k]);
+                values[k] =
+                    at == std::string::npos
+                        ? -1.0
+                        : std::strtod(line.c_str() + at + std::string(keys[k]).size(), nullptr);
+            }
+            pictures->push_back(values);
+        }
+    }
+    std::filesystem::remove_all(directory);
+    return pictures;
+}

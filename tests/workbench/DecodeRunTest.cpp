@@ -197,7 +197,8 @@ TEST_F(DecodeRunTest, PredictionMeasuresAgainstThePictureItStandsForAndSkipsThos
     const QByteArray source = FileContent(Path("vga.yuv"));
     const QList<QByteArray> rows = FileContent(Path("out.yuv.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + kPictures);
-    EXPECT_TRUE(rows[0].endsWith(",repeat_psnr_y,display_picture,measured_picture"));
+    EXPECT_TRUE(rows[0].endsWith(",repeat_psnr_y,display_picture,measured_picture,ssim_y,"
+                                 "ssim_all,repeat_ssim_y,repeat_ssim_all"));
     std::vector<char> types;
     for (int i = 0; i < kPictures; ++i) {
         types.push_back(rows[i + 1].split(',')[1].at(0));
@@ -207,7 +208,7 @@ TEST_F(DecodeRunTest, PredictionMeasuresAgainstThePictureItStandsForAndSkipsThos
     int unmeasured = 0;
     for (int i = 0; i < kPictures; ++i) {
         const QList<QByteArray> fields = rows[i + 1].split(',');
-        ASSERT_EQ(fields.size(), 15) << rows[i + 1].toStdString();
+        ASSERT_EQ(fields.size(), 19) << rows[i + 1].toStdString();
         const int reference = measured[static_cast<size_t>(i)];
         if (reference >= kPictures) {
             EXPECT_TRUE(fields[3].isEmpty()) << rows[i + 1].toStdString();

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "codec/Ssim.h"
 #include "workbench/JobHarness.h"
 #include "workbench/PsnrOracle.h"
 
@@ -71,14 +72,16 @@ TEST_F(FrameRepeatTest, EachPredictedPictureIsAlsoMeasuredAsTheDecodedPictureRep
 
     const QList<QByteArray> rows = FileContent(Path("predicted.yuv.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + kPictures);
-    EXPECT_TRUE(rows[0].endsWith(",hole_fill_ms,repeat_psnr_y,display_picture,measured_picture"))
+    EXPECT_TRUE(rows[0].endsWith(",hole_fill_ms,repeat_psnr_y,display_picture,measured_picture,"
+                                 "ssim_y,ssim_all,repeat_ssim_y,repeat_ssim_all"))
         << rows[0].toStdString();
     double predictedSum = 0.0;
     double repeatSum = 0.0;
+    double ssimGainSum = 0.0;
     int measured = 0;
     for (int i = 0; i < kPictures; ++i) {
         const QList<QByteArray> fields = rows[i + 1].split(',');
-        ASSERT_EQ(fields.size(), 15) << rows[i + 1].toStdString();
+        ASSERT_EQ(fields.size(), 19) << rows[i + 1].toStdString();
         const QByteArray repeat = fields[12];
         // Without B-VOPs decoding order is display order, and a P-VOP's motion spans one
         // picture: the figures are those of measuring kAhead pictures further on.
@@ -91,6 +94,21 @@ TEST_F(FrameRepeatTest, EachPredictedPictureIsAlsoMeasuredAsTheDecodedPictureRep
         const double expectedPredicted = PlanePsnrOf(predicted, i, source, i + kAhead, kQcif, 0);
         EXPECT_NEAR(repeat.toDouble(), expectedRepeat, 0.01) << rows[i + 1].toStdString();
         EXPECT_NEAR(fields[3].toDouble(), expectedPredicted, 0.01) << rows[i + 1].toStdString();
+        // The structural similarity of both against the same picture.
+        const auto picture = [](const QByteArray& sequence, int index) {
+            return reinterpret_cast<const uint8_t*>(sequence.constData()) +
+                   int64_t{kQcif.frameSize()} * index;
+        };
+        SsimMeter meter;
+        const PictureSsim predictedSsim =
+            meter.Picture(picture(source, i + kAhead), picture(predicted, i), kQcif);
+        const PictureSsim repeatSsim =
+            meter.Picture(picture(source, i + kAhead), picture(plain, i), kQcif);
+        EXPECT_NEAR(fields[15].toDouble(), predictedSsim.y, 1e-6) << rows[i + 1].toStdString();
+        EXPECT_NEAR(fields[16].toDouble(), predictedSsim.all, 1e-6) << rows[i + 1].toStdString();
+        EXPECT_NEAR(fields[17].toDouble(), repeatSsim.y, 1e-6) << rows[i + 1].toStdString();
+        EXPECT_NEAR(fields[18].toDouble(), repeatSsim.all, 1e-6) << rows[i + 1].toStdString();
+        ssimGainSum += predictedSsim.y - repeatSsim.y;
         predictedSum += expectedPredicted;
         repeatSum += expectedRepeat;
         ++measured;
@@ -119,6 +137,16 @@ TEST_F(FrameRepeatTest, EachPredictedPictureIsAlsoMeasuredAsTheDecodedPictureRep
                   " pictures against the picture 2 pictures ahead (2 steps of 1 "
                   "picture); 2 left out, their picture lies beyond the reference's end");
     EXPECT_EQ(lines[3], "");
+    ASSERT_GE(lines.size(), 7U);
+    EXPECT_TRUE(lines[4].starts_with("Average SSIM: Y = 0.")) << lines[4];
+    static const QRegularExpression ssimForm(
+        R"(^SSIM gain over frame repeat: Y ([+-]\d\.\d{6}) \(predicted \d\.\d{6}, frame repeat )"
+        R"(\d\.\d{6}\), All [+-]\d\.\d{6} \(predicted \d\.\d{6}, frame repeat \d\.\d{6}\), (\d+) )"
+        R"(pictures$)");
+    const QRegularExpressionMatch ssimMatch = ssimForm.match(QString::fromStdString(lines[6]));
+    ASSERT_TRUE(ssimMatch.hasMatch()) << lines[6];
+    EXPECT_NEAR(ssimMatch.captured(1).toDouble(), ssimGainSum / measured, 2e-6);
+    EXPECT_EQ(ssimMatch.captured(2).toInt(), measured);
 }
 
 TEST_F(FrameRepeatTest, WithoutAReferencePictureAheadTheGainIsNotMeasured) {

@@ -327,6 +327,34 @@ TEST(PredictionAlignment, SaysWhatEachStepMeasuredAndWhatWasLeftOut) {
     }
 }
 
+TEST(SsimSummary, GivesTheAveragesAndThePredictionsGainOverFrameRepeat) {
+    SsimSums ssim;
+    ssim.Add({0.9, 0.8, 0.7, 0.85});
+    ssim.Add({0.8, 0.8, 0.7, 0.75});
+    // A picture too small for a window has no SSIM and is not counted.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    ssim.Add({none, none, none, none});
+    FrameRepeatStats repeat;
+    repeat.sumPredictedSsimY = 1.8;
+    repeat.sumRepeatSsimY = 1.5;
+    repeat.sumPredictedSsimAll = 1.7;
+    repeat.sumRepeatSsimAll = 1.6;
+    repeat.ssimPictures = 2;
+    RecordingLog plain;
+    AddSsimSummary(plain, ssim, std::nullopt);
+    EXPECT_EQ(plain.lines, (Lines{"Average SSIM: Y = 0.850000, All = 0.800000 (2 pictures)", ""}));
+    RecordingLog predicted;
+    AddSsimSummary(predicted, ssim, repeat);
+    ASSERT_EQ(predicted.lines.size(), 4U);
+    EXPECT_EQ(predicted.lines[2],
+              "SSIM gain over frame repeat: Y +0.150000 (predicted 0.900000, frame repeat "
+              "0.750000), All +0.050000 (predicted 0.850000, frame repeat 0.800000), 2 pictures");
+    RecordingLog nothing;
+    AddSsimSummary(nothing, SsimSums{}, FrameRepeatStats{});
+    EXPECT_EQ(nothing.lines,
+              (Lines{"Average SSIM: not measured, no picture had its reference picture", ""}));
+}
+
 TEST(ReferenceSizeWarning, OnlyAReferenceOfNoWholeNumberOfKnownPicturesIsWarnedOf) {
     constexpr FrameGeometry kQcif{176, 144};
     const struct {
