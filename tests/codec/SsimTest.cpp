@@ -94,9 +94,10 @@ TEST(Ssim, MatchesTheDefinitionOverItsWindows) {
 }
 
 TEST(Ssim, APlaneWithoutAWholeWindowHasNone) {
-    const std::vector<uint8_t> tiny(8 * 7, 100);
+    const std::vector<uint8_t> tiny(8 * 8, 100);
     SsimMeter meter;
     EXPECT_TRUE(std::isnan(meter.Plane(tiny.data(), 8, tiny.data(), 8, 8, 7)));
+    EXPECT_TRUE(std::isnan(meter.Plane(tiny.data(), 7, tiny.data(), 7, 7, 8)));
     EXPECT_DOUBLE_EQ(meter.Plane(tiny.data(), 8, tiny.data(), 8, 8, 8), 1.0);
 }
 
