@@ -1,5 +1,6 @@
 #include "workbench/SweepResults.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include "prediction/MotionPreparationNames.h"
 #include "workbench/FormatText.h"
+#include "workbench/RdCsv.h"
 
 namespace {
 
@@ -27,18 +29,6 @@ double Number(const QRegularExpressionMatch& match, int group) {
 
 std::string Field(const std::optional<double>& value, const char* format) {
     return value ? FormatText(format, *value) : std::string();
-}
-
-// A CSV field: quoted when it holds a separator, a quote or a line break.
-std::string CsvText(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + "\"";
 }
 
 std::string Cell(const std::optional<double>& value, const char* format, int width) {
@@ -146,7 +136,7 @@ std::vector<std::string> SweepTableLines(const std::vector<SweepRow>& rows) {
 bool WriteSweepCsv(const std::string& path, const std::vector<SweepRow>& rows) {
     std::string text = std::string(kSweepCsvHeader) + "\n";
     for (const SweepRow& row : rows) {
-        text += CsvText(row.stream) + "," + CsvText(row.reference) + "," +
+        text += rd_csv::Quoted(row.stream) + "," + rd_csv::Quoted(row.reference) + "," +
                 std::to_string(row.mvAlgorithm) + "," + std::to_string(row.ahead) + ",";
         if (row.figures) {
             const SweepFigures& f = *row.figures;
@@ -156,7 +146,7 @@ bool WriteSweepCsv(const std::string& path, const std::vector<SweepRow>& rows) {
                     Field(f.repeatSsimY, "%.6f") + "," + Field(f.ssimGain, "%.6f") + "," +
                     Field(f.stepRatio, "%.4f") + ",";
         } else {
-            text += ",,,,,,,,," + CsvText(row.failure);
+            text += ",,,,,,,,," + rd_csv::Quoted(row.failure);
         }
         text += "\n";
     }
@@ -166,4 +156,105 @@ bool WriteSweepCsv(const std::string& path, const std::vector<SweepRow>& rows) {
     }
     file.write(text.data(), static_cast<qint64>(text.size()));
     return file.commit();
+}
+
+namespace {
+
+// The fields of one CSV line, quoted fields unquoted; none when a quote is left open.
+std::optional<std::vector<std::string>> SplitCsvLine(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+std::optional<double> OptionalNumber(const std::string& field, bool& ok) {
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    bool parsed = false;
+    const double value = QString::fromStdString(field).toDouble(&parsed);
+    ok = ok && parsed;
+    return value;
+}
+
+}  // namespace
+
+std::variant<std::vector<SweepRow>, std::string> ReadSweepCsv(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return path + " cannot be read: " + file.errorString().toStdString();
+    }
+    if (file.size() > kMostSweepCsvBytes) {
+        return path + " is larger than a sweep table can be";
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines[0].trimmed().toStdString() != kSweepCsvHeader) {
+        return path + " is not a sweep table (its first line is not the sweep.csv header)";
+    }
+    std::vector<SweepRow> rows;
+    for (qsizetype number = 1; number < lines.size(); ++number) {
+        const std::string line = lines[number].trimmed().toStdString();
+        if (line.empty()) {
+            continue;
+        }
+        const auto fields = SplitCsvLine(line);
+        const std::string where = path + " line " + std::to_string(number + 1);
+        if (!fields || fields->size() != 14) {
+            return where + " does not hold the 14 fields of a sweep row";
+        }
+        const std::vector<std::string>& f = *fields;
+        SweepRow row;
+        row.stream = f[0];
+        row.reference = f[1];
+        bool ok = true;
+        row.mvAlgorithm = QString::fromStdString(f[2]).toInt(&ok);
+        bool aheadOk = false;
+        row.ahead = QString::fromStdString(f[3]).toInt(&aheadOk);
+        ok = ok && aheadOk;
+        if (f[4].empty()) {
+            row.failure = f[13];
+        } else {
+            SweepFigures figures;
+            bool picturesOk = false;
+            bool measuredOk = false;
+            figures.pictures = QString::fromStdString(f[4]).toInt(&picturesOk);
+            figures.measuredPictures = QString::fromStdString(f[5]).toInt(&measuredOk);
+            ok = ok && picturesOk && measuredOk;
+            figures.predictedPsnrY = OptionalNumber(f[6], ok);
+            figures.repeatPsnrY = OptionalNumber(f[7], ok);
+            figures.gainDb = OptionalNumber(f[8], ok);
+            figures.predictedSsimY = OptionalNumber(f[9], ok);
+            figures.repeatSsimY = OptionalNumber(f[10], ok);
+            figures.ssimGain = OptionalNumber(f[11], ok);
+            figures.stepRatio = OptionalNumber(f[12], ok);
+            row.figures = figures;
+        }
+        if (!ok) {
+            return where + " holds a field that is not a number where one belongs";
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // What one decoding of a prediction sweep measured, as its summary printed it.
@@ -38,7 +39,14 @@ std::vector<std::string> SweepTableLines(const std::vector<SweepRow>& rows);
 
 // The rows as sweep.csv, written whole or not at all; false when it could not be.
 bool WriteSweepCsv(const std::string& path, const std::vector<SweepRow>& rows);
-// Its column names.
+// Its column names; a file that starts with other ones is not read as a sweep table.
 inline constexpr const char* kSweepCsvHeader =
     "stream,reference,mv_algo,ahead,pictures,measured_pictures,predicted_psnr_y,repeat_psnr_y,"
     "gain_db,predicted_ssim_y,repeat_ssim_y,ssim_gain,step_ratio,failure";
+
+// A sweep table larger than this is not read: a row takes some 200 bytes.
+inline constexpr int64_t kMostSweepCsvBytes = 64 * 1024 * 1024;
+
+// The rows of a sweep.csv, or why it cannot be read, naming the file and, for a damaged row,
+// its line.
+std::variant<std::vector<SweepRow>, std::string> ReadSweepCsv(const std::string& path);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "BatchProcess.h"
 #include "workbench/SampleSequence.h"
+#include "workbench/SweepResults.h"
 
 namespace {
 
@@ -141,6 +143,36 @@ TEST_F(SweepCommandTest, AStreamThatFailsIsNamedAndTheOtherRowsAreKept) {
     EXPECT_FALSE(rows[2].split(',').last().isEmpty()) << "the failed stream's reason";
     EXPECT_TRUE(rows[3].split(',')[8].isEmpty()) << rows[3].toStdString();
     EXPECT_TRUE(sweep.out.contains("Best for " + Path("again.mp4") + ": nothing was measured"));
+}
+
+TEST_F(SweepCommandTest, AReportGathersTheSweepsOfSeveralFolders) {
+    QDir(dir_.path()).mkpath("one");
+    QDir(dir_.path()).mkpath("two");
+    QDir(dir_.path()).mkpath("damaged");
+    for (const char* folder : {"one", "two"}) {
+        const BatchResult sweep =
+            Sweep({Path("clip.mp4"), "--reference", Path("clip.yuv"), "--mv-algo", "0", "--ahead",
+                   folder == std::string("one") ? "1" : "2,3", "--csv",
+                   Path(QString(folder) + "/sweep.csv")});
+        ASSERT_EQ(sweep.exitCode, 0) << sweep.err.toStdString();
+    }
+    const BatchResult report =
+        RunBatch({"report", Path("one"), Path("two"), "--sweep-csv", Path("all.csv")});
+    ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+    const QList<QByteArray> all = CsvRows("all.csv");
+    const QList<QByteArray> one = CsvRows("one/sweep.csv");
+    const QList<QByteArray> two = CsvRows("two/sweep.csv");
+    ASSERT_EQ(all.size(), 1 + 1 + 2);
+    EXPECT_EQ(all.mid(1), one.mid(1) + two.mid(1));
+    EXPECT_EQ(report.out.count("Best for "), 1) << report.out.toStdString();
+
+    WriteFileIn(Path("damaged"), "sweep.csv",
+                QByteArray(kSweepCsvHeader) + "\n" + "clip.mp4,clip.yuv,0,x,12\n");
+    const BatchResult refused = RunBatch({"report", Path("one"), Path("damaged")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(Path("damaged/sweep.csv") + " line 2"))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains("Best for ")) << "the readable folder's rows are kept";
 }
 
 TEST_F(SweepCommandTest, BadListsAreRefusedBeforeAnythingRuns) {

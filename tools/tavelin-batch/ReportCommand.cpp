@@ -1,11 +1,14 @@
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
 #include "workbench/CampaignResults.h"
+#include "workbench/SweepResults.h"
 
 namespace {
 
@@ -40,11 +43,14 @@ int RunReportCommand(const QStringList& arguments) {
     parser.setApplicationDescription(
         "Gathers the results of encoder campaigns, each written into a folder of its own, "
         "into one table with a row per sequence, GOP structure and rate, and prints it. A "
-        "folder's RD.csv is read when it has one, else its Stat.txt. Files that cannot be "
-        "read are named and left out, and the command then fails.");
+        "folder's RD.csv is read when it has one, else its Stat.txt. A folder's sweep.csv "
+        "(from the sweep subcommand) goes into a second table of all the sweeps. Files that "
+        "cannot be read are named and left out, and the command then fails.");
     parser.addPositionalArgument("DIR", "Folder of a campaign's Stat.txt or RD.csv.", "DIR...");
     const QCommandLineOption csvOption("csv", "Also write the table as CSV to FILE.", "FILE");
-    parser.addOption(csvOption);
+    const QCommandLineOption sweepCsvOption(
+        "sweep-csv", "Also write the sweeps' table to FILE, as sweep.csv is written.", "FILE");
+    parser.addOptions({csvOption, sweepCsvOption});
     if (!ParseSubcommand(parser, name, arguments)) {
         return kExitUsage;
     }
@@ -53,8 +59,23 @@ int RunReportCommand(const QStringList& arguments) {
         return kExitUsage;
     }
     std::vector<CampaignResult> rows;
+    std::vector<SweepRow> sweeps;
     bool refused = false;
     for (const QString& folder : parser.positionalArguments()) {
+        const QDir dir(folder);
+        if (dir.exists("sweep.csv")) {
+            auto read = ReadSweepCsv(dir.filePath("sweep.csv").toStdString());
+            if (const auto* why = std::get_if<std::string>(&read)) {
+                PrintError(name, QString::fromStdString(*why));
+                refused = true;
+            } else {
+                const auto& found = std::get<std::vector<SweepRow>>(read);
+                sweeps.insert(sweeps.end(), found.begin(), found.end());
+            }
+            if (!dir.exists("Stat.txt") && !dir.exists("RD.csv")) {
+                continue;
+            }
+        }
         CampaignFolderResults results = ReadCampaignFolder(folder.toStdString());
         for (const std::string& refusal : results.refusals) {
             PrintError(name, QString::fromStdString(refusal));
@@ -72,7 +93,22 @@ int RunReportCommand(const QStringList& arguments) {
             return kExitFailure;
         }
     }
-    PrintTable(rows);
+    if (parser.isSet(sweepCsvOption) &&
+        !WriteSweepCsv(parser.value(sweepCsvOption).toStdString(), sweeps)) {
+        PrintError(name, "cannot write " + parser.value(sweepCsvOption));
+        return kExitFailure;
+    }
+    if (!rows.empty() || sweeps.empty()) {
+        PrintTable(rows);
+    }
+    if (!sweeps.empty()) {
+        if (!rows.empty()) {
+            std::puts("");
+        }
+        for (const std::string& line : SweepTableLines(sweeps)) {
+            std::puts(line.c_str());
+        }
+    }
     return refused ? kExitFailure : kExitSuccess;
 }
 
