@@ -26,9 +26,7 @@ ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
     filter_->SetReference(MeasuringPrediction() ? reference_ : nullptr);
     const bool pulled = Pull(*input, *output);
     filter_->SetReference(nullptr);
-    lastMeasuredPosition_ = -1;
-    lastSsim_.reset();
-    lastRepeatSsim_.reset();
+    ForgetLastMeasurement();
     lastPlacement_ = pulled && lastPictureType_ > 0 ? filter_->LastPlacement() : PicturePlacement{};
     // A call that only consumed bytes (an end code, padding) leaves the previous picture in
     // the buffer, which was measured when it came out.
@@ -37,6 +35,12 @@ ProcessStatus CXvidDecoder::Process(MediaSample* input, MediaSample* output,
         Measure(*output, room, lastPlacement_);
     }
     return Ok;
+}
+
+void CXvidDecoder::ForgetLastMeasurement() {
+    lastMeasuredPosition_ = -1;
+    lastSsim_.reset();
+    lastRepeatSsim_.reset();
 }
 
 bool CXvidDecoder::MeasuringPrediction() const {
@@ -73,9 +77,7 @@ ProcessStatus CXvidDecoder::Drain(MediaSample* output) {
     lastPictureType_ = stats.type;
     ++picturesOut_;
     output->length = FrameGeometry{settings_.width, settings_.height}.frameSize();
-    lastMeasuredPosition_ = -1;
-    lastSsim_.reset();
-    lastRepeatSsim_.reset();
+    ForgetLastMeasurement();
     lastPlacement_ = PicturePlacement{};
     Measure(*output, room, lastPlacement_);
     return Ok;

@@ -98,6 +98,7 @@ private:
     bool Pull(MediaSample& input, MediaSample& output);
     void Measure(const MediaSample& output, int64_t room, PicturePlacement placement);
     bool MeasuringPrediction() const;
+    void ForgetLastMeasurement();
     // The first reference picture a later picture of the run may be measured against, after
     // this one (which came out of the latest call).
     int64_t FirstPictureStillNeeded(PicturePlacement placement);
