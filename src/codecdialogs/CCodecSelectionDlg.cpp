@@ -37,6 +37,10 @@ CCodecSelectionDlg::CCodecSelectionDlg(const CodecSelectionTexts& texts,
     for (const std::string_view codec : texts.codecs) {
         available->AddString(QString::fromUtf8(codec.data(), static_cast<qsizetype>(codec.size())));
     }
+    // A list view makes its first entry current when it takes the focus, unless it has been
+    // told a current entry before; telling it "none" keeps the opening state (nothing chosen)
+    // until the user picks an entry with the mouse, the arrow keys or by typing.
+    available->setCurrentIndex(QModelIndex());
     Control<CHScrollListBox>(texts.detailList)->ResetContent();
     Control<QPushButton>(kConfigButton)->setEnabled(false);
     connect(available, &QListWidget::currentRowChanged, this, [this] { OnSelectionChange(); });

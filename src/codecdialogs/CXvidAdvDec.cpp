@@ -156,5 +156,6 @@ void CXvidAdvDec::OnOK() {
         profile.WriteProfileString(keys::kAdvanceSection, keys::kSequenceFolder,
                                    Control<QLineEdit>(kSequenceFolder)->text().toStdString());
     }
+    storedPredictionOptions_ = mode != 0;
     accept();
 }

@@ -34,10 +34,15 @@ public:
 
     explicit CXvidAdvDec(DialogServices services, QWidget* parent = nullptr);
 
+    // Whether OK stored the prediction options, "FRAMES TO PREDICT AHEAD" among them: only
+    // in prediction mode.
+    bool StoredPredictionOptions() const { return storedPredictionOptions_; }
+
 private:
     void Opening();
     void EnableFramesAhead(bool predicting);
     void OnOK() override;
 
     DialogServices services_;
+    bool storedPredictionOptions_ = false;
 };

@@ -139,9 +139,10 @@ void CXvidDecMain::Browse() {
 
 void CXvidDecMain::Advanced() {
     CXvidAdvDec dialog(services_, this);
-    // The advanced dialog stores the frames to predict as well; show its choice, or this
-    // dialog's OK would put the old one back.
-    if (dialog.exec() == QDialog::Accepted) {
+    // In prediction mode the advanced dialog stores the frames to predict as well; show its
+    // choice, or this dialog's OK would put the old one back. In plain mode it stores none,
+    // and the list keeps what the user set here.
+    if (dialog.exec() == QDialog::Accepted && dialog.StoredPredictionOptions()) {
         ShowFramesAhead();
     }
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
+#include <vector>
 
+#include "DialogTestSupport.h"
 #include "codecdialogs/CCodecSelectionDlg.h"
+#include "codecdialogs/CVideoDecoderMain.h"
+#include "codecdialogs/CVideoEncoderMain.h"
 #include "widgets/CHScrollListBox.h"
 #include "workbench/AlgorithmSelection.h"
 
@@ -102,6 +108,81 @@ TEST(CCodecSelectionDlg, CancelAndEscapeLeaveTheSelection) {
         }
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_FALSE(selection.videoDecoderSelected);
+    }
+}
+
+// The real selection dialogs as "Setting..." runs them: shown modally, the list with the
+// focus. Nothing is chosen until the user picks an entry; Enter is then OK.
+TEST(CodecSelectionDialogs, OpenFocusedOnTheListWithNothingChosenUntilTheUserPicks) {
+    struct Case {
+        bool decoder;
+        std::vector<Qt::Key> keys;  // pressed in the list before Enter
+        QString typed;              // typed into the list before Enter
+        int chosen;
+        bool firstCodecSelected;  // the job's selection after the dialog
+    };
+    const Case cases[] = {
+        {false, {}, "", -1, false},
+        {true, {}, "", -1, false},
+        {false, {Qt::Key_Down}, "", 0, true},
+        {true, {Qt::Key_Down}, "", 0, true},
+        {false, {Qt::Key_Down, Qt::Key_End}, "", 3, false},
+        {true, {}, "H", 1, false},
+    };
+    const QStringList firstDetails[] = {{"MPEG4 XVID codec", "Video Encoder", "Version 1.1.0"},
+                                        {"MPEG4 XVID codec", "Video Decoder", "Version 1.1.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.decoder ? "decoder" : "encoder") << " dialog, " << c.keys.size()
+                     << " keys, typed \"" << c.typed.toStdString() << "\"");
+        DialogWorld world;
+        AlgorithmSelection selection;
+        std::unique_ptr<CCodecSelectionDlg> dialog;
+        if (c.decoder) {
+            dialog = std::make_unique<CVideoDecoderMain>(selection, world.Services());
+        } else {
+            dialog = std::make_unique<CVideoEncoderMain>(selection, world.Services());
+        }
+        auto* codecs = dialog->Control<CHScrollListBox>(c.decoder ? CVideoDecoderMain::kCodecList
+                                                                  : CVideoEncoderMain::kCodecList);
+        auto* details = dialog->Control<CHScrollListBox>(
+            c.decoder ? CVideoDecoderMain::kDetailList : CVideoEncoderMain::kDetailList);
+        auto* config = dialog->Control<QPushButton>(CCodecSelectionDlg::kConfigButton);
+        bool looked = false;
+        WhenModalAppears([&](QWidget* modal) {
+            looked = true;
+            EXPECT_EQ(modal, dialog.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            EXPECT_EQ(QApplication::focusWidget(), codecs);
+            EXPECT_EQ(codecs->currentRow(), -1);
+            EXPECT_TRUE(codecs->selectedItems().isEmpty());
+            EXPECT_EQ(dialog->chosenIndex(), -1);
+            EXPECT_EQ(Lines(details), QStringList());
+            EXPECT_FALSE(config->isEnabled());
+            for (const Qt::Key key : c.keys) {
+                QTest::keyClick(codecs, key);
+            }
+            if (!c.typed.isEmpty()) {
+                QTest::keyClicks(codecs, c.typed);
+            }
+            EXPECT_EQ(dialog->chosenIndex(), c.chosen);
+            EXPECT_EQ(codecs->currentRow(), c.chosen);
+            const QStringList expectedDetails = c.chosen == 0  ? firstDetails[c.decoder ? 1 : 0]
+                                                : c.chosen > 0 ? QStringList{"Coming soon"}
+                                                               : QStringList();
+            EXPECT_EQ(Lines(details), expectedDetails);
+            EXPECT_EQ(config->isEnabled(), c.chosen == 0);
+            QTest::keyClick(codecs, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Enter did not close the dialog";
+                dialog->reject();
+            }
+        });
+        EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+        ASSERT_TRUE(looked);
+        EXPECT_EQ(c.decoder ? selection.videoDecoderSelected : selection.videoEncoderSelected,
+                  c.firstCodecSelected);
+        EXPECT_EQ(selection.workMode, c.firstCodecSelected ? (c.decoder ? 0 : 1) : -1);
     }
 }
 

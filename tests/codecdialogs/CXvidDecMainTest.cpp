@@ -251,27 +251,46 @@ TEST_F(CXvidDecMainTest, CancelAndEscapeStoreNothing) {
     EXPECT_EQ(StoredPath(), "absent");
 }
 
-TEST_F(CXvidDecMainTest, AdvancedRunsTheAdvancedDialogAndShowsTheFramesItStored) {
-    CXvidDecMain dialog(world.Services());
-    dialog.show();
-    bool answered = false;
-    WhenModalAppears([&](QWidget* modal) {
-        auto* advanced = qobject_cast<CXvidAdvDec*>(modal);
-        ASSERT_NE(advanced, nullptr) << "Advanced... runs the advanced decoder dialog";
-        answered = true;
-        ClickControl(*advanced, CXvidAdvDec::kFuturePrediction);
-        SelectEntry(advanced->Control<QComboBox>(CXvidAdvDec::kFramesAhead), "5");
-        ClickControl(*advanced, 1);
-    });
-    ClickControl(dialog, D::kAdvanced);
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(world.StoredInt(keys::kPredictionMode), 1);
-    EXPECT_EQ(world.StoredInt(keys::kFramesAhead), 5);
-    EXPECT_EQ(world.StoredInt(keys::kTemporalMode), 0);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Control<QComboBox>(D::kFramesAhead)->currentText(), "5");
-    ClickControl(dialog, 1);
-    EXPECT_EQ(world.StoredInt(keys::kFramesAhead), 5) << "OK keeps the advanced dialog's choice";
+TEST_F(CXvidDecMainTest, AdvancedRunsTheAdvancedDialogAndShowsOnlyTheFramesItStored) {
+    // The list holds an unsaved "2" when "Advanced..." is pressed; the profile holds 4.
+    struct Case {
+        int modeButton;
+        int32_t storedMode;
+        const char* listAfter;  // what the list shows after the advanced dialog's OK
+    };
+    for (const Case& c : {
+             // Prediction mode stores the advanced dialog's frames ahead, "5".
+             Case{CXvidAdvDec::kFuturePrediction, 1, "5"},
+             // Plain decoding stores no frames ahead: the unsaved choice stays.
+             Case{CXvidAdvDec::kOriginalDecoder, 0, "2"},
+         }) {
+        DialogWorld each;
+        each.StoreInt(keys::kFramesAhead, 4);
+        each.StoreInt(keys::kPredictionMode, 1);
+        CXvidDecMain dialog(each.Services());
+        dialog.show();
+        SelectEntry(dialog.Control<QComboBox>(D::kFramesAhead), "2");
+        bool answered = false;
+        WhenModalAppears([&](QWidget* modal) {
+            auto* advanced = qobject_cast<CXvidAdvDec*>(modal);
+            ASSERT_NE(advanced, nullptr) << "Advanced... runs the advanced decoder dialog";
+            answered = true;
+            SelectEntry(advanced->Control<QComboBox>(CXvidAdvDec::kFramesAhead), "5");
+            ClickControl(*advanced, c.modeButton);
+            ClickControl(*advanced, 1);
+        });
+        ClickControl(dialog, D::kAdvanced);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(each.StoredInt(keys::kPredictionMode), c.storedMode);
+        EXPECT_EQ(each.StoredInt(keys::kFramesAhead), c.storedMode != 0 ? 5 : 4);
+        EXPECT_EQ(each.StoredInt(keys::kTemporalMode), c.storedMode != 0 ? 0 : kAbsent);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Control<QComboBox>(D::kFramesAhead)->currentText(), c.listAfter)
+            << "mode " << c.storedMode;
+        ClickControl(dialog, 1);
+        EXPECT_EQ(each.StoredInt(keys::kFramesAhead), QString(c.listAfter).toInt())
+            << "OK stores what the list shows, mode " << c.storedMode;
+    }
 }
 
 TEST_F(CXvidDecMainTest, ACancelledAdvancedDialogChangesNothing) {
