@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -123,7 +122,7 @@ TEST_F(AppTest, ChoosesTheKindByExtensionWithoutRegardToCase) {
         SCOPED_TRACE(c.name);
         const QString path = WriteSequence(folder, c.name, 176, 144, 1);
         bool dialogShown = false;
-        const QPointer<QTimer> answer = WhenModalAppears([&](QWidget* modal) {
+        const QPointer<QObject> answer = WhenModalAppears([&](QWidget* modal) {
             dialogShown = true;
             SelectEntry(qobject_cast<CSeqResolutionFrm*>(modal)->presetBox(), "176 x 144 - QCIF");
             qobject_cast<QDialog*>(modal)->accept();
@@ -289,7 +288,7 @@ TEST_F(AppTest, ARecentSequenceThatIsGoneIsReportedBeforeItsDimensionsAreAsked) 
     ASSERT_TRUE(app->documents().empty());
     ASSERT_TRUE(QFile::remove(path));
     bool asked = false;
-    const QPointer<QTimer> watch = WhenModalAppears([&asked](QWidget* modal) {
+    const QPointer<QObject> watch = WhenModalAppears([&asked](QWidget* modal) {
         asked = true;
         qobject_cast<QDialog*>(modal)->reject();
     });

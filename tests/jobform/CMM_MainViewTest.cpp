@@ -116,7 +116,7 @@ TEST_F(JobFormTest, SettingOnAStreamOffersTheDecodersAndOnNoSourceNothing) {
 
     const auto none = OpenJob("", "");
     bool asked = false;
-    QTimer* answer = WhenModalAppears([&asked](QWidget* modal) {
+    QObject* answer = WhenModalAppears([&asked](QWidget* modal) {
         asked = true;
         modal->close();
     });
@@ -293,7 +293,7 @@ TEST_F(JobFormTest, StartAndSettingDuringItsRunStartNothingMore) {
     ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
     // A dialog that came up would be a selection inside the run.
     int dialogs = 0;
-    QTimer* guard = WhenModalAppears(
+    QObject* guard = WhenModalAppears(
         [&dialogs](QWidget* modal) {
             ++dialogs;
             modal->close();

@@ -1,9 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -155,6 +155,11 @@ TEST_F(ReaderTest, DeletingAReaderLeavesTheSourceOpenAtItsStart) {
 TEST(SourceFile, APictureArrivingInPiecesIsReadWhole) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
+    // A pipe that holds a tenth of a picture at most: the writer can only go on once the
+    // reader has taken what is there, so the picture arrives in pieces whatever the timing.
+    const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GE(capacity, 4096);
+    ASSERT_LT(capacity, kQcifFrame);
     SourceFile source;
     ASSERT_EQ(source.Open("/dev/fd/" + std::to_string(fds[0])), FileOk);
     ::close(fds[0]);
@@ -162,7 +167,6 @@ TEST(SourceFile, APictureArrivingInPiecesIsReadWhole) {
         std::vector<uint8_t> chunk(kQcifFrame / 3, 9);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(::write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ::close(fd);
     });

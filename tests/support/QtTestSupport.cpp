@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTimer>
+#include <QMetaObject>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,25 +33,60 @@ private:
 
 }  // namespace
 
-QTimer* WhenModalAppears(std::function<void(QWidget*)> action, int times) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, left = times, action = std::move(action)]() mutable {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         // A dialog on its way out stays modal until its loop returns.
-                         if (modal == nullptr || modal->property("answered").toBool()) {
-                             return;
-                         }
-                         modal->setProperty("answered", true);
-                         if (--left == 0) {
-                             poll->stop();
-                             poll->deleteLater();
-                         }
-                         action(modal);
-                     });
-    poll->start();
-    return poll;
+namespace {
+
+// Answers modal dialogs as they come up: it sees a modal window shown and runs the action
+// from the event loop right after, which is then the dialog's own loop. No time passes in
+// the decision, so a slow machine only makes the answer come later.
+class ModalAnswer final : public QObject {
+public:
+    ModalAnswer(std::function<void(QWidget*)> action, int times)
+        : QObject(qApp), action_(std::move(action)), left_(times) {
+        qApp->installEventFilter(this);
+        // A dialog already up and not yet answered is answered too.
+        AnswerSoon(QApplication::activeModalWidget());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal()) {
+                AnswerSoon(widget);
+            }
+        }
+        return false;
+    }
+
+private:
+    void AnswerSoon(QWidget* modal) {
+        if (modal == nullptr || modal->property("answered").toBool() || left_ == 0) {
+            return;
+        }
+        modal->setProperty("answered", true);
+        if (--left_ == 0) {
+            qApp->removeEventFilter(this);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, modal = QPointer<QWidget>(modal)] {
+                if (modal != nullptr) {
+                    action_(modal);
+                }
+                if (left_ == 0) {
+                    deleteLater();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<void(QWidget*)> action_;
+    int left_;
+};
+
+}  // namespace
+
+QObject* WhenModalAppears(std::function<void(QWidget*)> action, int times) {
+    return new ModalAnswer(std::move(action), times);
 }
 
 void SelectEntry(QComboBox* box, const QString& text) {

@@ -8,7 +8,7 @@
 #include "workbench/UserMessages.h"
 
 class QComboBox;
-class QTimer;
+class QObject;
 class QWidget;
 
 // Keeps every message instead of showing it.
@@ -19,9 +19,9 @@ public:
 };
 
 // Runs action on each of the next times modal dialogs once it is up (and the event loop
-// turns); the action must close the dialog. Deleting the returned timer withdraws the
+// turns); the action must close the dialog. Deleting the returned object withdraws the
 // answer; it deletes itself once it has answered.
-QTimer* WhenModalAppears(std::function<void(QWidget*)> action, int times = 1);
+QObject* WhenModalAppears(std::function<void(QWidget*)> action, int times = 1);
 
 // Chooses the list entry with this text, as a user picking it from the list does.
 void SelectEntry(QComboBox* box, const QString& text);

@@ -320,33 +320,45 @@ TEST_F(EncodeCommandTest, JobsAtOnceGiveTheOutputOfJobsOneAfterAnother) {
 }
 
 TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
-    // Long enough runs that Ctrl-C comes while several of them are running.
-    ASSERT_TRUE(SampleSequence({352, 288}).WriteFile(Path("cif.yuv").toStdString(), 60));
-    QProcess process;
-    process.start(TAVELIN_BATCH_PATH, {"encode", Path("cif.yuv"), "--size", "352x288", "--profile",
-                                       Path("profile.json"), "--dst", Path("c.mp4"), "--rates",
-                                       // Thirty runs: the Ctrl-C comes long before
-                                       // the last, however slow the machine.
-                                       "100000,150000,200000,300000,400000,500000,600000,"
-                                       "700000,800000,900000",
-                                       "--gop", "IBBP", "--gop", "IPPP:8", "--gop", "I:1", "--show",
-                                       "tofile", "--keep-streams", "--jobs", "3"});
-    ASSERT_TRUE(process.waitForStarted());
-    QByteArray out;
-    while (!out.contains("Overall frames: ") && process.waitForReadyRead(60000)) {
-        out += process.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("Overall frames: 60"));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    out += process.readAllStandardOutput();
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
+    // Thirty runs with three at once, each printing its picture-type trace: their output
+    // after the first run's is far more than the held-back output pipe takes, so the
+    // command waits for the test before its campaign can end.
+    constexpr int kPictures = 300;
+    ASSERT_TRUE(SampleSequence(kQcif).WriteFile(Path("long.yuv").toStdString(), kPictures));
+    HeldBackBatch batch({"encode",
+                         Path("long.yuv"),
+                         "--size",
+                         "176x144",
+                         "--profile",
+                         Path("profile.json"),
+                         "--dst",
+                         Path("c.mp4"),
+                         "--rates",
+                         "100000,150000,200000,300000,400000,500000,600000,700000,800000,"
+                         "900000",
+                         "--gop",
+                         "IBBP",
+                         "--gop",
+                         "IPPP:8",
+                         "--gop",
+                         "I:1",
+                         "--show",
+                         "goprt,tofile",
+                         "--keep-streams",
+                         "--jobs",
+                         "3"},
+                        Path("err.txt"));
+    ASSERT_TRUE(batch.Started());
+    ASSERT_EQ(batch.PipeCapacity(), 4096);
+    ASSERT_TRUE(batch.ReadUntil("Overall frames: " + QByteArray::number(kPictures)));
+    batch.Signal(SIGINT);
+    EXPECT_EQ(batch.Finish(), 1);
+    const QString err = QString::fromUtf8(ReadFile("err.txt"));
     EXPECT_TRUE(err.contains("interrupted")) << err.toStdString();
     EXPECT_FALSE(err.contains("Multi-Media Conversion is done!"));
     // Every run that was reported left its stream, and no other run left anything.
-    const qsizetype reported = out.count("Overall frames: ");
+    const qsizetype reported = batch.out.count("Overall frames: ");
+    EXPECT_GE(reported, 1);
     EXPECT_LT(reported, 30);
     QStringList streams = QDir(dir_.path()).entryList({"c.*"}, QDir::Files);
     EXPECT_EQ(streams.size(), reported) << streams.join(' ').toStdString();

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTimer>
 #include <memory>
 
 #include "ViewerTestSupport.h"
@@ -117,7 +116,7 @@ TEST_F(SequenceDocTest, CancelOpensNothingAndWritesNothing) {
 TEST_F(SequenceDocTest, MissingFileFailsWithTheFrameworkMessageBeforeTheDimensionsAreAsked) {
     CSequenceDoc document(profile, messages);
     bool asked = false;
-    const QPointer<QTimer> watch = WhenModalAppears([&asked](QWidget* modal) {
+    const QPointer<QObject> watch = WhenModalAppears([&asked](QWidget* modal) {
         asked = true;
         qobject_cast<QDialog*>(modal)->reject();
     });
@@ -196,7 +195,7 @@ TEST_F(SequenceDocTest, CifSequenceOfOtherSizeReadsWholeFrames) {
 namespace {
 
 // Fails and closes any dialog that comes up where none should.
-QTimer* NoDialogExpected() {
+QObject* NoDialogExpected() {
     return WhenModalAppears([](QWidget* modal) {
         ADD_FAILURE() << "a dialog came up: " << modal->metaObject()->className();
         modal->close();
@@ -206,7 +205,7 @@ QTimer* NoDialogExpected() {
 TEST_F(SequenceDocTest, AY4mFileOpensWithoutTheDialogAndStepsAndJumps) {
     const QString path =
         WriteY4mSequence(folder, "clip.y4m", 176, 144, 10, "YUV4MPEG2 W176 H144 F25:1 Ip\n");
-    QPointer<QTimer> watchdog = NoDialogExpected();
+    QPointer<QObject> watchdog = NoDialogExpected();
     auto document = std::make_unique<CSequenceDoc>(profile, messages);
     ASSERT_TRUE(document->OnOpenDocument(path));
     delete watchdog.data();
@@ -249,7 +248,7 @@ TEST_F(SequenceDocTest, DamagedOrUnsupportedY4mFilesAreRefusedSayingWhy) {
         SCOPED_TRACE(c.says);
         messages.texts.clear();
         const QString path = WriteY4mSequence(folder, "bad.y4m", 176, 144, 2, c.header);
-        QPointer<QTimer> watchdog = NoDialogExpected();
+        QPointer<QObject> watchdog = NoDialogExpected();
         auto document = std::make_unique<CSequenceDoc>(profile, messages);
         EXPECT_FALSE(document->OnOpenDocument(path));
         delete watchdog.data();

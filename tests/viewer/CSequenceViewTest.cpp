@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -61,6 +60,17 @@ protected:
     std::unique_ptr<CSequenceDoc> document;
 };
 
+// Ticks a playing view's timer until playback stops, at most `limit` times; the number of
+// ticks it took.
+int TickUntilStopped(CSequenceView& view, int limit) {
+    int ticks = 0;
+    while (view.IsPlaying() && ticks < limit) {
+        TickPlayback(view);
+        ++ticks;
+    }
+    return ticks;
+}
+
 TEST_F(SequenceViewTest, PlaysEveryFrameOnceAndStopsAtTheEnd) {
     Open(10);
     auto view = MakeView();
@@ -68,13 +78,12 @@ TEST_F(SequenceViewTest, PlaysEveryFrameOnceAndStopsAtTheEnd) {
     std::vector<int> shown;
     QObject::connect(document.get(), &CSequenceDoc::AllViewsUpdated,
                      [&] { shown.push_back(ShownFrame(*document)); });
-    QElapsedTimer clock;
-    clock.start();
     view->OnPlay();
     EXPECT_TRUE(view->IsPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(!view->IsPlaying(), 5000);
-    // Nine ticks show frames 1 to 9, the tenth finds nothing: about a second in all.
-    EXPECT_GE(clock.elapsed(), 900);
+    // One 100 ms timer: nine ticks show frames 1 to 9, the tenth finds nothing.
+    EXPECT_EQ(PlaybackTimers(*view).size(), 1u);
+    EXPECT_EQ(TickUntilStopped(*view, 20), 10);
+    EXPECT_TRUE(PlaybackTimers(*view).empty());
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(ShownFrame(*document), 9);
     EXPECT_EQ(redraws.count(), 9);
@@ -87,7 +96,7 @@ TEST_F(SequenceViewTest, PlayAtTheEndStopsOnTheFirstTick) {
     QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
     view->OnPlay();
     EXPECT_TRUE(view->IsPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(!view->IsPlaying(), 2000);
+    EXPECT_EQ(TickUntilStopped(*view, 5), 1);
     EXPECT_EQ(redraws.count(), 0);
     EXPECT_EQ(ShownFrame(*document), 1);
 }
@@ -96,11 +105,12 @@ TEST_F(SequenceViewTest, RewindWhilePlayingStopsAndShowsTheFirstFrame) {
     Open(10);
     auto view = MakeView();
     view->OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) >= 2, 2000);
+    TickPlayback(*view);
+    TickPlayback(*view);
+    ASSERT_EQ(ShownFrame(*document), 2);
     view->OnRewind();
     EXPECT_FALSE(view->IsPlaying());
-    EXPECT_EQ(ShownFrame(*document), 0);
-    QTest::qWait(250);
+    EXPECT_TRUE(PlaybackTimers(*view).empty()) << "nothing left to move it on";
     EXPECT_EQ(ShownFrame(*document), 0);
 }
 
@@ -111,25 +121,27 @@ TEST_F(SequenceViewTest, PlayTwiceRunsOneTimerThatPauseStops) {
     EXPECT_FALSE(view->IsPlaying());
     view->OnPlay();
     view->OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) >= 1, 2000);
+    EXPECT_EQ(PlaybackTimers(*view).size(), 1u);
+    TickPlayback(*view);
+    EXPECT_EQ(ShownFrame(*document), 1);
     view->OnPause();
     EXPECT_FALSE(view->IsPlaying());
-    const int paused = ShownFrame(*document);
-    QTest::qWait(300);
-    EXPECT_EQ(ShownFrame(*document), paused);
+    EXPECT_TRUE(PlaybackTimers(*view).empty());
+    EXPECT_EQ(ShownFrame(*document), 1);
 }
 
 TEST_F(SequenceViewTest, JogDuringPlaybackContinuesFromTheNewPosition) {
     Open(10);
     auto view = MakeView();
     view->OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) >= 1, 2000);
+    TickPlayback(*view);
     view->OnPause();
-    const int before = ShownFrame(*document);
+    ASSERT_EQ(ShownFrame(*document), 1);
     document->JogForward();
     document->JogForward();
     view->OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*document) == before + 3, 2000);
+    TickPlayback(*view);
+    EXPECT_EQ(ShownFrame(*document), 4);
     view->OnPause();
 }
 
@@ -139,15 +151,20 @@ TEST_F(SequenceViewTest, TwoPlayingViewsShareThePosition) {
     auto second = MakeView();
     EXPECT_EQ(document->views().size(), 2u);
     QSignalSpy redraws(document.get(), &CSequenceDoc::AllViewsUpdated);
-    QElapsedTimer clock;
-    clock.start();
     first->OnPlay();
     second->OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(!first->IsPlaying() && !second->IsPlaying(), 3000);
-    // Both timers advance the one position: nine frames in about half the time.
-    EXPECT_LT(clock.elapsed(), 900);
-    EXPECT_EQ(redraws.count(), 9);
+    EXPECT_EQ(PlaybackTimers(*first).size(), 1u);
+    EXPECT_EQ(PlaybackTimers(*second).size(), 1u);
+    // Both timers advance the one position: nine frames take five ticks of one and four of
+    // the other, about half the time one view alone takes.
+    for (int tick = 0; tick < 9; ++tick) {
+        TickPlayback(tick % 2 == 0 ? *first : *second);
+    }
     EXPECT_EQ(ShownFrame(*document), 9);
+    EXPECT_EQ(redraws.count(), 9);
+    EXPECT_EQ(TickUntilStopped(*second, 5), 1);
+    EXPECT_EQ(TickUntilStopped(*first, 5), 1);
+    EXPECT_EQ(redraws.count(), 9);
     second.reset();
     EXPECT_EQ(document->views().size(), 1u);
 }

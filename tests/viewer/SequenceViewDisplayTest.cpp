@@ -322,10 +322,15 @@ TEST_F(SequenceViewDisplayTest, SynchronisedWindowsStepPlayAndRewindTogether) {
     EXPECT_EQ(ShownFrame(*alone), 0);
     second->JogBackward();
     EXPECT_EQ(ShownFrame(*first), 1);
-    // Play on one plays both; the shorter one stays at its last picture.
-    secondView->OnPlay();
+    // Play on one plays both, on that one's timer; the shorter one stays at its last
+    // picture.
     firstView->OnPlay();
-    QTRY_VERIFY_WITH_TIMEOUT(ShownFrame(*first) >= 7, 3000);
+    secondView->OnPlay();
+    EXPECT_TRUE(PlaybackTimers(*secondView).empty());
+    for (int tick = 0; tick < 6; ++tick) {
+        TickPlayback(*firstView);
+    }
+    EXPECT_EQ(ShownFrame(*first), 7);
     EXPECT_EQ(ShownFrame(*second), 5);
     EXPECT_EQ(ShownFrame(*alone), 0);
     // Pause in either window stops the group; Rewind rewinds both.

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,26 @@
 
 #include "viewer/CSeqResolutionFrm.h"
 #include "viewer/CSequenceDoc.h"
+#include "viewer/CSequenceView.h"
+
+std::vector<int> PlaybackTimers(QObject& view) {
+    std::vector<int> timers;
+    const auto* dispatcher = QAbstractEventDispatcher::instance(view.thread());
+    for (const auto& timer : dispatcher->registeredTimers(&view)) {
+        if (timer.interval == CSequenceView::kPlaybackPeriodMs &&
+            timer.timerType == Qt::PreciseTimer) {
+            timers.push_back(timer.timerId);
+        }
+    }
+    return timers;
+}
+
+void TickPlayback(QObject& view) {
+    const std::vector<int> timers = PlaybackTimers(view);
+    ASSERT_EQ(timers.size(), 1u) << "playback timers of the view";
+    QTimerEvent tick(timers.front());
+    QCoreApplication::sendEvent(&view, &tick);
+}
 
 uint8_t FrameLuma(int frame) {
     return static_cast<uint8_t>(16 + 20 * frame);

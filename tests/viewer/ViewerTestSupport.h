@@ -11,7 +11,7 @@
 
 class CSequenceDoc;
 class QComboBox;
-class QTimer;
+class QObject;
 class QWidget;
 
 // The luma value of every sample of frame k in the files WriteSequence makes; chroma is
@@ -33,6 +33,14 @@ uint16_t ReferencePixel(int luma, int cb, int cr);
 
 // Which frame of a WriteSequence file the document shows, or -1 for anything else.
 int ShownFrame(const CSequenceDoc& document);
+
+// The identifiers of the 100 ms playback timers a view holds. Tests deliver their ticks by
+// hand (TickPlayback) and never turn the event loop while a view plays, so playback goes
+// as far as the test says, however fast or loaded the machine.
+std::vector<int> PlaybackTimers(QObject& view);
+// Delivers one tick of the view's one playback timer, as the event loop would; fails the
+// test when the view holds no such timer or several.
+void TickPlayback(QObject& view);
 
 // Answers the next dimensions dialogs with a preset ("176 x 144 - QCIF", ...) and OK.
 void AnswerDimensionsDialog(const QString& preset, int times = 1);
