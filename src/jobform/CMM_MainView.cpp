@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <string>
+#include <utility>
 
 #include "codecdialogs/CVideoDecoderMain.h"
 #include "codecdialogs/CVideoEncoderMain.h"
@@ -19,6 +21,11 @@ namespace {
 
 const char* const kAnotherJobRuns =
     "Another processing job is running; start this one when it has ended.";
+
+std::string NextDestinationLine(const QString& chosen, const std::string& running) {
+    return "The next Start writes " + chosen.toStdString() + "; this one goes on writing " +
+           (running.empty() ? std::string("nothing") : running) + ".";
+}
 
 }  // namespace
 
@@ -75,6 +82,10 @@ QWidget* CMM_MainView::Control(int number) const {
     return controls_[number];
 }
 
+void CMM_MainView::SetRefreshClock(RefreshClock clock) {
+    ports_->SetClock(std::move(clock));
+}
+
 CHScrollListBox* CMM_MainView::logList() const {
     return controls_.Get<CHScrollListBox>(form_controls::kLog);
 }
@@ -102,10 +113,28 @@ void CMM_MainView::OnStart() {
     running_ = true;
     {
         const RunningJob marker(*job_);
+        ports_->BeginStart();
         job_->OnStart();
+        ports_->EndStart();
         ports_->Flush();
         running_ = false;
     }
+    TakeNextDestination();
+}
+
+void CMM_MainView::TakeNextDestination() {
+    const std::optional<QString> chosen = std::exchange(nextDestination_, std::nullopt);
+    // A path typed over the chosen one since is the user's later word; the next Start
+    // takes it from the edit.
+    if (!chosen || DestinationEdit()->text() != *chosen) {
+        return;
+    }
+    job_->OnDestination(chosen->toStdString());
+    ports_->Flush();
+}
+
+QLineEdit* CMM_MainView::DestinationEdit() const {
+    return controls_.Get<QLineEdit>(form_controls::kDestinationPath);
 }
 
 void CMM_MainView::OnStop() {
@@ -141,10 +170,20 @@ void CMM_MainView::OnSetting() {
 }
 
 void CMM_MainView::OnDestination() {
-    const QString current = controls_.Get<QLineEdit>(form_controls::kDestinationPath)->text();
+    const QString current = DestinationEdit()->text();
     const QString chosen =
         chooseDestination_(this, {current, kYuvFilesFilter, kYuvDefaultExtension});
     if (chosen.isEmpty()) {
+        return;
+    }
+    if (running_) {
+        // The running campaign's next run would write there, its report and figures beside
+        // the old destination: the choice waits for the run to end, as the edit shows.
+        DestinationEdit()->setText(chosen);
+        nextDestination_ = chosen;
+        ports_->AddLine(NextDestinationLine(chosen, job_->texts().destinationPath));
+        ports_->ScrollToEnd();
+        ports_->Flush();
         return;
     }
     job_->OnDestination(chosen.toStdString());

@@ -3,8 +3,10 @@
 #include <QScrollArea>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "codecdialogs/DialogServices.h"
+#include "jobform/RefreshClock.h"
 #include "media/SourceHandover.h"
 #include "viewer/ICommandTarget.h"
 #include "widgets/ControlTable.h"
@@ -17,6 +19,7 @@ class CTextProgressCtrl;
 class FormJobPorts;
 class PlotPane;
 class IUserMessages;
+class QLineEdit;
 class ProcessingJob;
 class ProfileStore;
 
@@ -25,7 +28,8 @@ class ProfileStore;
 // the log, over a job of the workbench that does the work. The job takes its own share of
 // the source handed over when it was opened, so closing the source window leaves it
 // intact. A run keeps the window answering: Stop and closing take effect after the
-// current picture.
+// current picture. A destination typed or chosen during a run is for the next Start; the
+// running Start writes where it began.
 class CMM_MainView : public QScrollArea, public ICommandTarget {
     Q_OBJECT
 
@@ -50,6 +54,9 @@ public:
     // tests answer in the user's place.
     void SetDestinationChooser(FileChooser chooser) { chooseDestination_ = std::move(chooser); }
     void SetExistingFileChooser(FileChooser chooser) { services_.chooseFile = std::move(chooser); }
+    // The clock that paces the form's refreshes during a run (the steady clock unless
+    // set); tests move it on by hand.
+    void SetRefreshClock(RefreshClock clock);
 
     // Asked before the window closes: true when it may close now. During a run the job is
     // cancelled instead, and closeAgain runs once the run has ended.
@@ -68,6 +75,9 @@ private:
     // Runs a selection dialog over the job's selection; true when it was confirmed.
     template <typename Dialog>
     bool ChooseWith();
+    QLineEdit* DestinationEdit() const;
+    // Takes a destination chosen during the run that has just ended.
+    void TakeNextDestination();
 
     CMM_MainDoc* document_;
     SourceHandover source_;
@@ -83,4 +93,6 @@ private:
     std::unique_ptr<FormJobPorts> ports_;
     std::unique_ptr<ProcessingJob> job_;
     bool running_ = false;
+    // A destination chosen with "Dst..." during a run, taken when the run has ended.
+    std::optional<QString> nextDestination_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <utility>
 
 #include "jobform/FormControls.h"
 #include "widgets/CHScrollListBox.h"
@@ -21,13 +22,12 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-FormJobPorts::FormJobPorts(const ControlMap& controls, IUserMessages& messages)
+FormJobPorts::FormJobPorts(const ControlMap& controls, IUserMessages& messages, RefreshClock clock)
     : controls_(controls),
       messages_(messages),
       log_(controls.Get<CHScrollListBox>(form_controls::kLog)),
-      progress_(controls.Get<CTextProgressCtrl>(form_controls::kProgress)) {
-    sinceRefresh_.start();
-}
+      progress_(controls.Get<CTextProgressCtrl>(form_controls::kProgress)),
+      clock_(std::move(clock)) {}
 
 void FormJobPorts::AddLine(const std::string& line) {
     log_->AddString(Text(line));
@@ -62,9 +62,6 @@ void FormJobPorts::StepIt() {
 void FormJobPorts::ShowTexts(const JobTexts& texts) {
     texts_ = texts;
     textsPending_ = true;
-    if (RefreshDue()) {
-        ShowTextsNow();
-    }
 }
 
 void FormJobPorts::ShowTextsNow() {
@@ -84,9 +81,24 @@ void FormJobPorts::ShowTextsNow() {
     textsPending_ = false;
 }
 
+QString FormJobPorts::DestinationText() const {
+    return controls_.Get<QLineEdit>(form_controls::kDestinationPath)->text();
+}
+
 void FormJobPorts::TakeTexts(JobTexts& texts) {
-    texts.destinationPath =
-        controls_.Get<QLineEdit>(form_controls::kDestinationPath)->text().toStdString();
+    if (startDestination_) {
+        texts.destinationPath = *startDestination_;
+        return;
+    }
+    // The job now holds what the edit shows: a path the job sets next is shown, also when
+    // it is the one the edit showed before the user typed over it.
+    shownDestination_ = DestinationText();
+    texts.destinationPath = shownDestination_.toStdString();
+}
+
+void FormJobPorts::BeginStart() {
+    shownDestination_ = DestinationText();
+    startDestination_ = shownDestination_.toStdString();
 }
 
 void FormJobPorts::ShowMessage(const std::string& text) {
@@ -103,10 +115,6 @@ void FormJobPorts::End() {
     QApplication::restoreOverrideCursor();
 }
 
-bool FormJobPorts::RefreshDue() const {
-    return sinceRefresh_.elapsed() >= kRefreshMilliseconds;
-}
-
 void FormJobPorts::Flush() {
     if (textsPending_) {
         ShowTextsNow();
@@ -119,16 +127,21 @@ void FormJobPorts::Flush() {
         scrollPending_ = false;
         log_->scrollToBottom();
     }
-    sinceRefresh_.restart();
+}
+
+void FormJobPorts::Refresh(int64_t now) {
+    lastRefresh_ = now;
+    Flush();
+    QCoreApplication::processEvents();
 }
 
 void FormJobPorts::BetweenPictures() {
-    if (RefreshDue()) {
-        BetweenRuns();
+    const int64_t now = clock_();
+    if (!lastRefresh_ || now - *lastRefresh_ >= kRefreshMilliseconds) {
+        Refresh(now);
     }
 }
 
 void FormJobPorts::BetweenRuns() {
-    Flush();
-    QCoreApplication::processEvents();
+    Refresh(clock_());
 }

@@ -1,9 +1,11 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <functional>
 
 #include "AppTestFixture.h"
 #include "app/CChildWnd.h"
+#include "jobform/FormJobPorts.h"
 #include "jobform/JobFormDriving.h"
 #include "viewer/CommandIds.h"
 #include "workbench/ProfileKeys.h"
@@ -20,8 +22,10 @@ CMM_MainView* ActiveJob(const CMainFrame& frame) {
 class JobWindowTest : public AppTest {
 protected:
     // A job window over a QCIF sequence of its own, set up for a campaign of three runs
-    // that writes "Stat.txt", with its encoder chosen.
-    CMM_MainView* OpenCampaign(int pictures) {
+    // that writes "Stat.txt", with its encoder chosen. Its form is refreshed at every
+    // picture, and `whileCoding` is handed to it as input while the first run codes its
+    // second picture.
+    CMM_MainView* OpenCampaign(int pictures, std::function<void()> whileCoding) {
         profile.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, 2);
         profile.WriteProfileInt(keys::kAdvanceSection, keys::kSinglePassAmount, 2);
         profile.WriteProfileInt(keys::kAdvanceSection, keys::kShowToFile, 1);
@@ -36,6 +40,12 @@ protected:
         }
         ChooseFirstCodec(*job, CVideoEncoderMain::kCodecList);
         qobject_cast<QLineEdit*>(job->Control(1032))->setText(folder.filePath("out.mp4"));
+        job->SetRefreshClock(clock.Clock());
+        clock.onReading = [action = std::move(whileCoding)](int reading) {
+            if (reading == 3) {
+                PostInput(action);
+            }
+        };
         return job;
     }
 
@@ -43,6 +53,8 @@ protected:
         QFile file(folder.filePath("Stat.txt"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    HandClock clock{FormJobPorts::kRefreshMilliseconds};
 };
 
 TEST_F(JobWindowTest, TheWindowFitsTheWholeForm) {
@@ -59,18 +71,14 @@ TEST_F(JobWindowTest, TheWindowFitsTheWholeForm) {
 }
 
 TEST_F(JobWindowTest, ClosingTheJobWindowDuringARunEndsTheJobAndKeepsItsFiles) {
-    CMM_MainView* job = OpenCampaign(300);
-    ASSERT_NE(job, nullptr);
-    CChildWnd* window = frame().MDIGetActive();
+    CChildWnd* window = nullptr;
     bool stillOpen = false;
-    DuringTheRun([&] {
-        if (job->progressBar()->GetPos() < 2) {
-            return false;
-        }
+    CMM_MainView* job = OpenCampaign(20, [&] {
         window->close();
         stillOpen = window->isVisible();
-        return true;
     });
+    ASSERT_NE(job, nullptr);
+    window = frame().MDIGetActive();
     const size_t documents = app->documents().size();
     Click(*job, 1039);
     EXPECT_TRUE(stillOpen) << "the window stays until the run has ended";
@@ -80,43 +88,33 @@ TEST_F(JobWindowTest, ClosingTheJobWindowDuringARunEndsTheJobAndKeepsItsFiles) {
     // The interrupted first run's stream and its report line stay; no later run started.
     EXPECT_GT(QFileInfo(folder.filePath("out.mp4")).size(), 0);
     EXPECT_EQ(Report().count("Frs: "), 1) << Report().toStdString();
-    EXPECT_FALSE(Report().contains("Frs: 300"));
+    EXPECT_TRUE(Report().contains("Frs: 002")) << Report().toStdString();
 }
 
 TEST_F(JobWindowTest, ClosingTheMainWindowDuringARunEndsTheJobThenTheWindow) {
-    CMM_MainView* job = OpenCampaign(300);
-    ASSERT_NE(job, nullptr);
     bool stillOpen = false;
-    DuringTheRun([&] {
-        if (job->progressBar()->GetPos() < 2) {
-            return false;
-        }
+    CMM_MainView* job = OpenCampaign(20, [&] {
         frame().close();
         stillOpen = frame().isVisible();
-        return true;
     });
+    ASSERT_NE(job, nullptr);
     Click(*job, 1039);
     EXPECT_TRUE(stillOpen);
     SettleClosedWindows();
     EXPECT_FALSE(frame().isVisible());
     EXPECT_EQ(Report().count("Frs: "), 1) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("Frs: 002")) << Report().toStdString();
 }
 
 TEST_F(JobWindowTest, ExitDuringARunClosesEveryWindowOnceTheRunHasEnded) {
-    CMM_MainView* job = OpenCampaign(300);
+    CMM_MainView* job = OpenCampaign(20, [&] { Run(Command::kAppExit); });
     ASSERT_NE(job, nullptr);
-    DuringTheRun([&] {
-        if (job->progressBar()->GetPos() < 2) {
-            return false;
-        }
-        Run(Command::kAppExit);
-        return true;
-    });
     Click(*job, 1039);
     SettleClosedWindows();
     EXPECT_FALSE(frame().isVisible());
     EXPECT_TRUE(app->documents().empty());
     EXPECT_EQ(Report().count("Frs: "), 1) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("Frs: 002")) << Report().toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <optional>
+#include <ostream>
 
 #include "codecdialogs/CXvidAdvDec.h"
 #include "codecdialogs/CXvidAdvPage.h"
@@ -9,6 +12,7 @@
 #include "codecdialogs/CXvidDecMain.h"
 #include "codecdialogs/CXvidEncMain.h"
 #include "codecdialogs/CXvidFeatureGroup.h"
+#include "jobform/FormJobPorts.h"
 #include "jobform/JobFormFixture.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/TableDialog.h"
@@ -38,6 +42,40 @@ void Tick(QDialog* dialog, int number) {
 
 void PressOk(QDialog* dialog) {
     QTest::mouseClick(InDialog<QAbstractButton>(dialog, 1), Qt::LeftButton);
+}
+
+// The frame label and the bar's position as the form shows them.
+struct Shown {
+    QString frame;
+    int position;
+    bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& shown, std::ostream* out) {
+    *out << shown.frame.toStdString() << " at " << shown.position;
+}
+
+// Keeps what the form shows at each reading of its clock, each change once.
+void WatchTheForm(const CMM_MainView& view, HandClock& clock, std::vector<Shown>& seen) {
+    clock.onReading = [&view, &seen](int) {
+        const Shown now{Text(view, 1001), view.progressBar()->GetPos()};
+        if (seen.empty() || seen.back() != now) {
+            seen.push_back(now);
+        }
+    };
+}
+
+// What an encoding run of `pictures` shows when its form is refreshed at every `every`-th
+// reading of the clock (0: never during the run), counted from the refresh before the run.
+// The refresh before picture n shows picture n - 1 with the bar at n; the idle form comes
+// first.
+std::vector<Shown> ShownWhenRefreshedEvery(int every, int pictures) {
+    std::vector<Shown> shown{{"Frame 0", 0}};
+    for (int picture = every - 1; every > 0 && picture < pictures; picture += every) {
+        if (picture > 0) {
+            shown.push_back({"Frame " + QString::number(picture - 1), picture});
+        }
+    }
+    return shown;
 }
 
 TEST_F(JobFormTest, OpensWithTheSourceTheStoredDestinationAndNoAlgorithm) {
@@ -120,8 +158,8 @@ TEST_F(JobFormTest, SettingOnAStreamOffersTheDecodersAndOnNoSourceNothing) {
         asked = true;
         modal->close();
     });
+    // A selection dialog would come up inside the click, and the answer close it there.
     Click(*none, 1003);
-    QTest::qWait(20);
     EXPECT_FALSE(asked);
     delete answer;
     EXPECT_EQ(Text(*none, 1038), "N/A");
@@ -143,29 +181,44 @@ TEST_F(JobFormTest, AnEncoderChosenAndConfiguredRunsFromStart) {
     EXPECT_EQ(Text(*view, 1041), "MM Encoder");
     EXPECT_EQ(Text(*view, 1044), "VIDEO_MP4U_FILE");
 
-    std::vector<QString> frameLabels;
-    std::vector<int> positions;
-    QTimer* sampler = DuringTheRun([&] {
-        frameLabels.push_back(Text(*view, 1001));
-        positions.push_back(view->progressBar()->GetPos());
-        return false;
-    });
+    // A refresh after every picture: the form shows each picture's number and the bar's
+    // growth, one picture behind the coding.
+    HandClock clock(FormJobPorts::kRefreshMilliseconds);
+    view->SetRefreshClock(clock.Clock());
+    std::vector<Shown> seen;
+    WatchTheForm(*view, clock, seen);
     Click(*view, 1039);
-    delete sampler;
     EXPECT_FALSE(view->IsRunning());
     EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
     EXPECT_TRUE(Logged(*view, "Frame index: 0 / 0 "));
     EXPECT_TRUE(Logged(*view, "Overall frames: 30"));
     EXPECT_EQ(CountLines(*view, "Average PSNR"), 1);
-    // The form showed the run while it went on, and is idle again.
-    EXPECT_TRUE(std::any_of(frameLabels.begin(), frameLabels.end(), [](const QString& label) {
-        return label.startsWith("Frame ") && label != "Frame 0";
-    }));
-    EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](int p) { return p > 0; }));
+    EXPECT_EQ(seen, ShownWhenRefreshedEvery(1, 30));
+    // The form is idle again.
     EXPECT_EQ(Text(*view, 1001), "Frame 0");
     EXPECT_EQ(view->progressBar()->GetPos(), 0);
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("out.mp4"))).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("Stat.txt"))));
+}
+
+TEST_F(JobFormTest, DuringARunTheFormIsRefreshedOnceFortyMillisecondsHavePassedOnItsClock) {
+    constexpr int kPictures = 12;
+    struct Case {
+        int64_t step;  // milliseconds the clock moves on between pictures
+        int every;     // readings between refreshes
+    };
+    for (const Case& c : {Case{40, 1}, Case{100, 1}, Case{20, 2}, Case{13, 4}, Case{0, 0}}) {
+        const auto view = OpenJob(WriteSource("clip.yuv", kPictures), kYuv);
+        ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
+        HandClock clock(c.step);
+        view->SetRefreshClock(clock.Clock());
+        std::vector<Shown> seen;
+        WatchTheForm(*view, clock, seen);
+        Click(*view, 1039);
+        EXPECT_TRUE(Logged(*view, "Overall frames: " + std::to_string(kPictures)));
+        EXPECT_EQ(seen, ShownWhenRefreshedEvery(c.every, kPictures)) << "step " << c.step;
+        EXPECT_EQ(clock.readings(), kPictures + 2) << "one reading per picture and run";
+    }
 }
 
 TEST_F(JobFormTest, ABitRateCampaignSetOnTheSinglePassPageRunsEveryRate) {
@@ -270,26 +323,27 @@ TEST_F(JobFormTest, ATypedDestinationIsWrittenAndStoredByTheRun) {
 }
 
 TEST_F(JobFormTest, StopEndsTheRunAfterThePictureWithItsStatistics) {
-    const auto view = OpenJob(WriteSource("clip.yuv", 400), kYuv);
+    const auto view = OpenJob(WriteSource("clip.yuv", 40), kYuv);
     chosenDestination = QString::fromStdString(Path("out.mp4"));
     Click(*view, 1012);
     ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
-    DuringTheRun([&view] {
-        if (view->progressBar()->GetPos() < 2) {
-            return false;
+    HandClock clock(FormJobPorts::kRefreshMilliseconds);
+    view->SetRefreshClock(clock.Clock());
+    // Stop is pressed while picture 1 is coded; the form hands it over before picture 2.
+    clock.onReading = [&view](int reading) {
+        if (reading == 3) {
+            PostInput([&view] { Click(*view, 1040); });
         }
-        Click(*view, 1040);
-        return true;
-    });
+    };
     Click(*view, 1039);
     EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
-    ASSERT_EQ(CountLines(*view, "Overall frames: "), 1);
-    EXPECT_FALSE(Logged(*view, "Overall frames: 400"));
+    EXPECT_EQ(CountLines(*view, "Overall frames: "), 1);
+    EXPECT_TRUE(Logged(*view, "Overall frames: 2"));
     EXPECT_GT(QFileInfo(QString::fromStdString(Path("out.mp4"))).size(), 0);
 }
 
 TEST_F(JobFormTest, StartAndSettingDuringItsRunStartNothingMore) {
-    const auto view = OpenJob(WriteSource("clip.yuv", 300), kYuv);
+    const auto view = OpenJob(WriteSource("clip.yuv", 30), kYuv);
     ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
     // A dialog that came up would be a selection inside the run.
     int dialogs = 0;
@@ -299,38 +353,43 @@ TEST_F(JobFormTest, StartAndSettingDuringItsRunStartNothingMore) {
             modal->close();
         },
         100);
+    HandClock clock(FormJobPorts::kRefreshMilliseconds);
+    view->SetRefreshClock(clock.Clock());
     int presses = 0;
-    DuringTheRun([&] {
-        if (view->progressBar()->GetPos() < 1) {
-            return false;
+    clock.onReading = [&](int reading) {
+        if (reading >= 2 && reading < 5) {
+            PostInput([&] {
+                Click(*view, 1039);
+                Click(*view, 1003);
+                ++presses;
+            });
         }
-        Click(*view, 1039);
-        Click(*view, 1003);
-        return ++presses == 3;
-    });
+    };
     Click(*view, 1039);
     delete guard;
     EXPECT_EQ(presses, 3);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(CountLines(*view, "Frame index: "), 1);
-    EXPECT_TRUE(Logged(*view, "Overall frames: 300"));
+    EXPECT_TRUE(Logged(*view, "Overall frames: 30"));
     EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
 }
 
 TEST_F(JobFormTest, ASecondJobCannotStartWhileOneRuns) {
-    const auto first = OpenJob(WriteSource("a.yuv", 200), kYuv);
+    const auto first = OpenJob(WriteSource("a.yuv", 20), kYuv);
     const auto second = OpenJob(WriteSource("b.yuv", 2), kYuv);
     ChooseFirstCodec(*first, CVideoEncoderMain::kCodecList);
     ChooseFirstCodec(*second, CVideoEncoderMain::kCodecList);
+    HandClock clock(FormJobPorts::kRefreshMilliseconds);
+    first->SetRefreshClock(clock.Clock());
     bool pressed = false;
-    DuringTheRun([&] {
-        if (first->progressBar()->GetPos() < 1) {
-            return false;
+    clock.onReading = [&](int reading) {
+        if (reading == 2) {
+            PostInput([&] {
+                Click(*second, 1039);
+                pressed = true;
+            });
         }
-        Click(*second, 1039);
-        pressed = true;
-        return true;
-    });
+    };
     Click(*first, 1039);
     ASSERT_TRUE(pressed);
     EXPECT_EQ(messages.texts,
@@ -340,6 +399,87 @@ TEST_F(JobFormTest, ASecondJobCannotStartWhileOneRuns) {
     // Once the first has ended the second runs.
     Click(*second, 1039);
     EXPECT_TRUE(Logged(*second, "Overall frames: 2"));
+}
+
+TEST_F(JobFormTest, AfterDstTheEditShowsTheChosenFileAndStartWritesTheFileTheEditShows) {
+    struct Case {
+        const char* stored;  // the destination in the profile when the job opens
+        std::optional<const char*> typed;
+        const char* chosen;  // with "Dst...", "" when cancelled
+        const char* edit;    // what the edit shows after "Dst...": the file Start writes
+        const char* job;     // the job's destination after "Dst..."
+    };
+    const Case cases[] = {
+        {"one.mp4", "two.mp4", "one.mp4", "one.mp4", "one.mp4"},
+        {"one.mp4", "two.mp4", "three.mp4", "three.mp4", "three.mp4"},
+        {"one.mp4", std::nullopt, "two.mp4", "two.mp4", "two.mp4"},
+        {"one.mp4", "two.mp4", "", "two.mp4", "one.mp4"},
+        {"one.mp4", std::nullopt, "one.mp4", "one.mp4", "one.mp4"},
+    };
+    const std::string source = WriteSource("clip.yuv", 2);
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "stored " << c.stored << ", typed " << c.typed.value_or("nothing")
+                     << ", chosen \"" << c.chosen << "\"");
+        // Each row writes into a folder of its own.
+        const QString folder = QString::fromStdString(Path("row" + std::to_string(row++)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const auto in = [&folder](const char* name) { return (folder + "/" + name).toStdString(); };
+        profile.store.WriteProfileString(keys::kJobSection, keys::kDestinationFile, in(c.stored));
+        const auto view = OpenJob(source, kYuv);
+        ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
+        if (c.typed) {
+            auto* edit = qobject_cast<QLineEdit*>(view->Control(1032));
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromStdString(in(*c.typed)));
+        }
+        chosenDestination = *c.chosen == '\0' ? QString() : QString::fromStdString(in(c.chosen));
+        Click(*view, 1012);
+        EXPECT_EQ(Text(*view, 1032).toStdString(), in(c.edit));
+        EXPECT_EQ(view->job().texts().destinationPath, in(c.job));
+        messages.texts.clear();
+        Click(*view, 1039);
+        EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
+        EXPECT_EQ(QDir(folder).entryList({"*.mp4"}, QDir::Files), QStringList{c.edit});
+        EXPECT_EQ(profile.store.GetProfileString(keys::kJobSection, keys::kDestinationFile, ""),
+                  in(c.edit));
+        EXPECT_EQ(Text(*view, 1032).toStdString(), in(c.edit));
+    }
+}
+
+TEST_F(JobFormTest, ADestinationChosenDuringACampaignIsWrittenFromTheNextStart) {
+    profile.SetInt(keys::kSinglePassMode, 2);
+    profile.SetInt(keys::kSinglePassAmount, 2);
+    const auto view = OpenJob(WriteSource("clip.yuv", 6), kYuv);
+    chosenDestination = QString::fromStdString(Path("first.mp4"));
+    Click(*view, 1012);
+    ChooseFirstCodec(*view, CVideoEncoderMain::kCodecList);
+    ASSERT_EQ(view->job().bitRateRunCount(), 3);
+    HandClock clock(FormJobPorts::kRefreshMilliseconds);
+    view->SetRefreshClock(clock.Clock());
+    // "Dst..." while the campaign's first run codes its second picture.
+    chosenDestination = QString::fromStdString(Path("next.mp4"));
+    clock.onReading = [&view](int reading) {
+        if (reading == 3) {
+            PostInput([&view] { Click(*view, 1012); });
+        }
+    };
+    Click(*view, 1039);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
+    EXPECT_EQ(CountLines(*view, "Overall frames: 6"), 3) << "every run went on";
+    EXPECT_TRUE(Logged(*view, "The next Start writes " + Path("next.mp4") +
+                                  "; this one goes on writing " + Path("first.mp4") + "."));
+    EXPECT_GT(QFileInfo(QString::fromStdString(Path("first.mp4"))).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("next.mp4"))));
+    EXPECT_EQ(Text(*view, 1032), chosenDestination);
+    EXPECT_EQ(view->job().texts().destinationPath, Path("next.mp4"));
+    EXPECT_EQ(profile.store.GetProfileString(keys::kJobSection, keys::kDestinationFile, ""),
+              Path("next.mp4"));
+
+    clock.onReading = nullptr;
+    Click(*view, 1039);
+    EXPECT_GT(QFileInfo(QString::fromStdString(Path("next.mp4"))).size(), 0);
 }
 
 TEST_F(JobFormTest, AMissingReferenceAndAnUnwritableDestinationAreSaidInTheirWords) {

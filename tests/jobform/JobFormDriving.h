@@ -6,9 +6,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "codecdialogs/CVideoDecoderMain.h"
 #include "codecdialogs/CVideoEncoderMain.h"
 #include "jobform/CMM_MainView.h"
+#include "jobform/RefreshClock.h"
 #include "support/QtTestSupport.h"
 #include "widgets/CHScrollListBox.h"
 #include "widgets/CTextProgressCtrl.h"
@@ -75,17 +77,38 @@ inline void ChooseFirstCodec(const CMM_MainView& view, int codecList,
     Click(view, 1003);
 }
 
-// Calls action from the event loop while a run goes on, every few milliseconds until it
-// answers true.
-inline QTimer* DuringTheRun(std::function<bool()> action) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-        if (action()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-    return timer;
+// A refresh clock for a job window, moved on by hand: every reading adds `step`
+// milliseconds, so with the form's 40 ms a step of 40 refreshes the form at every picture
+// and a step of 0 never during a run. The form reads it once between pictures and once
+// before each run of an encoder campaign: reading 0 comes before the campaign's first run,
+// reading n + 1 before its picture n. A reading is where a test looks at the form during a
+// run, or hands the window input (PostInput) that the refresh then delivers.
+class HandClock {
+public:
+    explicit HandClock(int64_t step) : step_(step) {}
+
+    RefreshClock Clock() {
+        return [this] {
+            if (onReading) {
+                onReading(readings_);
+            }
+            ++readings_;
+            return now_ += step_;
+        };
+    }
+    int readings() const { return readings_; }
+
+    // Called with the number of each reading, from 0, before the form may refresh.
+    std::function<void(int reading)> onReading;
+
+private:
+    int64_t step_;
+    int64_t now_ = 0;
+    int readings_ = 0;
+};
+
+// Hands action to the event loop, as the window's pending input: a run delivers it at its
+// next refresh.
+inline void PostInput(std::function<void()> action) {
+    QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
 }
