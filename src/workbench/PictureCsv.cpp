@@ -8,15 +8,23 @@
 
 namespace {
 
-// Appends formatted text at *used inside buffer, never past its end.
+// Appends formatted text at *used inside buffer, never past its end. Text without
+// arguments is copied as it is: the format-security check refuses a lone format that is
+// not a literal.
 template <typename... Arguments>
 void Append(std::array<char, 512>& buffer, size_t* used, const char* format,
             Arguments... arguments) {
     if (*used >= buffer.size()) {
         return;
     }
-    const int written =
-        std::snprintf(buffer.data() + *used, buffer.size() - *used, format, arguments...);
+    char* end = buffer.data() + *used;
+    const size_t room = buffer.size() - *used;
+    int written = 0;
+    if constexpr (sizeof...(Arguments) == 0) {
+        written = std::snprintf(end, room, "%s", format);
+    } else {
+        written = std::snprintf(end, room, format, arguments...);
+    }
     if (written > 0) {
         *used = std::min(buffer.size(), *used + static_cast<size_t>(written));
     }
