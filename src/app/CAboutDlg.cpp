@@ -11,7 +11,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Tavelin");
     auto* icon = new QLabel(this);
     icon->setPixmap(ToolbarIcons::Application().pixmap(32, 32));
-    auto* line = new QLabel("Tavelin   ---  Version 1.0", this);
+    auto* line = new QLabel("Tavelin   ---  Version " TAVELIN_VERSION, this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

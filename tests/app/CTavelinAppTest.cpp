@@ -440,7 +440,7 @@ TEST_F(AppTest, AboutBoxShowsTheVersionLine) {
         qobject_cast<QDialog*>(modal)->accept();
     });
     EXPECT_TRUE(Run(Command::kAppAbout));
-    EXPECT_EQ(shownLine, "Tavelin   ---  Version 1.0");
+    EXPECT_EQ(shownLine, "Tavelin   ---  Version " TAVELIN_VERSION);
 }
 
 TEST_F(AppTest, DamagedProfileIsReportedOnceAtStartUp) {
