@@ -8,6 +8,8 @@ TAVELIN_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg libavcodec-dev libavformat-dev libavutil-dev
     clang libclang-rt-14-dev
+    help2man librsvg2-bin
+    dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils
 )
 
 tavelin_install_dependencies() {
