@@ -3,11 +3,12 @@
 # it: unpacked into a scratch root, its programs run from there, its manual pages render
 # and name every command and flag, its desktop entry and metainfo validate, its bash
 # completion offers what the program takes, and lintian finds no error.
-# Usage: check-package.sh BUILD-DIR VERSION SCRATCH-DIR
+# Usage: check-package.sh SOURCE-DIR BUILD-DIR VERSION SCRATCH-DIR
 set -euo pipefail
-build="$1"
-version="$2"
-scratch="$3"
+source_dir="$1"
+build="$2"
+version="$3"
+scratch="$4"
 
 failures=0
 fail() {
@@ -56,9 +57,11 @@ else
     cat demo.log >&2
 fi
 for binary in "$bin/tavelin" "$bin/tavelin-batch"; do
-    if grep -q -F -e "$build" "$binary"; then
-        fail "$binary names the build folder $build"
-    fi
+    for folder in "$build" "$source_dir"; do
+        if grep -q -F -e "$folder" "$binary"; then
+            fail "$binary names the folder $folder it was built in"
+        fi
+    done
 done
 
 # Manual pages: they render without complaint and name every command and flag the
