@@ -62,6 +62,6 @@ if [ "$subcommands" = "--subcommands" ]; then
     } >>"$scratch/include.h2m"
 fi
 
-help2man --no-info --no-discard-stderr --section=1 --name="$name_line" \
+help2man --no-info --section=1 --name="$name_line" \
     --include="$scratch/include.h2m" --output="$scratch/page.1" "$program"
 gzip -9n <"$scratch/page.1" >"$output"
