@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build folder and checks it without installing
-# it: unpacked into a scratch root, its programs run from there, its manual pages render
-# and name every command and flag, its desktop entry and metainfo validate, its bash
-# completion offers what the program takes, and lintian finds no error.
+# it: unpacked into a scratch root, its programs run from there (the demo, plots and an MP4
+# container), its manual pages render and name every command and flag, its desktop entry
+# and metainfo validate, its bash completion offers what the program takes, and lintian
+# finds no error.
 # Usage: check-package.sh SOURCE-DIR BUILD-DIR VERSION SCRATCH-DIR
 set -euo pipefail
 source_dir="$1"
@@ -52,6 +53,16 @@ expect_equal "tavelin --version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tave
     "tavelin $version"
 if "$bin/tavelin-batch" demo --dir demo >demo.log 2>&1; then
     [ -s demo/Stat.txt ] || fail "the demo wrote no demo/Stat.txt"
+    # Plot drawing and container reading from the package too, on a stream the demo made.
+    stream="$(find demo -name '*.mp4' | sort | head -n 1)"
+    [ -n "$stream" ] || fail "the demo wrote no MPEG-4 stream"
+    "$bin/tavelin-batch" decode "$stream" --dst decoded.yuv --plot plots >decode.log 2>&1 ||
+        fail "the unpacked decode with --plot failed: $(cat decode.log)"
+    [ -s plots/pictures.png ] || fail "the unpacked decode drew no plots/pictures.png"
+    ffmpeg -loglevel error -y -f m4v -i "$stream" -c copy container.mp4
+    "$bin/tavelin-batch" motion container.mp4 >motion.txt 2>&1 ||
+        fail "the unpacked motion failed on an MP4 container: $(head -n 3 motion.txt)"
+    grep -q '^vop 1 P ' motion.txt || fail "the unpacked motion read no P-VOP from the container"
 else
     fail "the unpacked demo failed:"
     cat demo.log >&2
