@@ -2,7 +2,9 @@
 function(tavelin_target_defaults target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-        -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+        -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+        # Debian builds its packages with format-security as an error: every build checks it.
+        -Wformat-security)
     if(TAVELIN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
