@@ -151,7 +151,11 @@ expect_equal "completion of --size" "$(complete_line tavelin-batch copy --size 3
     "$(sorted <<<"352x240 352x288")"
 expect_equal "completion of --show" "$(complete_line tavelin-batch decode --show input,avg)" \
     "$(sorted <<<"input,avgbr input,avgpsnr")"
+expect_equal "completion of a list of --ahead" "$(complete_line tavelin-batch sweep --ahead 1,)" \
+    "$(sorted <<<"1,1 1,2 1,3 1,4 1,5 1,6")"
 expect_equal "completion of a file argument" "$(complete_line tavelin-batch encode cl)" \
+    "clip_352x288.yuv"
+expect_equal "completion of a file value" "$(complete_line tavelin-batch sweep --reference cl)" \
     "clip_352x288.yuv"
 expect_equal "completion of a folder argument" "$(complete_line tavelin-batch report c)" \
     "campaign"
