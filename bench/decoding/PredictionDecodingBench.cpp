@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,10 +66,10 @@ const ReferenceSequence* MappedSource(const StreamKey& key) {
     static std::map<int64_t, std::unique_ptr<MappedReference>> mapped;
     auto found = mapped.find(key.size);
     if (found == mapped.end()) {
-        const std::filesystem::path path =
-            std::filesystem::temp_directory_path() /
-            ("tavelin-bench-reference-" + std::to_string(key.size) + ".yuv");
-        found = mapped.emplace(key.size, MapReference(Source(key), path.string())).first;
+        found = mapped
+                    .emplace(key.size, MapReference(Source(key), "prediction-bench-reference-" +
+                                                                     std::to_string(key.size)))
+                    .first;
     }
     return found->second != nullptr ? found->second->get() : nullptr;
 }

@@ -1,8 +1,12 @@
 #include "codec/CodecRoundTrip.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "codec/CXvidDecoder.h"
 #include "codec/CXvidEncoder.h"
@@ -136,7 +140,10 @@ std::vector<uint8_t> SwapChromaPlanes(const std::vector<uint8_t>& sequence,
 }
 
 std::unique_ptr<MappedReference> MapReference(const std::vector<uint8_t>& bytes,
-                                              const std::string& path) {
+                                              const std::string& name) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()) + ".yuv"))
+            .string();
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
         return nullptr;
@@ -147,9 +154,8 @@ std::unique_ptr<MappedReference> MapReference(const std::vector<uint8_t>& bytes,
     }
     auto mapped = std::make_unique<MappedReference>();
     std::string why;
-    if (mapped->file.Open(path) != FileOk ||
-        !(mapped->sequence = ReferenceSequence::Map(mapped->file, why))) {
-        return nullptr;
-    }
-    return mapped;
+    const bool opened = mapped->file.Open(path) == FileOk &&
+                        (mapped->sequence = ReferenceSequence::Map(mapped->file, why));
+    std::remove(path.c_str());
+    return opened ? std::move(mapped) : nullptr;
 }

@@ -46,15 +46,17 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream,
                            const XvidSettings* settings = nullptr,
                            int32_t mostPictures = INT32_MAX);
 
-// A reference sequence written to the file at path and mapped, as a decoding run measures
-// against it; null when either fails.
+// A reference sequence written to a file of its own in the temporary folder (named after
+// `name` and the process, so that suites running at once never share one) and mapped, as a
+// decoding run measures against it; the file's name is gone once it is mapped. Null when
+// either fails.
 struct MappedReference {
     SourceFile file;
     std::optional<ReferenceSequence> sequence;
     const ReferenceSequence* get() const { return sequence ? &*sequence : nullptr; }
 };
 std::unique_ptr<MappedReference> MapReference(const std::vector<uint8_t>& bytes,
-                                              const std::string& path);
+                                              const std::string& name);
 
 // Parameters for a picture size with every switch at its default.
 XvidEncoderParams ParamsFor(FrameGeometry geometry);

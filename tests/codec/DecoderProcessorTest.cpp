@@ -180,7 +180,7 @@ MeasuredRun Measure(const std::vector<uint8_t>& stream, const std::vector<uint8_
     std::vector<uint8_t> output(kBufferBytes);
     MediaSample out{0, output.data(), kBufferBytes};
     const std::unique_ptr<MappedReference> mapped =
-        MapReference(reference, testing::TempDir() + "reference.yuv");
+        MapReference(reference, "decoder-processor-reference");
     EXPECT_NE(mapped, nullptr);
     CXvidDecoder decoder;
     XvidSettings settings = decoder.GetSettings();

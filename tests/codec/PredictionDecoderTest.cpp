@@ -482,7 +482,7 @@ TEST(PredictionAlignment, EveryPictureIsMeasuredAgainstThePictureItStandsForInDi
     constexpr int32_t kPictures = 32;
     const std::vector<uint8_t> source = MakeSceneSequence(kQcif, kPictures);
     const std::unique_ptr<MappedReference> reference =
-        MapReference(source, testing::TempDir() + "alignment.yuv");
+        MapReference(source, "prediction-alignment-reference");
     ASSERT_NE(reference, nullptr);
     const struct {
         const char* name;
