@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "viewer/CSequenceDoc.h"
 
 // An MPEG-4 elementary stream held open for a processing job; the MPEG-4 video of an MP4
@@ -14,4 +18,8 @@ public:
     // Opens the stream without asking anything and without reading a frame; a container of
     // another codec is refused with a message.
     bool OnOpenDocument(const QString& path) override;
+
+    // The whole stream (a container's video track as the elementary stream), followed by
+    // the decoder's input padding; none, with the user told, when it cannot be read.
+    std::optional<std::vector<uint8_t>> ReadWholeStream();
 };

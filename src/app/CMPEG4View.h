@@ -12,6 +12,13 @@ class CMPEG4View : public CSequenceView {
 public:
     CMPEG4View(CMPEG4Doc* document, IProcessingHost* host, QWidget* parent = nullptr);
 
+    // Decoded View, beside the commands of a sequence view.
+    bool OnCommand(int command, bool execute) override;
+
+signals:
+    // Decoded View was chosen: the application opens the decoded view of the document.
+    void DecodedViewRequested(CMPEG4Doc* document);
+
 protected:
     const char* SourceTypeTag() const override;
 };

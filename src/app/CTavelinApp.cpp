@@ -16,6 +16,7 @@
 #include "jobform/CMM_MainDoc.h"
 #include "jobform/CMM_MainView.h"
 #include "settings/ProfileStore.h"
+#include "viewer/CDecodedStreamView.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CSequenceView.h"
 #include "viewer/CommandDispatch.h"
@@ -142,7 +143,12 @@ void CTavelinApp::RegisterDocumentKinds() {
         "\nMPEG4\nMp4\nMPEG4 Compressed Stream (*.mp4)\n.mp4\nMPEG4.Document\nMPEG4 Compressed "
         "File",
         [this] { return new CMPEG4Doc(profile_, messages_); },
-        PictureWindowFactory<CMPEG4Doc, CMPEG4View, CMPEG4ChildWnd>(this)));
+        [this](DocumentKind& kind, CDocument* document) -> CChildWnd* {
+            auto* view = new CMPEG4View(qobject_cast<CMPEG4Doc*>(document), this);
+            connect(view, &CMPEG4View::DecodedViewRequested, this,
+                    [this, &kind](CMPEG4Doc* stream) { OpenDecodedView(kind, stream); });
+            return new CMPEG4ChildWnd(kind, document, view);
+        }));
 }
 
 DocumentKind& CTavelinApp::KindForPath(const QString& path) {
@@ -200,6 +206,21 @@ CChildWnd* CTavelinApp::CreateNewWindow(CDocument* document) {
         return nullptr;
     }
     CChildWnd* window = found->kind->CreateChildWindow(document);
+    mainFrame_->AddChildWindow(window);
+    return window;
+}
+
+CChildWnd* CTavelinApp::OpenDecodedView(DocumentKind& kind, CMPEG4Doc* document) {
+    std::optional<std::vector<uint8_t>> stream = document->ReadWholeStream();
+    if (!stream) {
+        return nullptr;
+    }
+    auto* view = new CDecodedStreamView(document, std::move(*stream));
+    if (!view->refusal().isEmpty()) {
+        messages_.ShowMessage(view->refusal().toStdString());
+    }
+    auto* window = new CMPEG4ChildWnd(kind, document, view);
+    window->resize(view->sizeHint() + QSize(16, 40));
     mainFrame_->AddChildWindow(window);
     return window;
 }

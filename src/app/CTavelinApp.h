@@ -14,6 +14,7 @@
 class QWidget;
 class CChildWnd;
 class CDocument;
+class CMPEG4Doc;
 class CMainFrame;
 class DocumentKind;
 class IUserMessages;
@@ -56,6 +57,9 @@ public:
     CDocument* OpenNewDocument(DocumentKind& kind);
     // Another view of an open document in a window of its own.
     CChildWnd* CreateNewWindow(CDocument* document);
+    // Opens a window with the stream decoded; null, with the user told, when the stream
+    // cannot be read.
+    CChildWnd* OpenDecodedView(DocumentKind& kind, CMPEG4Doc* document);
     void CloseDocument(CDocument* document);
 
     void OnFileNew();

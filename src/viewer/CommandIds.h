@@ -24,6 +24,8 @@ inline constexpr int kProperty = 32789;
 inline constexpr int kSubtract = 32790;
 inline constexpr int kOpenImage = 32802;
 inline constexpr int kMultiMediaProcessing = 32812;
+// The first number after the original script's.
+inline constexpr int kDecodedView = 32813;
 inline constexpr int kFileNew = 57600;
 inline constexpr int kFileOpen = 57601;
 inline constexpr int kFileClose = 57602;
