@@ -220,7 +220,7 @@ CChildWnd* CTavelinApp::OpenDecodedView(DocumentKind& kind, CMPEG4Doc* document)
         messages_.ShowMessage(view->refusal().toStdString());
     }
     auto* window = new CMPEG4ChildWnd(kind, document, view);
-    window->resize(view->sizeHint() + QSize(16, 40));
+    window->resize((view->sizeHint() + QSize(16, 40)).boundedTo(mainFrame_->mdiArea()->size()));
     mainFrame_->AddChildWindow(window);
     return window;
 }

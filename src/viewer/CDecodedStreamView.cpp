@@ -115,18 +115,21 @@ void CDecodedStreamView::BuildControls() {
     preparationBox_->setAccessibleName("Preparation:");
     showBox_->setAccessibleName("Show:");
 
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(overlayBox_);
-    controls->addWidget(previewBox_);
-    controls->addWidget(aheadLabel);
-    controls->addWidget(aheadBox_);
-    controls->addWidget(preparationLabel);
-    controls->addWidget(preparationBox_);
-    controls->addWidget(showLabel);
-    controls->addWidget(showBox_);
-    controls->addStretch(1);
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(overlayBox_);
+    switches->addWidget(previewBox_);
+    switches->addStretch(1);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(aheadLabel);
+    choices->addWidget(aheadBox_);
+    choices->addWidget(preparationLabel);
+    choices->addWidget(preparationBox_);
+    choices->addWidget(showLabel);
+    choices->addWidget(showBox_);
+    choices->addStretch(1);
 
     legend_ = new QLabel(this);
+    legend_->setWordWrap(true);
     QString legend = "Modes:";
     const std::pair<MotionModeClass, const char*> modes[] = {
         {MotionModeClass::Intra, "intra"},
@@ -186,7 +189,8 @@ void CDecodedStreamView::BuildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(controls);
+    layout->addLayout(switches);
+    layout->addLayout(choices);
     layout->addWidget(legend_);
     layout->addWidget(scroller_, 1);
     layout->addWidget(timeline_);
@@ -223,7 +227,8 @@ void CDecodedStreamView::BuildControls() {
 }
 
 QSize CDecodedStreamView::sizeHint() const {
-    return {std::clamp(size_.width + 40, 560, 1200), std::clamp(size_.height + 200, 360, 900)};
+    // Room for the picture and its preview side by side, within reason.
+    return {std::clamp(2 * size_.width + 60, 560, 1400), std::clamp(size_.height + 260, 400, 950)};
 }
 
 QImage CDecodedStreamView::Displayed(const std::vector<uint8_t>& planes) {
@@ -262,6 +267,7 @@ void CDecodedStreamView::Refresh() {
     canvas_->SetMotion(std::move(motion));
     statusLine_->setText(status);
     RefreshPreview(vop, picture);
+    FitCanvases();
 }
 
 void CDecodedStreamView::RefreshPreview(int32_t vop, const StreamPicture& picture) {
@@ -383,6 +389,15 @@ void CDecodedStreamView::SetZoom(double percent) {
     for (SequenceCanvas* canvas :
          {static_cast<SequenceCanvas*>(canvas_), previewCanvas_, targetCanvas_}) {
         canvas->SetZoom(percent);
+    }
+    FitCanvases();
+}
+
+void CDecodedStreamView::FitCanvases() {
+    // The canvases size themselves to their picture; the layout around them is told so.
+    for (SequenceCanvas* canvas :
+         {static_cast<SequenceCanvas*>(canvas_), previewCanvas_, targetCanvas_}) {
+        canvas->setFixedSize(canvas->image().isNull() ? QSize(0, 0) : canvas->sizeHint());
     }
 }
 

@@ -91,6 +91,7 @@ protected:
 private:
     void BuildControls();
     void Refresh();
+    void FitCanvases();
     void RefreshPreview(int32_t vop, const StreamPicture& picture);
     QImage Displayed(const std::vector<uint8_t>& planes);
     void SaveWithDialog(bool preview);

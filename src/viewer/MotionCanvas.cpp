@@ -10,7 +10,7 @@ MotionCanvas::MotionCanvas(QWidget* parent) : SequenceCanvas(parent) {}
 QColor MotionCanvas::ModeColour(MotionModeClass mode) {
     switch (mode) {
         case MotionModeClass::Inter:
-            return {40, 200, 60, 70};
+            return {40, 200, 60, 90};
         case MotionModeClass::FourVectors:
             return {40, 120, 255, 90};
         case MotionModeClass::Intra:
