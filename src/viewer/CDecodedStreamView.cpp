@@ -280,10 +280,12 @@ void CDecodedStreamView::RefreshPreview(int32_t vop, const StreamPicture& pictur
     previewCanvas_->SetPicture(QImage(), nullptr);
     targetCanvas_->SetPicture(QImage(), nullptr);
     if (index_.vops()[static_cast<size_t>(vop)].type != VopType::P) {
+        previewPane_->setVisible(false);
         previewLine_->setText("Prediction preview: only P pictures are predicted");
         return;
     }
     if (!target) {
+        previewPane_->setVisible(false);
         previewLine_->setText(
             QString("Prediction preview: the picture %1 ahead lies past the stream's end")
                 .arg(ahead_));
