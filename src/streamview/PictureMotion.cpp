@@ -68,9 +68,11 @@ std::vector<MotionArrow> MotionArrows(const PictureMotion& motion) {
                     add(left + 8, top + 8, mb.blockMv[0]);
                     break;
                 case MotionModeClass::FourVectors:
+                    // Blocks in the order top-left, top-right, bottom-left, bottom-right.
                     for (size_t block = 0; block < 4; ++block) {
-                        add(left + 4 + 8.0 * static_cast<double>(block % 2),
-                            top + 4 + 8.0 * static_cast<double>(block / 2), mb.blockMv[block]);
+                        const double right = block % 2 == 1 ? 8 : 0;
+                        const double below = block >= 2 ? 8 : 0;
+                        add(left + 4 + right, top + 4 + below, mb.blockMv[block]);
                     }
                     break;
                 case MotionModeClass::Intra:
