@@ -512,10 +512,6 @@ bool CDecodedStreamView::OnCommand(int command, bool execute) {
     return DispatchCommand<CDecodedStreamView>(*this, kHandlers, command, execute);
 }
 
-bool CDecodedStreamView::IsCommandChecked(int) const {
-    return false;
-}
-
 void CDecodedStreamView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Right:

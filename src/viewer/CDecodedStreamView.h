@@ -81,7 +81,6 @@ public:
     QCheckBox* previewBox() const { return previewBox_; }
 
     bool OnCommand(int command, bool execute) override;
-    bool IsCommandChecked(int command) const override;
     QSize sizeHint() const override;
 
 protected:
