@@ -6,22 +6,14 @@
 
 std::optional<int32_t> PredictedDisplayPosition(const StreamPictureIndex& index, int32_t vop,
                                                 int32_t ahead) {
-    if (vop < 0 || static_cast<size_t>(vop) >= index.vops().size() ||
-        index.vops()[static_cast<size_t>(vop)].type != VopType::P) {
+    if (vop < 0 || static_cast<size_t>(vop) >= index.vops().size()) {
         return std::nullopt;
     }
-    const std::optional<int32_t> reference = index.ForwardReference(vop);
-    const std::optional<int32_t> here = index.DisplayPosition(vop);
-    const std::optional<int32_t> there =
-        reference ? index.DisplayPosition(*reference) : std::nullopt;
-    if (!here || !there || *there >= *here) {
+    const IndexedVop& coded = index.vops()[static_cast<size_t>(vop)];
+    if (coded.type != VopType::P || !coded.headerRead || coded.forwardDistance <= 0) {
         return std::nullopt;
     }
-    const int64_t target = *here + int64_t{ahead} * (*here - *there);
-    if (target >= index.pictureCount()) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(target);
+    return index.PictureAtTime(coded.timePosition + int64_t{ahead} * coded.forwardDistance);
 }
 
 std::optional<double> LumaPsnr(const std::vector<uint8_t>& picture,

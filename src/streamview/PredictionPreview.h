@@ -21,9 +21,10 @@ inline constexpr std::array<int32_t, 5> kPreviewPreparations = {0, 1, 2, 3, 7};
 
 // The display position of the picture that a P-VOP's prediction ahead pictures ahead is
 // measured against: display(P) + ahead x M, where M is the display distance from the P-VOP
-// to the reference its motion points to (3 in I B B P, 1 without B-VOPs). None for VOPs
-// other than P-VOPs, for a P-VOP without reference, and when that picture lies past the
-// stream's last.
+// to the reference its motion points to (3 in I B B P, 1 without B-VOPs), both placed by the
+// VOPs' time stamps as the decoder's prediction mode places them. None for VOPs other than
+// P-VOPs, for a P-VOP without reference, and when the stream has no picture there (past its
+// last picture, or one the encoder dropped).
 std::optional<int32_t> PredictedDisplayPosition(const StreamPictureIndex& index, int32_t vop,
                                                 int32_t ahead);
 

@@ -4,6 +4,7 @@
 
 #include "codec/motion/MotionBitReader.h"
 #include "codec/motion/StartCode.h"
+#include "codec/motion/VopDisplayClock.h"
 
 namespace {
 
@@ -30,12 +31,15 @@ int32_t IntraOrBidirectionalQuant(MotionBitReader& bits, const VideoObjectLayer&
 // Reads the coding type and quantiser of a VOP after its start code; false when the
 // header is cut short.
 bool ReadVopSummary(const uint8_t* payload, size_t length, const VideoObjectLayer& layer,
-                    IndexedVop& vop) {
+                    VopDisplayClock& clock, IndexedVop& vop) {
     MotionBitReader bits(payload, length);
     VopHeader header;
     if (!ReadVopHeader(bits, layer, header)) {
         return false;
     }
+    const VopPlacement placement = clock.Place(header.stamp);
+    vop.timePosition = placement.position;
+    vop.forwardDistance = placement.forwardDistance;
     vop.type = header.type;
     if (header.type == VopType::P) {
         vop.quant = header.quant;
@@ -82,6 +86,7 @@ StreamPictureIndex StreamPictureIndex::Build(std::span<const uint8_t> stream) {
     const uint8_t* data = stream.data();
     const size_t length = stream.size();
     int32_t verId = 1;
+    VopDisplayClock clock;
     // Where the run of headers since the latest VOP begins, or none inside no such run.
     std::optional<size_t> headersStart;
     size_t previousVopEnd = 0;
@@ -103,7 +108,7 @@ StreamPictureIndex StreamPictureIndex::Build(std::span<const uint8_t> stream) {
             vop.headerRead =
                 vop.layer >= 0 &&
                 ReadVopSummary(data + payload, end - payload,
-                               index.layers_[static_cast<size_t>(vop.layer)].layer, vop);
+                               index.layers_[static_cast<size_t>(vop.layer)].layer, clock, vop);
             index.vops_.push_back(vop);
             previousVopEnd = end;
         } else {
@@ -114,6 +119,11 @@ StreamPictureIndex StreamPictureIndex::Build(std::span<const uint8_t> stream) {
                 VideoObjectLayer layer;
                 if (ReadVideoObjectLayer(bits, verId, layer)) {
                     index.layers_.push_back({static_cast<int64_t>(*headersStart), 0, layer});
+                    clock.StartLayer(layer, data + start, length - start);
+                }
+            } else if (code == kGroupOfVopStart) {
+                if (const std::optional<int32_t> seconds = ReadGroupOfVopSeconds(bits)) {
+                    clock.StartGroup(*seconds);
                 }
             } else if (code == kVisualObjectStart) {
                 ReadVisualObject(bits, verId);
@@ -187,6 +197,24 @@ void StreamPictureIndex::OrderForDisplay() {
     if (held) {
         show(*held);
     }
+    for (size_t position = 0; position < displayOrder_.size(); ++position) {
+        const IndexedVop& vop = vops_[static_cast<size_t>(displayOrder_[position])];
+        if (vop.headerRead) {
+            byTime_.emplace_back(vop.timePosition, static_cast<int32_t>(position));
+        }
+    }
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::optional<int32_t> StreamPictureIndex::PictureAtTime(int64_t timePosition) const {
+    const auto found = std::lower_bound(
+        byTime_.begin(), byTime_.end(), timePosition,
+        [](const std::pair<int64_t, int32_t>& entry, int64_t time) { return entry.first < time; });
+    if (found == byTime_.end() || found->first != timePosition) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 std::optional<int32_t> StreamPictureIndex::DisplayPosition(int32_t vop) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/motion/StreamHeaders.h"
@@ -25,6 +26,11 @@ struct IndexedVop {
     int32_t layer = -1;
     // False when its header could not be read; such a VOP is given to no decoder.
     bool headerRead = false;
+    // Where its time stamp places it among the pictures the stream was coded from, and for
+    // an I-, P- or S-VOP the pictures back to the reference decoded before it (3 in
+    // I B B P); as the decoder's prediction mode measures predictions by them.
+    int64_t timePosition = 0;
+    int64_t forwardDistance = 0;
 };
 
 // A video object layer header and the run of headers around it (visual object sequence,
@@ -66,6 +72,9 @@ public:
     // out right: the latest one at or before every reference the VOP depends on. None when
     // no I-VOP comes early enough.
     std::optional<int32_t> DecodingStart(int32_t vop) const;
+    // The display position of the picture whose time stamp places it at timePosition; none
+    // when the stream has no such picture.
+    std::optional<int32_t> PictureAtTime(int64_t timePosition) const;
     // The reference VOP a P- or S-VOP's motion points to: the previous reference in
     // decoding order. None for other VOPs and for the first reference.
     std::optional<int32_t> ForwardReference(int32_t vop) const;
@@ -79,6 +88,8 @@ private:
     std::vector<int32_t> displayOfVop_;
     // For each VOP, the previous reference in decoding order (-1 for none).
     std::vector<int32_t> previousReference_;
+    // (time position, display position) of every picture, by time position.
+    std::vector<std::pair<int64_t, int32_t>> byTime_;
     bool packed_ = false;
 };
 
