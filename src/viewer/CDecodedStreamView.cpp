@@ -287,7 +287,7 @@ void CDecodedStreamView::RefreshPreview(int32_t vop, const StreamPicture& pictur
     if (!target) {
         previewPane_->setVisible(false);
         previewLine_->setText(
-            QString("Prediction preview: the picture %1 ahead lies past the stream's end")
+            QString("Prediction preview: the stream holds no picture %1 ahead of this one")
                 .arg(ahead_));
         return;
     }
