@@ -14,6 +14,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include "codec/DecoderEntry.h"
 #include "prediction/MotionPreparationNames.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CommandDispatch.h"
@@ -52,8 +53,7 @@ CDecodedStreamView::CDecodedStreamView(CSequenceDoc* document, std::vector<uint8
       document_(document),
       stream_(std::move(stream)),
       tables_(BuildConversionTables()) {
-    const size_t length = stream_.size() >= 16 ? stream_.size() - 16 : 0;
-    index_ = StreamPictureIndex::Build({stream_.data(), length});
+    index_ = StreamPictureIndex::Build(CodedBytes());
     const auto first = std::find_if(index_.vops().begin(), index_.vops().end(),
                                     [](const IndexedVop& vop) { return vop.layer >= 0; });
     if (first != index_.vops().end()) {
@@ -81,6 +81,11 @@ CDecodedStreamView::CDecodedStreamView(CSequenceDoc* document, std::vector<uint8
     } else {
         statusLine_->setText(refusal_);
     }
+}
+
+std::span<const uint8_t> CDecodedStreamView::CodedBytes() const {
+    const size_t padding = static_cast<size_t>(kDecoderInputPadding);
+    return {stream_.data(), stream_.size() >= padding ? stream_.size() - padding : 0};
 }
 
 CDecodedStreamView::~CDecodedStreamView() {
@@ -260,7 +265,7 @@ void CDecodedStreamView::Refresh() {
     } else {
         status += " | not decoded: " + QString::fromStdString(picture.failure);
     }
-    PictureMotion motion = ReadPictureMotion({stream_.data(), stream_.size() - 16}, index_, vop);
+    PictureMotion motion = ReadPictureMotion(CodedBytes(), index_, vop);
     if (!motion.skipReason.empty()) {
         status += " | motion not read: " + QString::fromStdString(motion.skipReason);
     }
@@ -291,7 +296,7 @@ void CDecodedStreamView::RefreshPreview(int32_t vop, const StreamPicture& pictur
                 .arg(ahead_));
         return;
     }
-    const std::span<const uint8_t> bytes(stream_.data(), stream_.size() - 16);
+    const std::span<const uint8_t> bytes = CodedBytes();
     const std::vector<uint8_t> predicted =
         preview_.Predict(index_, vop, size_, ahead_, preparation_, [this, bytes](int32_t source) {
             return PredictionPreview::Input{decoder_->PictureOfVop(source),

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "streamview/PredictionPreview.h"
@@ -89,6 +90,8 @@ protected:
 
 private:
     void BuildControls();
+    // The stream without the decoder's padding behind it.
+    std::span<const uint8_t> CodedBytes() const;
     void Refresh();
     void FitCanvases();
     void RefreshPreview(int32_t vop, const StreamPicture& picture);
