@@ -5,6 +5,7 @@
 // time goes. Pin it to one core: taskset -c 2 ./bench_viewer_decoded_stream.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "codec/CodecRoundTrip.h"
@@ -39,19 +40,26 @@ void Report(benchmark::State& state) {
 }
 
 void StepView(benchmark::State& state, bool overlay) {
-    CDecodedStreamView view(nullptr, Stream());
-    view.resize(1600, 1000);
-    view.show();
-    view.SetOverlay(overlay);
+    // A view keeps the pictures it decoded, so each pass over the stream gets a new one,
+    // which has to decode every picture again.
+    const auto open = [overlay] {
+        auto view = std::make_unique<CDecodedStreamView>(nullptr, Stream());
+        view->resize(1600, 1000);
+        view->show();
+        view->SetOverlay(overlay);
+        view->repaint();
+        return view;
+    };
+    std::unique_ptr<CDecodedStreamView> view = open();
     for (auto _ : state) {
-        if (view.currentPicture() + 1 >= view.pictureCount()) {
+        if (view->currentPicture() + 1 >= view->pictureCount()) {
             state.PauseTiming();
-            view.GoToPicture(0);
+            view = open();
             state.ResumeTiming();
         } else {
-            view.OnJogForward();
+            view->OnJogForward();
         }
-        view.repaint();
+        view->repaint();
     }
     Report(state);
 }
