@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "workbench/CloseStdioFile.h"
+#include "workbench/StatisticsReport.h"
 
 namespace {
 
@@ -65,10 +66,7 @@ PictureCsv::~PictureCsv() {
 }
 
 std::string PictureCsv::EncodingPathBeside(const std::string& destinationPath) {
-    const size_t slash = destinationPath.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : destinationPath.substr(0, slash + 1);
-    return folder + "Frames.csv";
+    return StatisticsReport::FileBeside(destinationPath, "Frames.csv");
 }
 
 std::string PictureCsv::DecodingPathFor(const std::string& destinationPath) {

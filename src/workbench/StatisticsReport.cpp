@@ -6,12 +6,17 @@ StatisticsReport::~StatisticsReport() {
     Close();
 }
 
-std::string StatisticsReport::PathBeside(const std::string& destinationPath) {
+std::string StatisticsReport::FileBeside(const std::string& destinationPath,
+                                         const std::string& name) {
     const size_t slash = destinationPath.rfind('/');
     if (slash == std::string::npos) {
-        return destinationPath + "Stat.txt";
+        return name;
     }
-    return destinationPath.substr(0, slash + 1) + "Stat.txt";
+    return destinationPath.substr(0, slash + 1) + name;
+}
+
+std::string StatisticsReport::PathBeside(const std::string& destinationPath) {
+    return FileBeside(destinationPath, "Stat.txt");
 }
 
 bool StatisticsReport::Create(const std::string& path) {

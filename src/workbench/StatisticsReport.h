@@ -14,8 +14,11 @@ public:
     StatisticsReport& operator=(const StatisticsReport&) = delete;
     ~StatisticsReport();
 
-    // The report beside the destination: everything up to and including the last "/",
-    // then "Stat.txt"; the whole text followed by "Stat.txt" when there is no "/".
+    // The file name in the destination's folder: everything up to and including the last
+    // "/", then name; a destination without a "/" lies in the current folder, so its files
+    // are named alone.
+    static std::string FileBeside(const std::string& destinationPath, const std::string& name);
+    // The report "Stat.txt" beside the destination.
     static std::string PathBeside(const std::string& destinationPath);
 
     // Creates (or replaces) the file; false when it cannot be created.

@@ -248,6 +248,44 @@ TEST_F(EncodeCommandTest, AProfileThatCannotBeReadIsRefusedBeforeAnythingRuns) {
     EXPECT_TRUE(QFile::exists(Path("x.mp4")));
 }
 
+TEST_F(EncodeCommandTest, ResultsLieInTheDestinationsFolderUnderTheirOwnNames) {
+    const struct {
+        const char* destination;
+        const char* folder;
+        QStringList streams;
+    } cases[] = {
+        // A bare name lies in the current folder, as "./" before it says.
+        {"out.m4v", "bare", {"out.gop01.900kbps.m4v", "out.gop02.900kbps.m4v"}},
+        {"./out.m4v", "dot", {"out.gop01.900kbps.m4v", "out.gop02.900kbps.m4v"}},
+        {"sub/out.m4v", "nested", {"out.gop01.900kbps.m4v", "out.gop02.900kbps.m4v"}},
+        {"out", "plain", {"out.gop01.900kbps", "out.gop02.900kbps"}},
+    };
+    for (const auto& c : cases) {
+        const QString folder = Path(c.folder);
+        const QString destination = QString::fromUtf8(c.destination);
+        ASSERT_TRUE(QDir(folder).mkpath("sub"));
+        const BatchResult result =
+            RunBatch(Encode({"--dst", destination, "--gop", "IPPP", "--gop", "IBBP", "--show",
+                             "avgpsnr,avgbr,tofile", "--frame-csv", "--keep-streams"}),
+                     folder);
+        ASSERT_EQ(result.exitCode, 0) << c.destination << result.err.toStdString();
+        const QString written = destination.contains("sub/") ? folder + "/sub" : folder;
+        QStringList expected =
+            QStringList{"BD.csv", "Frames.csv", "RD.csv", "Stat.txt"} + c.streams;
+        expected.sort();
+        QStringList files = QDir(written).entryList(QDir::Files);
+        files.sort();
+        EXPECT_EQ(files.join(' ').toStdString(), expected.join(' ').toStdString()) << c.destination;
+        // The report finds both runs there.
+        const QString table = folder + ".csv";
+        const BatchResult report = RunBatch({"report", written, "--csv", table});
+        EXPECT_EQ(report.exitCode, 0) << c.destination << report.err.toStdString();
+        QFile csv(table);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        EXPECT_EQ(csv.readAll().count('\n'), 3) << c.destination;
+    }
+}
+
 TEST_F(EncodeCommandTest, ARunWithoutADestinationSaysSo) {
     const QString says = "tavelin-batch encode: no destination";
     const struct {

@@ -14,11 +14,12 @@ TEST(StatisticsReport, PathIsCutAtTheLastSlash) {
     } cases[] = {
         {"/data/out/clip.mp4", "/data/out/Stat.txt"},
         {"", "Stat.txt"},
-        {"out.mp4", "out.mp4Stat.txt"},
+        // A bare name lies in the current folder.
+        {"out.mp4", "Stat.txt"},
         {"/clip.mp4", "/Stat.txt"},
         {"a/b/", "a/b/Stat.txt"},
         // A backslash is an ordinary file-name character on this host.
-        {"D:\\out\\clip.mp4", "D:\\out\\clip.mp4Stat.txt"},
+        {"D:\\out\\clip.mp4", "Stat.txt"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StatisticsReport::PathBeside(c.destination), c.report) << c.destination;
