@@ -11,21 +11,23 @@ struct NamedSize {
     std::string_view name;
     int32_t width;
     int32_t height;
+    // Whether a picture rate may follow the name (1080p50, vga30).
+    bool rateMayFollow;
 };
 
 constexpr std::array<NamedSize, 12> kNamedSizes{{
-    {"sqcif", 128, 96},
-    {"qcif", 176, 144},
-    {"cif", 352, 288},
-    {"4cif", 704, 576},
-    {"16cif", 1408, 1152},
-    {"sif", 352, 240},
-    {"qvga", 320, 240},
-    {"vga", 640, 480},
-    {"720p", 1280, 720},
-    {"1080p", 1920, 1080},
-    {"1080i", 1920, 1080},
-    {"2160p", 3840, 2160},
+    {"sqcif", 128, 96, false},
+    {"qcif", 176, 144, false},
+    {"cif", 352, 288, false},
+    {"4cif", 704, 576, false},
+    {"16cif", 1408, 1152, false},
+    {"sif", 352, 240, false},
+    {"qvga", 320, 240, false},
+    {"vga", 640, 480, true},
+    {"720p", 1280, 720, true},
+    {"1080p", 1920, 1080, true},
+    {"1080i", 1920, 1080, true},
+    {"2160p", 3840, 2160, true},
 }};
 
 constexpr int32_t kSmallestSide = 16;
@@ -94,11 +96,6 @@ void FindTypedSizes(std::string_view name, std::vector<FrameGeometry>& found) {
     }
 }
 
-// 720p, 1080i, ...: the names that a picture rate may follow.
-bool IsScanName(std::string_view name) {
-    return name.ends_with('p') || name.ends_with('i');
-}
-
 // A size name counts only as a whole word; a picture rate may follow it (1080p50).
 void FindNamedSizes(std::string_view name, std::vector<FrameGeometry>& found) {
     size_t begin = 0;
@@ -112,7 +109,7 @@ void FindNamedSizes(std::string_view name, std::vector<FrameGeometry>& found) {
         }
         const std::string_view word = name.substr(begin, end - begin);
         for (const NamedSize& size : kNamedSizes) {
-            if (word == size.name || (IsScanName(size.name) && word.starts_with(size.name) &&
+            if (word == size.name || (size.rateMayFollow && word.starts_with(size.name) &&
                                       word.find_first_not_of("0123456789", size.name.size()) ==
                                           std::string_view::npos)) {
                 found.push_back(FrameGeometry{size.width, size.height});

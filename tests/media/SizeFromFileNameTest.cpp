@@ -23,7 +23,7 @@ const NameCase kCases[] = {
     {"foreman352x288.yuv", kCif},
     {"352X288.yuv", kCif},
     {"Kimono1_1920x1080_24_10frames.yuv", kHd},
-    // Size names as whole words, with a picture rate after the scan names.
+    // Size names as whole words, with a picture rate after vga and the scan names.
     {"akiyo_qcif.yuv", kQcif},
     {"FOREMAN_CIF.YUV", kCif},
     {"crew_4cif.yuv", FrameGeometry{704, 576}},
@@ -31,6 +31,8 @@ const NameCase kCases[] = {
     {"shields-720p.yuv", FrameGeometry{1280, 720}},
     {"stockholm_1080i25.yuv", kHd},
     {"mobile_sqcif.yuv", FrameGeometry{128, 96}},
+    {"walk_vga30.yuv", FrameGeometry{640, 480}},
+    {"stefan_cif30.yuv", std::nullopt},
     // Two ways of saying the same size.
     {"foreman_cif_352x288.yuv", kCif},
     // Nothing to go by.
