@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "workbench/RdCsv.h"
+#include "workbench/RdTables.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A figure as RD.csv writes it: a not-a-number of either sign is "nan".
+std::string Figure(const std::string& text) {
+    return text == "-nan" ? std::string("nan") : text;
+}
+
 std::string RefusedLine(const std::string& path, size_t index, const std::string& what) {
     return path + " line " + std::to_string(index + 1) + " is " + what;
 }
@@ -101,7 +107,7 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
     static const std::regex fileName(R"(^File Name: (.*)$)");
     static const std::regex resolution(R"(^Image Resolution --  Width: -?\d+, Height: -?\d+$)");
     static const std::regex gopMode(
-        R"(^GOP MODE: (\d+), Frames in GoP:-?\d+, GOP Structure: (.*)$)");
+        R"(^GOP MODE: (\d+), Frames in GoP:(-?\d+), GOP Structure: (.*)$)");
     static const std::regex run("^GoP: (\\d+) Frs: (\\d+) (?:FR: " + kNumber + " fps, Avg BR: (" +
                                 kNumber + ") kbps )?Avg PSNR: Y = (" + kNumber + ") dB, U = (" +
                                 kNumber + ") dB, V = (" + kNumber + ") dB $");
@@ -117,16 +123,19 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
             report.sequence = FileName(match[1]);
             named = true;
         } else if (std::regex_match(line, match, gopMode)) {
-            report.patterns[Count(match[1])] = match[2];
+            // As RD.csv and --gop write it: PATTERN:LENGTH, or PATTERN for the whole sequence.
+            const std::string length = match[2];
+            report.patterns[Count(match[1])] =
+                std::string(match[3]) + (length == "0" ? std::string() : ":" + length);
         } else if (std::regex_match(line, match, run)) {
             CampaignResult row;
             row.sequence = report.sequence;
             row.gop = Count(match[1]);
             row.pictures = Count(match[2]);
-            row.rateKbps = match[3];
-            row.psnrY = match[4];
-            row.psnrU = match[5];
-            row.psnrV = match[6];
+            row.rateKbps = Figure(match[3]);
+            row.psnrY = Figure(match[4]);
+            row.psnrU = Figure(match[5]);
+            row.psnrV = Figure(match[6]);
             report.rows.push_back(row);
         } else {
             refusal = RefusedLine(path, i, "no line of a statistics report: \"" + line + "\"");
@@ -217,6 +226,16 @@ CampaignFolderResults ReadCampaignFolder(const std::string& folder) {
 std::vector<std::string> CampaignResultFields(const CampaignResult& row) {
     return {row.folder, row.sequence, row.gop,   row.pattern,  row.targetKbps, row.rateKbps,
             row.psnrY,  row.psnrU,    row.psnrV, row.pictures, row.stream};
+}
+
+std::vector<std::string> CampaignResultTableFields(const CampaignResult& row) {
+    CampaignResult shown = row;
+    for (std::string* figure : {&shown.rateKbps, &shown.psnrY, &shown.psnrU, &shown.psnrV}) {
+        if (*figure == "nan") {
+            *figure = kNotMeasured;
+        }
+    }
+    return CampaignResultFields(shown);
 }
 
 std::string CampaignResultsCsv(const std::vector<CampaignResult>& rows) {

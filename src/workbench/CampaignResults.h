@@ -5,7 +5,8 @@
 
 // The results of the runs of encoder campaigns, gathered from the folders they wrote: from
 // the folder's "RD.csv" when there is one, else from its "Stat.txt", one row per GOP
-// structure and rate. Figures are kept as the file writes them.
+// structure and rate. Figures are kept as the file writes them, a figure that was not
+// measured as "nan".
 struct CampaignResult {
     std::string folder;
     std::string sequence;  // the source's file name, as the report names it
@@ -31,6 +32,9 @@ CampaignFolderResults ReadCampaignFolder(const std::string& folder);
 
 // The fields of a row in the order of kCampaignResultColumns.
 std::vector<std::string> CampaignResultFields(const CampaignResult& row);
+
+// The fields as a printed table shows them: a figure that was not measured says so.
+std::vector<std::string> CampaignResultTableFields(const CampaignResult& row);
 
 // The rows as comma-separated values with a line of column names; a field that holds a
 // comma, a quote or a line break is quoted.

@@ -15,8 +15,9 @@ constexpr size_t kRdFields = 9;
 // No row of ours comes near this; a longer line is no RD.csv.
 constexpr size_t kLongestLine = 65536;
 
+// A figure that was not measured is "nan" whatever sign the host's printf gives it.
 std::string Number(double value) {
-    return FormatText("%.4f", value);
+    return std::isnan(value) ? std::string("nan") : FormatText("%.4f", value);
 }
 
 std::string Figure(const BdFigure& figure) {
@@ -92,7 +93,7 @@ std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f) {
                    {"psnr_y", f[4], row.psnrY},
                    {"psnr_u", f[5], row.psnrU},
                    {"psnr_v", f[6], row.psnrV}};
-    // A run of no pictures averages to not-a-number, which is written as such.
+    // A figure that was not measured is not-a-number: "nan", or "-nan" as older files wrote it.
     for (const auto& n : numbers) {
         const auto value = ParseNumber<double>(n.text);
         if (!value) {

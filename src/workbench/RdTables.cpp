@@ -1,18 +1,29 @@
 #include "workbench/RdTables.h"
 
+#include <cmath>
+
 #include "workbench/FormatText.h"
+
+namespace {
+
+std::string Figure(double value) {
+    return std::isnan(value) ? std::string(kNotMeasured) : FormatText("%.2f", value);
+}
+
+}  // namespace
 
 std::vector<std::string> RdTableLines(const std::vector<RdRow>& rows) {
     std::vector<std::string> lines{
         "Rate-distortion results:",
-        FormatText("%4s  %-22s %12s %12s %8s %8s %8s %8s", "GoP", "Pattern", "Target kbps",
+        FormatText("%4s  %-22s %12s %12s %12s %12s %12s %8s", "GoP", "Pattern", "Target kbps",
                    "Rate kbps", "PSNR Y", "PSNR U", "PSNR V", "Pictures")};
     for (const RdRow& r : rows) {
         const std::string target = r.targetKbps ? FormatText("%.2f", *r.targetKbps) : "-";
-        lines.push_back(FormatText("%4d  %-22s %12s %12.2f %8.2f %8.2f %8.2f %8d", r.gop,
+        lines.push_back(FormatText("%4d  %-22s %12s %12s %12s %12s %12s %8d", r.gop,
                                    r.pattern.empty() ? "(codec's choice)" : r.pattern.c_str(),
-                                   target.c_str(), r.rateKbps, r.psnrY, r.psnrU, r.psnrV,
-                                   r.pictures));
+                                   target.c_str(), Figure(r.rateKbps).c_str(),
+                                   Figure(r.psnrY).c_str(), Figure(r.psnrU).c_str(),
+                                   Figure(r.psnrV).c_str(), r.pictures));
     }
     return lines;
 }

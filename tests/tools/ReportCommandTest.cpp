@@ -132,6 +132,37 @@ TEST_F(ReportCommandTest, ARateDistortionFileGivesItsTargetsAndStreams) {
               Path("task") + ",clip.yuv,2,IPPP,200.0000,190.2000,35.0100,41.1000,41.9000,6,");
 }
 
+TEST_F(ReportCommandTest, AReportAloneGivesWhatItsRateDistortionFileWouldHave) {
+    // Without "SHOW AVGPSNR" nothing is measured: Stat.txt says -nan, RD.csv nan.
+    ASSERT_TRUE(SampleSequence({176, 144}).WriteFile(Path("clip.yuv").toStdString(), 8));
+    for (const QString folder : {"both", "report"}) {
+        ASSERT_TRUE(QDir().mkpath(Path(folder)));
+        const BatchResult result =
+            RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--profile",
+                      Path("profile.json"), "--dst", Path(folder + "/out.mp4"), "--gop", "IBBP",
+                      "--gop", "IPPP:4", "--show", "avgbr,tofile"});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(Path("report/RD.csv")));
+    for (const QString folder : {"both", "report"}) {
+        const BatchResult result = RunBatch({"report", Path(folder), "--csv", Path("all.csv")});
+        ASSERT_EQ(result.exitCode, 0) << folder.toStdString() << result.err.toStdString();
+        const QStringList csv = CsvLines("all.csv");
+        ASSERT_EQ(csv.size(), 3) << folder.toStdString();
+        const char* patterns[] = {"IBBP", "IPPP:4"};
+        for (int row = 1; row <= 2; ++row) {
+            const QStringList fields = csv[row].split(',');
+            ASSERT_EQ(fields.size(), 11) << csv[row].toStdString();
+            EXPECT_EQ(fields[3], patterns[row - 1]) << folder.toStdString();
+            EXPECT_GT(fields[5].toDouble(), 0.0) << csv[row].toStdString();
+            EXPECT_EQ(fields.mid(6, 3), QStringList({"nan", "nan", "nan"}))
+                << csv[row].toStdString();
+        }
+        EXPECT_EQ(result.out.count("not measured"), 2 * 3) << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains("nan")) << result.out.toStdString();
+    }
+}
+
 TEST_F(ReportCommandTest, WithoutAFolderItSaysHowToUseIt) {
     const BatchResult result = RunBatch({"report"});
     EXPECT_EQ(result.exitCode, 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workbench/RdCsv.h"
+#include "workbench/RdTables.h"
 
 namespace {
 
@@ -49,12 +50,49 @@ TEST_F(RdCsvTest, ReadsBackWhatItWrote) {
 
 TEST_F(RdCsvTest, WritesTheAgreedColumns) {
     ASSERT_TRUE(
-        rd_csv::WriteRd(Path("RD.csv"), {{1, "IPPP:4", 80.0, 79.5, 33.0, 39.0, 40.0, 8, ""}}));
+        rd_csv::WriteRd(Path("RD.csv"), {{1, "IPPP:4", 80.0, 79.5, 33.0, 39.0, 40.0, 8, ""},
+                                         // Not measured, whichever sign the not-a-number carries.
+                                         {2, "IBBP", std::nullopt, 81.0, -NAN, NAN, -NAN, 8, ""}}));
     QFile file(QString::fromStdString(Path("RD.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
               "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n"
-              "1,IPPP:4,80.0000,79.5000,33.0000,39.0000,40.0000,8,\n");
+              "1,IPPP:4,80.0000,79.5000,33.0000,39.0000,40.0000,8,\n"
+              "2,IBBP,,81.0000,nan,nan,nan,8,\n");
+}
+
+TEST_F(RdCsvTest, ReadsNotMeasuredFiguresAsNewAndOldFilesWriteThem) {
+    for (const std::string figure : {"nan", "-nan"}) {
+        const std::string path = WriteText("RD.csv",
+                                           "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,"
+                                           "pictures,stream\n1,IPPP,,80.0000," +
+                                               figure + "," + figure + "," + figure + ",8,\n");
+        const auto read = rd_csv::ReadRd(path);
+        ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << figure;
+        const RdRow& row = std::get<std::vector<RdRow>>(read).at(0);
+        EXPECT_TRUE(std::isnan(row.psnrY) && std::isnan(row.psnrU) && std::isnan(row.psnrV))
+            << figure;
+        EXPECT_EQ(rd_csv::RdFields(row)[4], "nan") << figure;
+    }
+}
+
+TEST(RdTables, SayNotMeasuredForAFigureThatWasNot) {
+    const std::vector<std::string> lines =
+        RdTableLines({{1, "IPPP", 80.0, 79.5, 33.0, 39.0, 40.0, 8, ""},
+                      {2, "IBBP", std::nullopt, NAN, -NAN, NAN, -NAN, 0, ""}});
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[2].find("not measured"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("33.00"), std::string::npos) << lines[2];
+    size_t said = 0;
+    for (size_t at = lines[3].find("not measured"); at != std::string::npos;
+         at = lines[3].find("not measured", at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 4U) << lines[3];
+    EXPECT_EQ(lines[3].find("nan"), std::string::npos) << lines[3];
+    // The columns stay aligned under their names.
+    EXPECT_EQ(lines[2].size(), lines[1].size());
+    EXPECT_EQ(lines[3].size(), lines[1].size());
 }
 
 struct Damage {

@@ -16,7 +16,7 @@ namespace {
 void PrintTable(const std::vector<CampaignResult>& rows) {
     std::vector<std::vector<std::string>> lines{kCampaignResultColumns};
     for (const CampaignResult& row : rows) {
-        lines.push_back(CampaignResultFields(row));
+        lines.push_back(CampaignResultTableFields(row));
     }
     std::vector<size_t> widths(kCampaignResultColumns.size(), 0);
     for (const auto& line : lines) {
