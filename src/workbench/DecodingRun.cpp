@@ -146,7 +146,7 @@ void ProcessingJob::DecodeRun() {
     }
     const int32_t limit = codecBlock_.decoder.maxFrames;
     BeginRun(limit);
-    streamBytesSincePicture_ = 0;
+    codedBytes_.Reset();
     if (xvidDecoder_ != nullptr) {
         xvidDecoder_->SetOutputCapacity(static_cast<int32_t>(buffers.output.size()));
         xvidDecoder_->MeasureAgainst(referenceSequence_ ? &*referenceSequence_ : nullptr);
@@ -196,7 +196,11 @@ void ProcessingJob::DecodeRun() {
         const int32_t lengthBefore = input.length;
         const CsvMark csvMark = MarkForCsv();
         const ProcessStatus status = processor->Process(&input, &output, nullptr);
-        streamBytesSincePicture_ += std::max(0, lengthBefore - input.length);
+        if (PictureRowsWanted()) {
+            codedBytes_.Consumed(before,
+                                 static_cast<size_t>(std::max(0, lengthBefore - input.length)),
+                                 input.data, static_cast<size_t>(std::max(0, input.length)));
+        }
         if (status != Ok || output.length <= 0) {
             failed = status != Ok;
             break;
@@ -212,7 +216,7 @@ void ProcessingJob::DecodeRun() {
             break;
         }
         writable = WriteOutput(render, output);
-        WriteDecoderCsvRow(i, output.length, csvMark);
+        WriteDecoderCsvRow(i, csvMark);
         ports_.progress.StepIt();
         ++i;
         ShowTexts();
@@ -270,7 +274,7 @@ int32_t ProcessingJob::DrainDecoder(CMediaRender* render, MediaSample& output, i
             break;
         }
         const bool writable = WriteOutput(render, output);
-        WriteDecoderCsvRow(written, output.length, mark);
+        WriteDecoderCsvRow(written, mark);
         ports_.progress.StepIt();
         ++written;
         if (!writable) {
@@ -306,7 +310,7 @@ ProcessingJob::CsvMark ProcessingJob::MarkForCsv() const {
             xvidDecoder_->GetFrameRepeat()};
 }
 
-void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before) {
+void ProcessingJob::WriteDecoderCsvRow(int32_t picture, const CsvMark& before) {
     if (!PictureRowsWanted()) {
         return;
     }
@@ -314,9 +318,7 @@ void ProcessingJob::WriteDecoderCsvRow(int32_t picture, int32_t bytes, const Csv
     PictureCsv::Row row;
     row.picture = picture;
     row.type = GopTraceLetter(xvidDecoder_->LastPictureType());
-    row.bytes = bytes;
-    row.codedBytes = streamBytesSincePicture_;
-    streamBytesSincePicture_ = 0;
+    row.bytes = codedBytes_.TakeFor(row.type);
     SetPictureStats(before.psnr, now.psnr, row);
     if (now.frameRepeat.pictures == before.frameRepeat.pictures + 1) {
         row.repeatPsnrY = now.frameRepeat.sumRepeatY - before.frameRepeat.sumRepeatY;

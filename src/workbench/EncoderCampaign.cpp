@@ -309,6 +309,7 @@ void ProcessingJob::WriteEncoderCsvRows() {
     if (csvWaitingReference_) {
         SetPictureStats(csvEncoderStats_, EncoderStats(), encoderCsvRows_[*csvWaitingReference_]);
     }
+    SetDisplayPositionsOfCodingOrder(encoderCsvRows_);
     for (const PictureCsv::Row& row : encoderCsvRows_) {
         WriteCsvFileRow(row);
     }

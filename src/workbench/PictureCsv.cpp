@@ -82,9 +82,10 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
     if (file_ == nullptr) {
         return false;
     }
-    const char* header = "picture,type,bytes,psnr_y,psnr_u,psnr_v,ssim_y,ssim_all\n";
+    const char* header =
+        "picture,type,bytes,psnr_y,psnr_u,psnr_v,ssim_y,ssim_all,display_picture\n";
     if (kind == Kind::Encoding) {
-        header = "run,picture,type,bytes,psnr_y,psnr_u,psnr_v\n";
+        header = "run,picture,type,bytes,psnr_y,psnr_u,psnr_v,display_picture\n";
     } else if (kind == Kind::Prediction) {
         header =
             "picture,type,bytes,psnr_y,psnr_u,psnr_v,pred_total_ms,preprocessing_ms,"
@@ -121,6 +122,11 @@ bool PictureCsv::Write(const Row& row) {
     }
     if (kind_ == Kind::Prediction) {
         AppendSsim(line, &used, row.repeatSsim);
+    } else if (kind_ == Kind::Decoding) {
+        // A plain decoding brings its pictures out in display order.
+        AppendPosition(line, &used, std::optional<int64_t>(row.picture));
+    } else {
+        AppendPosition(line, &used, row.displayPicture);
     }
     Append(line, &used, "\n");
     return std::fwrite(line.data(), 1, used, file_) == used;
@@ -128,4 +134,23 @@ bool PictureCsv::Write(const Row& row) {
 
 bool PictureCsv::Close() {
     return CloseStdioFile(file_);
+}
+
+void SetDisplayPositionsOfCodingOrder(std::vector<PictureCsv::Row>& rows) {
+    int64_t next = 0;
+    // The reference picture coded last, still to be shown.
+    PictureCsv::Row* waiting = nullptr;
+    for (PictureCsv::Row& row : rows) {
+        if (row.type == 'B') {
+            row.displayPicture = next++;
+            continue;
+        }
+        if (waiting != nullptr) {
+            waiting->displayPicture = next++;
+        }
+        waiting = &row;
+    }
+    if (waiting != nullptr) {
+        waiting->displayPicture = next;
+    }
 }

@@ -4,18 +4,21 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "codec/Ssim.h"
 #include "prediction/PredictionTimes.h"
 
 // Per-picture figures of a job's runs as comma-separated values, one row per picture that
 // reached the output: the run (encoding only), the picture's index in its run, its coded
-// type letter, its bytes, and its PSNR per plane (empty when the picture was not
+// type letter, its coded bytes, and its PSNR per plane (empty when the picture was not
 // measured); prediction runs add the picture's stage times in milliseconds, its luma
 // PSNR as frame repeat, and where in display order the picture stands and the reference
 // picture it was measured against lies (empty where not known or not measured). Decoding
 // runs end with the structural similarity of the picture (and for prediction runs of frame
-// repeat), luma and all planes.
+// repeat), luma and all planes. Encoding and plain decoding runs end with where the picture
+// stands in display order, which joins the rows of an encoding (in coding order) with those
+// of a decoding (in display order, or in decoding order when predicting).
 class PictureCsv {
 public:
     enum class Kind { Encoding, Decoding, Prediction };
@@ -24,21 +27,21 @@ public:
         int32_t run = 0;
         int32_t picture = 0;
         char type = '\0';  // '\0' when the codec did not say
+        // The coded bytes of the picture: those the encoder wrote, or those the decoder read
+        // for it.
         int64_t bytes = 0;
         std::optional<float> psnrY, psnrU, psnrV;
         PredictionTimes times;
         // Prediction runs: the luma PSNR the decoded P-VOP itself has against the reference
         // the prediction was measured with.
         std::optional<double> repeatPsnrY;
-        // Prediction runs: display positions of the decoded VOP and of the reference picture
-        // the row was measured against.
+        // Display positions of the picture and, in prediction runs, of the reference picture
+        // the row was measured against. A plain decoding's pictures come out in display
+        // order, so there the picture's index is its display position.
         std::optional<int64_t> displayPicture, measuredPicture;
         // Decoding runs: the structural similarity to the reference picture, luma and all
         // planes; prediction runs also that of frame repeat.
         std::optional<PictureSsim> ssim, repeatSsim;
-        // Decoding runs: the stream bytes the decoder read since the previous picture; not
-        // written to the file.
-        std::optional<int64_t> codedBytes;
     };
 
     PictureCsv() = default;
@@ -65,3 +68,8 @@ private:
     Kind kind_ = Kind::Encoding;
     std::string path_;
 };
+
+// Sets the display position of every row of one encoding run, in coding order: a B-picture
+// is shown before the reference picture coded ahead of it, and a reference picture after
+// the B-pictures coded behind it.
+void SetDisplayPositionsOfCodingOrder(std::vector<PictureCsv::Row>& rows);

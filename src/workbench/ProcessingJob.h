@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/CodecStats.h"
+#include "codec/CodedPictureBytes.h"
 #include "codec/FrameRepeatStats.h"
 #include "codec/G729SettingsBlock.h"
 #include "media/CEFileSys.h"
@@ -195,7 +196,7 @@ private:
     CsvMark MarkForCsv() const;
     void WriteEncoderCsvRow(int32_t bytes);
     void WriteEncoderCsvRows();
-    void WriteDecoderCsvRow(int32_t picture, int32_t bytes, const CsvMark& before);
+    void WriteDecoderCsvRow(int32_t picture, const CsvMark& before);
 
     JobPorts ports_;
     ProfileOverlay& profile_;
@@ -268,8 +269,8 @@ private:
     size_t observedEncoderRows_ = 0;
     bool csvReferencesLag_ = false;
     std::vector<RdRow> rdRows_;
-    // Stream bytes a decoding run has read since its latest picture.
-    int64_t streamBytesSincePicture_ = 0;
+    // The coded bytes of each picture a decoding run brings out.
+    CodedPictureBytes codedBytes_;
     IRunObserver* observer_ = nullptr;
     // What the rows of the current run measure.
     PictureCsv::Kind rowKind_ = PictureCsv::Kind::Encoding;

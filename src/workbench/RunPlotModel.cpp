@@ -14,7 +14,7 @@ void RunPlotModel::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row&
     }
     PicturePoint point;
     point.picture = row.picture;
-    point.bytes = row.codedBytes.value_or(row.bytes);
+    point.bytes = row.bytes;
     if (row.psnrY) {
         point.psnrY = static_cast<double>(*row.psnrY);
     }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <map>
 
 #include "BatchProcess.h"
 #include "codec/StreamProbe.h"
@@ -208,6 +209,66 @@ TEST_F(DecodeCommandTest, ARunWithoutADestinationSaysSoAndWritesNothing) {
         << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("\nOverall frames: 10\n")) << result.out.toStdString();
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before);
+}
+
+// The rows of a per-picture CSV by their display position, each as its type and bytes.
+std::map<int, QString> RowsByDisplay(const QString& path, int typeColumn) {
+    std::map<int, QString> rows;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return rows;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const qsizetype column = lines.value(0).split(',').indexOf("display_picture");
+    EXPECT_GE(column, 0) << path.toStdString() << ": " << lines.value(0).toStdString();
+    for (qsizetype k = 1; k < lines.size() && column >= 0; ++k) {
+        const QStringList fields = lines[k].split(',');
+        bool known = false;
+        const int display = fields.value(column).toInt(&known);
+        EXPECT_TRUE(known) << path.toStdString() << ": " << lines[k].toStdString();
+        EXPECT_EQ(rows.count(display), 0U) << path.toStdString() << ": " << display << " twice";
+        rows[display] = fields[typeColumn] + ' ' + fields[typeColumn + 1];
+    }
+    return rows;
+}
+
+TEST_F(DecodeCommandTest, DecodingRowsJoinTheEncodingRowsByDisplayPositionWithTheirCodedBytes) {
+    const struct {
+        QStringList coding;
+        QStringList decoding;
+    } cases[] = {
+        {{"--gop", "IPPP"}, {}},
+        {{"--gop", "IBBP"}, {}},
+        {{"--gop", "IBP:5"}, {}},
+        // Predicting brings the pictures out in decoding order.
+        {{"--gop", "IBBP"}, {"--predict-ahead", "1"}},
+        {{"--gop", "IPPP"}, {"--predict-ahead", "2", "--mv-algo", "3"}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = (c.coding + c.decoding).join(' ').toStdString();
+        QFile::remove(Path("Frames.csv"));
+        const BatchResult encoded = RunBatch(
+            QStringList{"encode", Path("clip.yuv"), "--size", "176x144", "--dst", Path("clip.m4v"),
+                        "--profile", Path("profile.json"), "--frame-csv"} +
+            c.coding);
+        ASSERT_EQ(encoded.exitCode, 0) << name << encoded.err.toStdString();
+        const BatchResult decoded =
+            RunBatch(QStringList{"decode", Path("clip.m4v"), "--dst", Path("clip.out"), "--profile",
+                                 Path("profile.json"), "--frame-csv"} +
+                     c.decoding);
+        ASSERT_EQ(decoded.exitCode, 0) << name << decoded.err.toStdString();
+        const std::map<int, QString> coded = RowsByDisplay(Path("Frames.csv"), 2);
+        const std::map<int, QString> shown = RowsByDisplay(Path("clip.out.csv"), 1);
+        ASSERT_EQ(coded.size(), static_cast<size_t>(kPictures)) << name;
+        ASSERT_EQ(shown.size(), static_cast<size_t>(kPictures)) << name;
+        int64_t bytes = 0;
+        for (const auto& [display, row] : shown) {
+            // A predicted P-picture is still the coded P-picture of its bytes.
+            EXPECT_EQ(row, coded.at(display)) << name << ", shown at " << display;
+            bytes += row.section(' ', 1).toLongLong();
+        }
+        EXPECT_EQ(bytes, QFileInfo(Path("clip.m4v")).size()) << name;
+    }
 }
 
 TEST(DecodeCommand, HelpNamesTheMotionPreparationsAsTheDecoderDialogDoes) {

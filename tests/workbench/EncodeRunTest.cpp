@@ -194,12 +194,12 @@ TEST_F(EncodeRunTest, SummaryCountsTheDrainedPicturesInBytesPsnrAndTrace) {
     // PSNR, and the trace has its letter.
     const QList<QByteArray> rows = FileContent(Path("Frames.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + 12);
-    EXPECT_EQ(rows[0], "run,picture,type,bytes,psnr_y,psnr_u,psnr_v");
+    EXPECT_EQ(rows[0], "run,picture,type,bytes,psnr_y,psnr_u,psnr_v,display_picture");
     int64_t csvBytes = 0;
     std::string letters;
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QList<QByteArray> fields = rows[r].split(',');
-        ASSERT_EQ(fields.size(), 7) << rows[r].toStdString();
+        ASSERT_EQ(fields.size(), 8) << rows[r].toStdString();
         EXPECT_EQ(fields[0], "0");
         EXPECT_EQ(fields[1].toInt(), r - 1);
         letters += fields[2].toStdString();
