@@ -31,7 +31,9 @@ FileStatus SourceFile::Open(const std::string& path) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return FileIoError;
     }
     handle_ = fd;

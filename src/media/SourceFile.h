@@ -14,7 +14,7 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
     ~SourceFile();
 
-    // Opens an existing file for reading.
+    // Opens an existing file for reading; on failure errno says why (EISDIR for a folder).
     FileStatus Open(const std::string& path);
     // Takes an open descriptor, which the file closes from then on, holding what was read
     // from origin: origin then counts as this file, so that nothing overwrites it while

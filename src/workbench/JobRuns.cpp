@@ -1,5 +1,6 @@
 // Start of a job and what every run shares: its reports, progress, output and write failures.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "codec/CXvidEncoder.h"
@@ -79,8 +80,10 @@ bool ProcessingJob::OpenReport() {
         return true;
     }
     TakeTexts();
-    if (!reportFile_.Create(StatisticsReport::PathBeside(texts_.destinationPath))) {
-        ports_.messages.ShowMessage("The file for post processing output cannot be open!");
+    const std::string path = StatisticsReport::PathBeside(texts_.destinationPath);
+    if (!reportFile_.Create(path)) {
+        ports_.messages.ShowMessage(job_runs::NamingTheFile(
+            "The file for post processing output cannot be open!", path, errno));
         return false;
     }
     const XvidEncoderParams& p = codecBlock_.encoder;

@@ -1,5 +1,6 @@
 #include "workbench/ProcessingJob.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "codec/CG729Decoder.h"
@@ -8,6 +9,7 @@
 #include "codec/CXvidEncoder.h"
 #include "media/FileEndpoints.h"
 #include "workbench/AlgorithmNames.h"
+#include "workbench/JobRunSupport.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/StatisticsLog.h"
 
@@ -221,7 +223,8 @@ bool ProcessingJob::PrepareFiles() {
     sourceFile_ = source_.file;
     if (compareEnabled_ != 0) {
         if (referenceFile_.Open(referencePath_) != FileOk) {
-            ports_.messages.ShowMessage("Failed to open the original sequence file!");
+            ports_.messages.ShowMessage(job_runs::NamingTheFile(
+                "Failed to open the original sequence file!", referencePath_, errno));
             return false;
         }
         if (selection_.videoDecoderSelected && !MapReference()) {
@@ -236,8 +239,10 @@ bool ProcessingJob::PrepareFiles() {
             referenceFile_.Close();
             return false;
         }
-        if (destinationFile_.Open(runStream_.value_or(texts_.destinationPath), true) != FileOk) {
-            ports_.messages.ShowMessage("Create Dst File error\n");
+        const std::string destination = runStream_.value_or(texts_.destinationPath);
+        if (destinationFile_.Open(destination, true) != FileOk) {
+            ports_.messages.ShowMessage(
+                job_runs::NamingTheFile("Create Dst File error\n", destination, errno));
             referenceFile_.Close();
             return false;
         }

@@ -163,10 +163,19 @@ TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly)
 }
 
 TEST_F(DecodeCommandTest, AMissingReferenceIsAFailure) {
-    const BatchResult result = RunBatch(Decode({"--reference", Path("none.yuv")}));
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("Failed to open the original sequence file!"));
-    EXPECT_FALSE(result.out.contains("Overall frames"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    const struct {
+        const char* reference;
+        const char* reason;
+    } cases[] = {{"none.yuv", "No such file or directory"}, {"folder", "Is a directory"}};
+    for (const auto& c : cases) {
+        const BatchResult result = RunBatch(Decode({"--reference", Path(c.reference)}));
+        EXPECT_EQ(result.exitCode, 1) << c.reference;
+        EXPECT_TRUE(result.err.contains("Failed to open the original sequence file!\n" +
+                                        Path(c.reference) + ": " + c.reason + "\n"))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Overall frames")) << c.reference;
+    }
 }
 
 TEST_F(DecodeCommandTest, AnEmptyStreamFailsWithItsSummary) {

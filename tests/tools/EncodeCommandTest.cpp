@@ -121,9 +121,10 @@ TEST_F(EncodeCommandTest, EveryEvenSizeUpTo8190EncodesAndDecodesAndOthersAreRefu
         const char* size;
         FrameGeometry geometry;
         bool works;
-    } cases[] = {{"2x2", {2, 2}, true},       {"16x2", {16, 2}, true}, {"2x16", {2, 16}, true},
-                 {"8190x2", {8190, 2}, true}, {"3x3", {3, 3}, false},  {"8192x2", {8192, 2}, false},
-                 {"2x8192", {2, 8192}, false}};
+    } cases[] = {{"2x2", {2, 2}, true},        {"16x2", {16, 2}, true},
+                 {"2x16", {2, 16}, true},      {"8190x2", {8190, 2}, true},
+                 {"3x3", {3, 3}, false},       {"8192x2", {8192, 2}, false},
+                 {"2x8192", {2, 8192}, false}, {"176x143", {176, 143}, false}};
     for (const auto& c : cases) {
         const QString source = Path("tiny.yuv");
         ASSERT_TRUE(SampleSequence(c.geometry).WriteFile(source.toStdString(), 3));
@@ -131,9 +132,13 @@ TEST_F(EncodeCommandTest, EveryEvenSizeUpTo8190EncodesAndDecodesAndOthersAreRefu
         const BatchResult encoded = RunBatch({"encode", source, "--size", c.size, "--dst",
                                               Path("tiny.mp4"), "--profile", Path("profile.json")});
         if (!c.works) {
-            EXPECT_EQ(encoded.exitCode, 1) << c.size;
+            // Refused where the size is read, with the rule, before anything is written.
+            EXPECT_EQ(encoded.exitCode, 2) << c.size;
+            EXPECT_TRUE(encoded.err.contains(QString("cannot encode pictures of ") + c.size +
+                                             ": width and height must be even, from 2 to 8190"))
+                << c.size << encoded.err.toStdString();
             EXPECT_FALSE(encoded.err.contains("done")) << c.size << encoded.err.toStdString();
-            EXPECT_FALSE(encoded.err.isEmpty()) << c.size;
+            EXPECT_FALSE(QFile::exists(Path("tiny.mp4"))) << c.size;
             continue;
         }
         ASSERT_EQ(encoded.exitCode, 0) << c.size << encoded.err.toStdString();
@@ -193,10 +198,25 @@ TEST_F(EncodeCommandTest, FailedFilesGiveTheirMessageAndAFailingStatus) {
     EXPECT_EQ(missingSource.exitCode, 1);
     EXPECT_TRUE(missingSource.err.contains("none.yuv"));
 
-    const BatchResult badFolder = RunBatch(Encode({"--dst", Path("no/folder/x.mp4")}));
-    EXPECT_EQ(badFolder.exitCode, 1);
-    EXPECT_TRUE(badFolder.err.contains("Create Dst File error\n"));
-    EXPECT_FALSE(badFolder.err.contains("done"));
+    // Each message the job gives is followed by a line naming the file and the reason.
+    const struct {
+        const char* show;
+        const char* says;
+        const char* file;
+    } folders[] = {
+        {"avgbr", "Create Dst File error\n", "no/folder/x.mp4"},
+        {"avgbr,tofile", "The file for post processing output cannot be open!\n",
+         "no/folder/Stat.txt"},
+    };
+    for (const auto& f : folders) {
+        const BatchResult badFolder =
+            RunBatch(Encode({"--dst", Path("no/folder/x.mp4"), "--show", f.show}));
+        EXPECT_EQ(badFolder.exitCode, 1) << f.show;
+        EXPECT_TRUE(badFolder.err.contains(QString(f.says) + Path(f.file) +
+                                           ": No such file or directory\n"))
+            << f.show << badFolder.err.toStdString();
+        EXPECT_FALSE(badFolder.err.contains("done")) << f.show;
+    }
 
     if (QFile::exists("/dev/full")) {
         const BatchResult full = RunBatch(Encode({"--dst", "/dev/full"}));

@@ -166,7 +166,10 @@ TEST_F(CampaignSchedulerTest, ARunThatFailsEndsTheCampaignThereAsItWouldOneAfter
     const CampaignOutcome serial = Campaign("serial", 1);
     const CampaignOutcome parallel = Campaign("parallel", 3);
     EXPECT_FALSE(serial.succeeded);
-    EXPECT_EQ(serial.messages, std::vector<std::string>{"Create Dst File error\n"});
+    EXPECT_EQ(serial.messages,
+              std::vector<std::string>{"Create Dst File error\n" +
+                                       KeptStreamPath("<dir>/out.mp4", 1, kRates[0]) +
+                                       ": Is a directory"});
     EXPECT_EQ(parallel, serial);
     // The three runs before it kept their streams, and no run after it left one.
     EXPECT_EQ(serial.files.size(), 3U + 4U);

@@ -152,7 +152,8 @@ TEST_F(CampaignTest, AReportThatCannotBeCreatedStopsTheCampaign) {
     QDir(QString::fromStdString(profile_.Folder())).mkdir("Stat.txt");
     h.job->OnStart();
     EXPECT_EQ(h.Messages(),
-              std::vector<std::string>{"The file for post processing output cannot be open!"});
+              std::vector<std::string>{"The file for post processing output cannot be open!\n" +
+                                       profile_.Folder() + "/Stat.txt: Is a directory"});
     EXPECT_FALSE(h.Logged("Frame index: 0 / 0 "));
     EXPECT_FALSE(h.job->LastStartSucceeded());
 }
@@ -217,7 +218,8 @@ TEST_F(CampaignTest, FileCopyCopiesTheWholeSourceInBlocks) {
 
     h.job->OnDestination(Path("no/folder/copy.bin"));
     h.job->OnStart();
-    EXPECT_EQ(h.Messages().back(), "Create Dst File error\n");
+    EXPECT_EQ(h.Messages().back(), "Create Dst File error\n" + Path("no/folder/copy.bin") +
+                                       ": No such file or directory");
     EXPECT_FALSE(h.job->LastStartSucceeded());
 
     h.job->selection().workMode = 2;

@@ -326,7 +326,8 @@ TEST_F(DecodeRunTest, FilesThatCannotBeOpenedStopTheRunWithTheirMessage) {
         JobHarness& h = Decoder(stream, Path("out.yuv"));
         h.job->OnStart();
         EXPECT_EQ(h.Messages(),
-                  std::vector<std::string>{"Failed to open the original sequence file!"});
+                  std::vector<std::string>{"Failed to open the original sequence file!\n" +
+                                           Path("missing.yuv") + ": No such file or directory"});
         EXPECT_FALSE(h.job->LastStartSucceeded());
         EXPECT_FALSE(h.Logged("Overall frames: 0"));
         profile_.SetInt(keys::kDecoderStatistics, 0);
@@ -334,7 +335,9 @@ TEST_F(DecodeRunTest, FilesThatCannotBeOpenedStopTheRunWithTheirMessage) {
     {
         JobHarness& h = Decoder(stream, Path("missing/folder/out.yuv"));
         h.job->OnStart();
-        EXPECT_EQ(h.Messages(), std::vector<std::string>{"Create Dst File error\n"});
+        EXPECT_EQ(h.Messages(), std::vector<std::string>{"Create Dst File error\n" +
+                                                         Path("missing/folder/out.yuv") +
+                                                         ": No such file or directory"});
         EXPECT_FALSE(h.job->LastStartSucceeded());
     }
 }

@@ -351,7 +351,9 @@ TEST_F(EncodeRunTest, AnEmptyDestinationRunsWithoutWritingAFile) {
 TEST_F(EncodeRunTest, AnUnwritableDestinationStopsBeforeTheRun) {
     JobHarness& h = Encoder(Source(3), Path("no/such/folder/out.mp4"));
     h.job->OnStart();
-    EXPECT_EQ(h.Messages(), std::vector<std::string>{"Create Dst File error\n"});
+    EXPECT_EQ(h.Messages(),
+              std::vector<std::string>{"Create Dst File error\n" + Path("no/such/folder/out.mp4") +
+                                       ": No such file or directory"});
     EXPECT_FALSE(h.job->LastStartSucceeded());
     EXPECT_FALSE(h.Logged("Frame index: 0 / 0 "));
 }

@@ -112,7 +112,8 @@ TEST_F(RdFilesTest, ACampaignThatEndsEarlyKeepsTheRowsOfItsRunsAsTheReportDoes) 
             };
         },
         false);
-    EXPECT_EQ(harness_->Messages(), std::vector<std::string>{"Create Dst File error\n"});
+    EXPECT_EQ(harness_->Messages(), std::vector<std::string>{"Create Dst File error\n" +
+                                                             Path("out.mp4") + ": Is a directory"});
     const auto read = rd_csv::ReadRd(Path("RD.csv"));
     ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
     EXPECT_EQ(std::get<std::vector<RdRow>>(read).size(), 2U);

@@ -17,7 +17,9 @@ int RunEncodeCommand(const QStringList& arguments) {
         "profile; the flags override them for this run without changing the profile.");
     parser.addPositionalArgument("SOURCE", "Raw YUV 4:2:0 or .y4m sequence to encode.");
     const QCommandLineOption sizeOption(
-        "size", "Picture size, for example 352x288; without it, the name's or the y4m header's.",
+        "size",
+        "Picture size, for example 352x288: width and height even, from 2 to 8190; without it, "
+        "the name's or the y4m header's.",
         "WxH");
     parser.addOption(sizeOption);
     const JobFlags flags(JobFlags::Kind::Encode);
@@ -33,6 +35,14 @@ int RunEncodeCommand(const QStringList& arguments) {
         FindSourceSize(name, parser, sizeOption, parser.positionalArguments().front());
     if (!size.geometry) {
         return size.exitStatus;
+    }
+    if (!IsEncodableSize(*size.geometry)) {
+        PrintError(name, QString("cannot encode pictures of %1x%2: width and height must be even, "
+                                 "from 2 to %3")
+                             .arg(size.geometry->width)
+                             .arg(size.geometry->height)
+                             .arg(kLargestEncodedSide));
+        return parser.isSet(sizeOption) ? kExitUsage : kExitFailure;
     }
     return RunJobCommand(JobKind::Encode, name, parser, flags, *size.geometry);
 }

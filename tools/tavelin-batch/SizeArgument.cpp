@@ -9,6 +9,13 @@
 #include "media/SourceFile.h"
 #include "media/Y4mSource.h"
 
+bool IsEncodableSize(FrameGeometry geometry) {
+    const auto fits = [](int side) {
+        return side >= 2 && side <= kLargestEncodedSide && side % 2 == 0;
+    };
+    return fits(geometry.width) && fits(geometry.height);
+}
+
 std::optional<FrameGeometry> ParseSizeArgument(const QString& text) {
     static const QRegularExpression pattern(R"(^\s*(\d{1,5})\s*[xX]\s*(\d{1,5})\s*$)");
     const QRegularExpressionMatch match = pattern.match(text);

@@ -9,6 +9,14 @@
 // The largest picture side the batch command accepts.
 inline constexpr int kMaxPictureSide = 8192;
 
+// The largest side the encoder codes: the stream's header holds a side in 13 bits, and 4:2:0
+// chroma wants both sides even.
+inline constexpr int kLargestEncodedSide = 8190;
+
+// Whether the encoder codes pictures of this size: both sides even, from 2 to
+// kLargestEncodedSide.
+bool IsEncodableSize(FrameGeometry geometry);
+
 // Reads "WIDTHxHEIGHT" with both sides positive and at most kMaxPictureSide.
 std::optional<FrameGeometry> ParseSizeArgument(const QString& text);
 
