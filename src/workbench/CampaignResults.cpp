@@ -8,7 +8,9 @@
 #include <sstream>
 #include <variant>
 
+#include "codec/GopPattern.h"
 #include "workbench/RdCsv.h"
+#include "workbench/RdResults.h"
 #include "workbench/RdTables.h"
 
 namespace {
@@ -107,7 +109,7 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
     static const std::regex fileName(R"(^File Name: (.*)$)");
     static const std::regex resolution(R"(^Image Resolution --  Width: -?\d+, Height: -?\d+$)");
     static const std::regex gopMode(
-        R"(^GOP MODE: (\d+), Frames in GoP:(-?\d+), GOP Structure: (.*)$)");
+        R"(^GOP MODE: (\d+), Frames in GoP:(-?\d{1,9}), GOP Structure: (.*)$)");
     static const std::regex run("^GoP: (\\d+) Frs: (\\d+) (?:FR: " + kNumber + " fps, Avg BR: (" +
                                 kNumber + ") kbps )?Avg PSNR: Y = (" + kNumber + ") dB, U = (" +
                                 kNumber + ") dB, V = (" + kNumber + ") dB $");
@@ -123,10 +125,10 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
             report.sequence = FileName(match[1]);
             named = true;
         } else if (std::regex_match(line, match, gopMode)) {
-            // As RD.csv and --gop write it: PATTERN:LENGTH, or PATTERN for the whole sequence.
-            const std::string length = match[2];
+            // As the campaign parsed it, so that it reads as in RD.csv.
+            const int32_t length = std::stoi(match[2]);
             report.patterns[Count(match[1])] =
-                std::string(match[3]) + (length == "0" ? std::string() : ":" + length);
+                GopPatternText(ParseGopPattern(std::string(match[3]), length), length);
         } else if (std::regex_match(line, match, run)) {
             CampaignResult row;
             row.sequence = report.sequence;

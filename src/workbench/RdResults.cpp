@@ -6,20 +6,9 @@
 
 namespace {
 
-constexpr int32_t kUnusedEntry = 255;
-
 std::string PatternText(const XvidEncoderParams& params) {
-    if (params.gopMode == 0) {
-        return {};
-    }
-    std::string letters;
-    for (const int32_t entry : params.gopPattern) {
-        if (entry == kUnusedEntry) {
-            break;
-        }
-        letters.push_back(GopTraceLetter(entry));
-    }
-    return params.gopLength > 0 ? letters + ":" + std::to_string(params.gopLength) : letters;
+    return params.gopMode == 0 ? std::string()
+                               : GopPatternText(params.gopPattern, params.gopLength);
 }
 
 BdRow Compare(const RdCurve& anchor, const RdCurve& test) {
@@ -32,6 +21,17 @@ BdRow Compare(const RdCurve& anchor, const RdCurve& test) {
 }
 
 }  // namespace
+
+std::string GopPatternText(const GopPattern& pattern, int32_t length) {
+    std::string letters;
+    for (const int32_t entry : pattern) {
+        if (entry == kGopEmptyEntry) {
+            break;
+        }
+        letters.push_back(GopTraceLetter(entry));
+    }
+    return length > 0 ? letters + ":" + std::to_string(length) : letters;
+}
 
 RdRow RdRowOfRun(int32_t gopIndex, const XvidEncoderParams& params, double rateKbps, double psnrY,
                  double psnrU, double psnrV, int32_t pictures) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/GopPattern.h"
 #include "codec/XvidEncoderParams.h"
 #include "workbench/Bjontegaard.h"
 
@@ -39,6 +40,10 @@ struct BdRow {
     BdFigure rate;
     BdFigure psnr;
 };
+
+// A forced structure as --gop takes it and RD.csv writes it: its letters, and ":LENGTH" when
+// the length is not the whole sequence.
+std::string GopPatternText(const GopPattern& pattern, int32_t length);
 
 // The row of a finished run: its GOP structure (gopIndex counted from 0) and rate target
 // as the encoder ran it, and its average rate and PSNR.

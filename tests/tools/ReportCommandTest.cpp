@@ -140,7 +140,7 @@ TEST_F(ReportCommandTest, AReportAloneGivesWhatItsRateDistortionFileWouldHave) {
         const BatchResult result =
             RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--profile",
                       Path("profile.json"), "--dst", Path(folder + "/out.mp4"), "--gop", "IBBP",
-                      "--gop", "IPPP:4", "--show", "avgbr,tofile"});
+                      "--gop", "IPPP:4", "--gop", "PP:3", "--show", "avgbr,tofile"});
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     }
     ASSERT_TRUE(QFile::remove(Path("report/RD.csv")));
@@ -148,9 +148,10 @@ TEST_F(ReportCommandTest, AReportAloneGivesWhatItsRateDistortionFileWouldHave) {
         const BatchResult result = RunBatch({"report", Path(folder), "--csv", Path("all.csv")});
         ASSERT_EQ(result.exitCode, 0) << folder.toStdString() << result.err.toStdString();
         const QStringList csv = CsvLines("all.csv");
-        ASSERT_EQ(csv.size(), 3) << folder.toStdString();
-        const char* patterns[] = {"IBBP", "IPPP:4"};
-        for (int row = 1; row <= 2; ++row) {
+        ASSERT_EQ(csv.size(), 4) << folder.toStdString();
+        // A pattern shorter than its length is padded with I, as the campaign coded it.
+        const char* patterns[] = {"IBBP", "IPPP:4", "PPI:3"};
+        for (int row = 1; row <= 3; ++row) {
             const QStringList fields = csv[row].split(',');
             ASSERT_EQ(fields.size(), 11) << csv[row].toStdString();
             EXPECT_EQ(fields[3], patterns[row - 1]) << folder.toStdString();
@@ -158,7 +159,7 @@ TEST_F(ReportCommandTest, AReportAloneGivesWhatItsRateDistortionFileWouldHave) {
             EXPECT_EQ(fields.mid(6, 3), QStringList({"nan", "nan", "nan"}))
                 << csv[row].toStdString();
         }
-        EXPECT_EQ(result.out.count("not measured"), 2 * 3) << result.out.toStdString();
+        EXPECT_EQ(result.out.count("not measured"), 3 * 3) << result.out.toStdString();
         EXPECT_FALSE(result.out.contains("nan")) << result.out.toStdString();
     }
 }
