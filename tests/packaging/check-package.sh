@@ -149,7 +149,7 @@ expect_equal "completion of --mv-algo" "$(complete_line tavelin-batch decode --m
     "$(sorted <<<"0 1 2 3 4 5 6 7")"
 expect_equal "completion of --size" "$(complete_line tavelin-batch copy --size 35)" \
     "$(sorted <<<"352x240 352x288")"
-expect_equal "completion of --show" "$(complete_line tavelin-batch decode --show input,avg)" \
+expect_equal "completion of --show" "$(complete_line tavelin-batch encode --show input,avg)" \
     "$(sorted <<<"input,avgbr input,avgpsnr")"
 expect_equal "completion of a list of --ahead" "$(complete_line tavelin-batch sweep --ahead 1,)" \
     "$(sorted <<<"1,1 1,2 1,3 1,4 1,5 1,6")"

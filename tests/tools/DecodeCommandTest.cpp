@@ -154,6 +154,8 @@ TEST_F(DecodeCommandTest, FlagsSetTheLimitPredictionAndComplexityForThisRunOnly)
         {{"--predict-ahead", "6", "--mv-algo", "7"}, 0, "Overall frames: 10"},
         {{"--predict-ahead", "7"}, 2, "--predict-ahead wants 0 to 6"},
         {{"--predict-ahead", "1", "--mv-algo", "8"}, 2, "--mv-algo wants 0 to 7"},
+        // The display switches are the encoder's.
+        {{"--show", "avgpsnr"}, 2, "Unknown option 'show'"},
     };
     for (const auto& b : bounds) {
         const BatchResult result = RunBatch(Decode(b.flags));

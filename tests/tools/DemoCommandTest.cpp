@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -43,6 +44,14 @@ TEST(DemoCommand, MakesItsSampleRunsEveryJobAndSaysWhereEverythingWent) {
     EXPECT_EQ(text.count("GoP: 01 Frs: 060 "), 3);
     EXPECT_EQ(text.count("GoP: 02 Frs: 060 "), 3);
     EXPECT_EQ(result.err.count("Multi-Media Conversion is done!"), 5);
+    // The list at the end names the campaign's result files.
+    const qsizetype list = result.out.indexOf("==== Where everything went ====");
+    ASSERT_GE(list, 0) << result.out.toStdString();
+    const QString listed = result.out.mid(list);
+    for (const char* name : {"Stat.txt", "RD.csv", "BD.csv"}) {
+        EXPECT_TRUE(QFile::exists(out + "/" + name)) << name;
+        EXPECT_TRUE(listed.contains(" " + out + "/" + name + "\n")) << name;
+    }
 }
 
 }  // namespace

@@ -161,6 +161,8 @@ int RunDemoCommand(const QStringList& arguments) {
     };
     where("sample sequence", sample);
     where("campaign report", dir.filePath("Stat.txt"));
+    where("rate-distortion rows", dir.filePath("RD.csv"));
+    where("Bjontegaard deltas", dir.filePath("BD.csv"));
     where("streams of the campaign", dir.filePath("campaign.gopNN.RATEkbps.mp4"));
     where("campaign plots", plots + "/campaign");
     for (const Decoding& decoding : decodings) {

@@ -74,13 +74,19 @@ JobFlags::JobFlags(Kind kind)
       rate_("rate", "Encode with single-pass rate control at BPS bits per second.", "BPS"),
       rates_("rates", "Encode once for each rate (up to 10), in bits per second.", "BPS,BPS,..."),
       gop_("gop",
-           "Force picture types from PATTERN (letters I, P, B, S), the first LENGTH of them "
-           "per GOP (0 or absent: the whole sequence). Repeat for a campaign over up to 10 "
-           "GOP structures.",
+           "Force picture types from PATTERN (up to 20 of the letters I, P, B, S); a run's "
+           "first picture is always I. Without LENGTH (or with 0) the letters after the first "
+           "repeat to the end: IBBP gives I, then B B P again and again. With LENGTH (up to "
+           "20) each GOP takes LENGTH letters, a shorter pattern padded with I: PPP:5 gives "
+           "I P P I I, then P P P I I again, and is shown as PPPII:5. Repeat for a campaign "
+           "over up to 10 GOP structures.",
            "PATTERN[:LENGTH]"),
       show_("show",
             "Display switches to turn on, comma-separated; the others are off: input, output, "
-            "bframe, ratectrl, othersetting, avgpsnr, avgbr, goprt, tofile.",
+            "bframe, ratectrl, othersetting, avgpsnr, avgbr, goprt, tofile. Without the flag "
+            "all are off unless the profile says otherwise: no PSNR is measured and no "
+            "Stat.txt, RD.csv or BD.csv is written; a first campaign wants "
+            "avgpsnr,avgbr,tofile.",
             "LIST"),
       optimize_("optimize", "Let the codec use processor-specific code (default: plain code)."),
       keepStreams_("keep-streams",
@@ -121,7 +127,12 @@ JobFlags::JobFlags(Kind kind)
                       "DIR") {}
 
 void JobFlags::AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({dst_, profile_, show_, frameCsv_, plot_});
+    parser.addOptions({dst_, profile_});
+    // The display switches choose lines of the encoder's log and report only.
+    if (kind_ == Kind::Encode) {
+        parser.addOption(show_);
+    }
+    parser.addOptions({frameCsv_, plot_});
     if (kind_ == Kind::Encode) {
         parser.addOptions({rate_, rates_, gop_, optimize_, keepStreams_, jobs_, maxFrames_});
     } else {
@@ -177,8 +188,10 @@ std::optional<QString> JobFlags::Apply(const QCommandLineParser& parser,
             ? parser.value(dst_).toStdString()
             : profile.GetProfileString(keys::kJobSection, keys::kDestinationFile, "");
     profile.OverlayString(keys::kJobSection, keys::kDestinationFile, destination);
-    if (auto error = ApplyShow(parser, profile)) {
-        return error;
+    if (kind_ == Kind::Encode) {
+        if (auto error = ApplyShow(parser, profile)) {
+            return error;
+        }
     }
     if (parser.isSet(frameCsv_)) {
         SetInt(profile, keys::kPictureCsv, 1);
