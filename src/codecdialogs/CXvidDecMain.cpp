@@ -31,8 +31,8 @@ constexpr const char* kReferenceFailed = "Failed to open the original sequence f
 const std::string& MotionPreparationEntries() {
     static const std::string entries = [] {
         std::string joined;
-        for (const std::string_view name : kMotionPreparationNames) {
-            joined.append(joined.empty() ? "" : "\n").append(name);
+        for (const MotionPreparationName& preparation : kMotionPreparations) {
+            joined.append(joined.empty() ? "" : "\n").append(preparation.name);
         }
         return joined;
     }();

@@ -107,7 +107,7 @@ void CDecodedStreamView::BuildControls() {
     preparationBox_ = new QComboBox(this);
     for (const int32_t preparation : kPreviewPreparations) {
         preparationBox_->addItem(
-            QString::fromUtf8(kMotionPreparationNames[static_cast<size_t>(preparation)].data()),
+            QString::fromUtf8(kMotionPreparations[static_cast<size_t>(preparation)].name.data()),
             preparation);
     }
     preparationLabel->setBuddy(preparationBox_);

@@ -109,8 +109,8 @@ std::vector<std::string> SweepTableLines(const std::vector<SweepRow>& rows) {
     const auto setting = [](const SweepRow& row) {
         const std::string_view name =
             row.mvAlgorithm >= 0 &&
-                    static_cast<size_t>(row.mvAlgorithm) < kMotionPreparationNames.size()
-                ? kMotionPreparationNames[static_cast<size_t>(row.mvAlgorithm)]
+                    static_cast<size_t>(row.mvAlgorithm) < kMotionPreparations.size()
+                ? kMotionPreparations[static_cast<size_t>(row.mvAlgorithm)].name
                 : std::string_view("unknown");
         return FormatText("preparation %d (%.*s), %d ahead", row.mvAlgorithm,
                           static_cast<int>(name.size()), name.data(), row.ahead);

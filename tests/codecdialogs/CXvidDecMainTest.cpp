@@ -74,7 +74,7 @@ TEST_F(CXvidDecMainTest, OpensFromAnEmptyProfileWithTheDialogDefaults) {
     ASSERT_EQ(algorithm->count(), 8);
     for (int value = 0; value < algorithm->count(); ++value) {
         EXPECT_EQ(algorithm->itemText(value).toStdString(),
-                  kMotionPreparationNames[static_cast<size_t>(value)]);
+                  kMotionPreparations[static_cast<size_t>(value)].name);
     }
     EXPECT_EQ(dialog.Control<QLabel>(D::kFramesAheadLabel)->text(),
               "The frames to predict in advance:");

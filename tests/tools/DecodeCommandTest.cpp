@@ -282,15 +282,22 @@ TEST_F(DecodeCommandTest, DecodingRowsJoinTheEncodingRowsByDisplayPositionWithTh
     }
 }
 
-TEST(DecodeCommand, HelpNamesTheMotionPreparationsAsTheDecoderDialogDoes) {
+TEST(DecodeCommand, HelpAndReadmeNameTheMotionPreparationsAsTheDecoderDialogDoes) {
     const BatchResult help = RunBatch({"decode", "--help"});
     ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
+    QFile readme(TAVELIN_README_PATH);
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString readmeText = QString::fromUtf8(readme.readAll());
     // The help wraps its lines; only the words and their order count.
     const QString text = help.out.simplified();
-    for (size_t value = 0; value < kMotionPreparationNames.size(); ++value) {
-        const QString entry =
-            QString::number(value) + ' ' + QString::fromUtf8(kMotionPreparationNames[value]);
+    for (size_t value = 0; value < kMotionPreparations.size(); ++value) {
+        const QString number = QString::number(value);
+        const QString name = QString::fromUtf8(kMotionPreparations[value].name);
+        const QString description = QString::fromUtf8(kMotionPreparations[value].description);
+        const QString entry = number + ' ' + name + " (" + description + ")";
         EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
+        const QString row = "\n| " + number + " | " + name + " | " + description + " |\n";
+        EXPECT_TRUE(readmeText.contains(row)) << row.toStdString();
     }
 }
 

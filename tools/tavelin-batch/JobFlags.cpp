@@ -47,13 +47,16 @@ std::optional<int> ParseCount(const QString& text, int lowest, int highest) {
     return value;
 }
 
-// The values of --mv-algo under the names the decoder dialog lists them by.
+// The values of --mv-algo under the names the decoder dialog lists them by, each with what
+// it prepares.
 QString MotionPreparationHelp() {
     QStringList values;
-    for (size_t value = 0; value < kMotionPreparationNames.size(); ++value) {
-        values << QString::number(value) + ' ' + QString::fromUtf8(kMotionPreparationNames[value]);
+    for (size_t value = 0; value < kMotionPreparations.size(); ++value) {
+        const MotionPreparationName& p = kMotionPreparations[value];
+        values << QString::number(value) + ' ' + QString::fromUtf8(p.name) + " (" +
+                      QString::fromUtf8(p.description) + ")";
     }
-    return "Motion preparation of the prediction mode: " + values.join(", ") + ".";
+    return "Motion preparation of the prediction mode: " + values.join("; ") + ".";
 }
 
 void SetInt(ProfileOverlay& profile, std::string_view key, int32_t value) {
