@@ -38,11 +38,11 @@ private:
     std::vector<Picture> read_;
     // Bytes of headers read ahead of the next VOP.
     int64_t leading_ = 0;
-    bool inVop_ = false;
     // Bytes ahead already counted to the VOP read last, to pass over when consumed.
     size_t counted_ = 0;
     // The last three bytes, in which a start code prefix shows.
     uint32_t window_ = 0xFFFFFF;
+    bool inVop_ = false;
     bool codeNext_ = false;
     bool typeNext_ = false;
 };

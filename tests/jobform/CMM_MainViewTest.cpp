@@ -488,8 +488,10 @@ TEST_F(JobFormTest, AMissingReferenceAndAnUnwritableDestinationAreSaidInTheirWor
     profile.SetText(keys::kOriginalSequence, Path("missing.yuv"));
     ChooseFirstCodec(*view, CVideoDecoderMain::kCodecList);
     Click(*view, 1039);
+    // Each message is followed by a line naming the file and the reason.
     EXPECT_EQ(messages.texts,
-              std::vector<std::string>{"Failed to open the original sequence file!"});
+              std::vector<std::string>{"Failed to open the original sequence file!\n" +
+                                       Path("missing.yuv") + ": No such file or directory"});
 
     messages.texts.clear();
     profile.SetInt(keys::kDecoderStatistics, 0);
@@ -497,7 +499,9 @@ TEST_F(JobFormTest, AMissingReferenceAndAnUnwritableDestinationAreSaidInTheirWor
     QLineEdit* destination = qobject_cast<QLineEdit*>(view->Control(1032));
     destination->setText(QString::fromStdString(Path("no/such/folder/out.yuv")));
     Click(*view, 1039);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Create Dst File error\n"});
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"Create Dst File error\n" + Path("no/such/folder/out.yuv") +
+                                       ": No such file or directory"});
 }
 
 }  // namespace
