@@ -22,7 +22,7 @@ constexpr const char* kReportHeading = "The Statistic Information File: ";
 
 // Numbers as printf writes them, the not-a-number and infinite results of empty runs
 // included.
-const std::string kNumber = R"((?:-?\d+(?:\.\d+)?|-?nan|-?inf))";
+constexpr char kNumber[] = R"((?:-?\d+(?:\.\d+)?|-?nan|-?inf))";
 
 struct FileText {
     std::vector<std::string> lines;
@@ -110,9 +110,9 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
     static const std::regex resolution(R"(^Image Resolution --  Width: -?\d+, Height: -?\d+$)");
     static const std::regex gopMode(
         R"(^GOP MODE: (\d+), Frames in GoP:(-?\d{1,9}), GOP Structure: (.*)$)");
-    static const std::regex run("^GoP: (\\d+) Frs: (\\d+) (?:FR: " + kNumber + " fps, Avg BR: (" +
-                                kNumber + ") kbps )?Avg PSNR: Y = (" + kNumber + ") dB, U = (" +
-                                kNumber + ") dB, V = (" + kNumber + ") dB $");
+    static const std::regex run(std::string("^GoP: (\\d+) Frs: (\\d+) (?:FR: ") + kNumber +
+                                " fps, Avg BR: (" + kNumber + ") kbps )?Avg PSNR: Y = (" + kNumber +
+                                ") dB, U = (" + kNumber + ") dB, V = (" + kNumber + ") dB $");
     Report report;
     bool named = false;
     for (size_t i = 1; i < text.lines.size(); ++i) {
@@ -183,9 +183,12 @@ std::optional<std::vector<CampaignResult>> ReadRateDistortion(const std::string&
 
 }  // namespace
 
-const std::vector<std::string> kCampaignResultColumns = {
-    "folder", "sequence", "gop",    "pattern",  "target_kbps", "rate_kbps",
-    "psnr_y", "psnr_u",   "psnr_v", "pictures", "stream"};
+const std::vector<std::string>& CampaignResultColumns() {
+    static const std::vector<std::string> columns = {
+        "folder", "sequence", "gop",    "pattern",  "target_kbps", "rate_kbps",
+        "psnr_y", "psnr_u",   "psnr_v", "pictures", "stream"};
+    return columns;
+}
 
 CampaignFolderResults ReadCampaignFolder(const std::string& folder) {
     CampaignFolderResults results;
@@ -248,7 +251,7 @@ std::string CampaignResultsCsv(const std::vector<CampaignResult>& rows) {
         }
         csv << "\n";
     };
-    line(kCampaignResultColumns);
+    line(CampaignResultColumns());
     for (const CampaignResult& row : rows) {
         line(CampaignResultFields(row));
     }

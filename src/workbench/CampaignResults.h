@@ -26,11 +26,11 @@ struct CampaignFolderResults {
 };
 
 // The column names of CampaignResultsCsv, in their order.
-extern const std::vector<std::string> kCampaignResultColumns;
+const std::vector<std::string>& CampaignResultColumns();
 
 CampaignFolderResults ReadCampaignFolder(const std::string& folder);
 
-// The fields of a row in the order of kCampaignResultColumns.
+// The fields of a row in the order of CampaignResultColumns().
 std::vector<std::string> CampaignResultFields(const CampaignResult& row);
 
 // The fields as a printed table shows them: a figure that was not measured says so.

@@ -1,5 +1,6 @@
 #include "workbench/StatisticsLog.h"
 
+#include <array>
 #include <initializer_list>
 #include <map>
 
@@ -10,10 +11,20 @@ namespace {
 
 namespace keys = profile_keys;
 
-const std::string kRuleMinus(71, '-');
-const std::string kRuleEquals(71, '=');
-const std::string kRulePlus(71, '+');
-const std::string kRunSeparator(16, '+');
+// Lines of one character, made when compiling: constants that need no work at start-up.
+template <size_t Length>
+constexpr std::array<char, Length + 1> Rule(char character) {
+    std::array<char, Length + 1> rule{};
+    for (size_t i = 0; i < Length; ++i) {
+        rule[i] = character;
+    }
+    return rule;
+}
+
+constexpr auto kRuleMinus = Rule<71>('-');
+constexpr auto kRuleEquals = Rule<71>('=');
+constexpr auto kRulePlus = Rule<71>('+');
+constexpr auto kRunSeparator = Rule<16>('+');
 
 bool SwitchOn(const ProfileOverlay& profile, std::string_view key) {
     return profile.GetProfileInt(keys::kAdvanceSection, key, 0) != 0;
@@ -26,7 +37,7 @@ void Add(IJobLog& log, std::initializer_list<std::string> lines) {
 }
 
 void AddRateControlBlock(IJobLog& log, const ProfileOverlay& profile, int32_t bitRate) {
-    Add(log, {"Rate control options:", kRuleMinus});
+    Add(log, {"Rate control options:", kRuleMinus.data()});
     switch (profile.GetProfileInt(keys::kAdvanceSection, keys::kSinglePassMode, 0)) {
         case 1:
             Add(log, {" Single Pass RC:      Enabled ",
@@ -42,7 +53,7 @@ void AddRateControlBlock(IJobLog& log, const ProfileOverlay& profile, int32_t bi
 }
 
 void AddOtherSettingBlock(IJobLog& log, const EncoderListing& listing) {
-    Add(log, {"Other options", kRuleMinus});
+    Add(log, {"Other options", kRuleMinus.data()});
     if (listing.useAssembly != 0) {
         log.AddLine("use assembly optmized code: Enable!!");
         if (listing.cpuType == 0) {
@@ -76,12 +87,12 @@ std::string PsnrText(const char* prefix, float y, float u, float v) {
 
 void AddG729EncoderHeading(IJobLog& log) {
     log.Clear();
-    Add(log, {"ITU G.729 Encoder information ", kRulePlus});
+    Add(log, {"ITU G.729 Encoder information ", kRulePlus.data()});
 }
 
 void AddG729DecoderHeading(IJobLog& log) {
     log.Clear();
-    Add(log, {"ITU G.729 Decoder information ", kRulePlus});
+    Add(log, {"ITU G.729 Decoder information ", kRulePlus.data()});
 }
 
 void AddDecoderHeading(IJobLog& log) {
@@ -94,15 +105,15 @@ void AddEncoderOptionListing(IJobLog& log, const ProfileOverlay& profile,
     log.Clear();
     Add(log, {"XVID Encoder Options ", " "});
     if (SwitchOn(profile, keys::kShowInput)) {
-        Add(log, {"Input options:", kRuleMinus, FormatText("frame width: %d", listing.width),
+        Add(log, {"Input options:", kRuleMinus.data(), FormatText("frame width: %d", listing.width),
                   FormatText("frame height: %d", listing.height),
                   "number of frames to encode:  All Frames", " "});
     }
     if (SwitchOn(profile, keys::kShowOutput)) {
-        Add(log, {"Output options:", kRuleMinus, "Save decoder output", " "});
+        Add(log, {"Output options:", kRuleMinus.data(), "Save decoder output", " "});
     }
     if (SwitchOn(profile, keys::kShowBFrame)) {
-        Add(log, {"BFrames options:", kRuleMinus, " NO B Frame Options detailed ", ""});
+        Add(log, {"BFrames options:", kRuleMinus.data(), " NO B Frame Options detailed ", ""});
     }
     if (SwitchOn(profile, keys::kShowRateControl)) {
         AddRateControlBlock(log, profile, listing.bitRate);
@@ -112,12 +123,12 @@ void AddEncoderOptionListing(IJobLog& log, const ProfileOverlay& profile,
     }
     if (SwitchOn(profile, keys::kShowAveragePsnr) || SwitchOn(profile, keys::kShowAverageBitRate) ||
         SwitchOn(profile, keys::kShowGopTrace) || SwitchOn(profile, keys::kShowToFile)) {
-        Add(log, {"", "Space of Statistic Infomation", kRuleEquals, ""});
+        Add(log, {"", "Space of Statistic Infomation", kRuleEquals.data(), ""});
     }
 }
 
 void AddEncoderRunHeader(IJobLog& log, int32_t run, int32_t lastRun) {
-    Add(log, {FormatText("Frame index: %d / %d ", run, lastRun), kRunSeparator, ""});
+    Add(log, {FormatText("Frame index: %d / %d ", run, lastRun), kRunSeparator.data(), ""});
 }
 
 char GopTraceLetter(int32_t pictureType) {

@@ -14,11 +14,9 @@
 
 extern char** environ;
 
-BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory, int timeoutMs) {
-    QProcess process;
-    if (!workingDirectory.isEmpty()) {
-        process.setWorkingDirectory(workingDirectory);
-    }
+namespace {
+
+BatchResult Run(QProcess& process, const QStringList& arguments, int timeoutMs) {
     process.start(TAVELIN_BATCH_PATH, arguments);
     BatchResult result;
     if (!process.waitForFinished(timeoutMs)) {
@@ -30,6 +28,28 @@ BatchResult RunBatch(const QStringList& arguments, const QString& workingDirecto
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+}  // namespace
+
+BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory, int timeoutMs) {
+    QProcess process;
+    if (!workingDirectory.isEmpty()) {
+        process.setWorkingDirectory(workingDirectory);
+    }
+    return Run(process, arguments, timeoutMs);
+}
+
+BatchResult RunBatchWith(const QStringList& environment, const QStringList& arguments,
+                         int timeoutMs) {
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment) {
+        const qsizetype equals = variable.indexOf('=');
+        variables.insert(variable.left(equals), variable.mid(equals + 1));
+    }
+    process.setProcessEnvironment(variables);
+    return Run(process, arguments, timeoutMs);
 }
 
 QString WriteFileIn(const QString& folder, const QString& name, const QByteArray& content) {

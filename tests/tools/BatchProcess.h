@@ -18,6 +18,10 @@ struct BatchResult {
 BatchResult RunBatch(const QStringList& arguments, const QString& workingDirectory = {},
                      int timeoutMs = 600000);
 
+// RunBatch with these variables ("NAME=VALUE") added to the environment it inherits.
+BatchResult RunBatchWith(const QStringList& environment, const QStringList& arguments,
+                         int timeoutMs = 600000);
+
 // A profile file for --profile that holds no value.
 inline constexpr char kEmptyProfileText[] = R"({"format": "Tavelin profile 1", "sections": {}})";
 

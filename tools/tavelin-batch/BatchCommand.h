@@ -20,12 +20,15 @@ struct BatchCommand {
     BatchCommandFunction run;
 };
 
-// Each subcommand's file registers itself with a static BatchCommandRegistration, so
-// adding a subcommand touches no shared list.
-struct BatchCommandRegistration {
-    BatchCommandRegistration(std::string_view name, std::string_view summary,
-                             BatchCommandFunction run);
-};
+// Each subcommand's file names itself with TAVELIN_BATCH_COMMAND(name, summary, run), so adding
+// a subcommand touches no shared list. The entries are constants whose addresses the linker
+// gathers into one section: registering objects instead would run code for every
+// subcommand at every start.
+#define TAVELIN_BATCH_COMMAND(name, summary, run)                                             \
+    constexpr BatchCommand kBatchCommand{name, summary, run};                                 \
+    [[gnu::used,                                                                              \
+      gnu::section("tavelin_batch_commands")]] const BatchCommand* const kBatchCommandEntry = \
+        &kBatchCommand
 
-// The registered subcommands, sorted by name.
+// The subcommands, sorted by name.
 const std::vector<BatchCommand>& BatchCommands();

@@ -2,23 +2,22 @@
 
 #include "BatchCommand.h"
 
-namespace {
-
-std::vector<BatchCommand>& Registry() {
-    static std::vector<BatchCommand> commands;
-    return commands;
-}
-
-}  // namespace
-
-BatchCommandRegistration::BatchCommandRegistration(std::string_view name, std::string_view summary,
-                                                   BatchCommandFunction run) {
-    auto& commands = Registry();
-    commands.push_back({name, summary, run});
-    std::sort(commands.begin(), commands.end(),
-              [](const BatchCommand& a, const BatchCommand& b) { return a.name < b.name; });
-}
+// The bounds of the section the entries are gathered in, which the linker defines.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the names the linker gives them
+extern "C" const BatchCommand* const __start_tavelin_batch_commands[];
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" const BatchCommand* const __stop_tavelin_batch_commands[];
 
 const std::vector<BatchCommand>& BatchCommands() {
-    return Registry();
+    static const std::vector<BatchCommand> commands = [] {
+        std::vector<BatchCommand> sorted;
+        for (const BatchCommand* const* entry = __start_tavelin_batch_commands;
+             entry != __stop_tavelin_batch_commands; ++entry) {
+            sorted.push_back(**entry);
+        }
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const BatchCommand& a, const BatchCommand& b) { return a.name < b.name; });
+        return sorted;
+    }();
+    return commands;
 }

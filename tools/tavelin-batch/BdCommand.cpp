@@ -48,7 +48,7 @@ int RunBdCommand(const QStringList& arguments) {
     return kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "bd", "Bjontegaard deltas between the RD.csv files of two campaigns", RunBdCommand);
+TAVELIN_BATCH_COMMAND("bd", "Bjontegaard deltas between the RD.csv files of two campaigns",
+                      RunBdCommand);
 
 }  // namespace

@@ -117,8 +117,8 @@ int RunCopyCommand(const QStringList& arguments) {
     return kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "copy", "cut a raw YUV 4:2:0 file into pictures and write them to another file",
-    RunCopyCommand);
+TAVELIN_BATCH_COMMAND("copy",
+                      "cut a raw YUV 4:2:0 file into pictures and write them to another file",
+                      RunCopyCommand);
 
 }  // namespace

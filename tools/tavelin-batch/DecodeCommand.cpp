@@ -28,8 +28,8 @@ int RunDecodeCommand(const QStringList& arguments) {
     return RunJobCommand(JobKind::Decode, name, parser, flags, {});
 }
 
-const BatchCommandRegistration kRegistration(
-    "decode", "decode an MPEG-4 stream, with PSNR and future frame prediction if asked",
-    RunDecodeCommand);
+TAVELIN_BATCH_COMMAND("decode",
+                      "decode an MPEG-4 stream, with PSNR and future frame prediction if asked",
+                      RunDecodeCommand);
 
 }  // namespace

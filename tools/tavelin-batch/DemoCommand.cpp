@@ -172,7 +172,7 @@ int RunDemoCommand(const QStringList& arguments) {
     return kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "demo", "run an encoder campaign and decodings on a built-in sample sequence", RunDemoCommand);
+TAVELIN_BATCH_COMMAND("demo", "run an encoder campaign and decodings on a built-in sample sequence",
+                      RunDemoCommand);
 
 }  // namespace

@@ -47,8 +47,8 @@ int RunEncodeCommand(const QStringList& arguments) {
     return RunJobCommand(JobKind::Encode, name, parser, flags, *size.geometry);
 }
 
-const BatchCommandRegistration kRegistration(
-    "encode", "encode a raw YUV 4:2:0 sequence to MPEG-4, as one run or a campaign",
-    RunEncodeCommand);
+TAVELIN_BATCH_COMMAND("encode",
+                      "encode a raw YUV 4:2:0 sequence to MPEG-4, as one run or a campaign",
+                      RunEncodeCommand);
 
 }  // namespace

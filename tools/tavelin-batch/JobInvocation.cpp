@@ -6,8 +6,8 @@
 #include "BatchCommand.h"
 #include "BatchJobPorts.h"
 #include "CommandLine.h"
+#include "PlotModule.h"
 #include "media/Mpeg4StreamOpener.h"
-#include "plots/PlotImages.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/RdTables.h"
@@ -23,7 +23,12 @@ std::optional<QString> DrawPlots(const RunPlotModel& plots, const QString& folde
     if (!QDir().mkpath(folder)) {
         return "cannot make the folder " + folder + " for the plots";
     }
-    return WritePlotImages(plots, folder);
+    std::string failure;
+    const PlotDrawing* drawing = LoadPlotDrawing(failure);
+    if (drawing == nullptr) {
+        return "cannot draw the plots: " + QString::fromStdString(failure);
+    }
+    return drawing->writePlotImages(plots, folder);
 }
 
 // The campaign's results at a glance, after the runs' own lines.
@@ -119,6 +124,13 @@ int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLinePa
     if (const auto error = flags.Apply(parser, profile)) {
         PrintError(commandName, *error);
         return kExitUsage;
+    }
+    // Before the job, which would otherwise run for nothing.
+    std::string plotModuleFailure;
+    if (!flags.PlotFolder(parser).isEmpty() && LoadPlotDrawing(plotModuleFailure) == nullptr) {
+        PrintError(commandName,
+                   "cannot draw the plots: " + QString::fromStdString(plotModuleFailure));
+        return kExitFailure;
     }
     // The job runs without a destination and writes none, which a terminal user would
     // otherwise only notice by its absence.

@@ -134,8 +134,8 @@ int RunMotionCommand(const QStringList& arguments) {
     return kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "motion", "print the coded motion of every P-VOP of an MPEG-4 elementary stream",
-    RunMotionCommand);
+TAVELIN_BATCH_COMMAND("motion",
+                      "print the coded motion of every P-VOP of an MPEG-4 elementary stream",
+                      RunMotionCommand);
 
 }  // namespace

@@ -349,8 +349,8 @@ int RunPredictCommand(const QStringList& arguments) {
     return kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "predict", "predict a picture ahead from one decoded picture and its coded motion",
-    RunPredictCommand);
+TAVELIN_BATCH_COMMAND("predict",
+                      "predict a picture ahead from one decoded picture and its coded motion",
+                      RunPredictCommand);
 
 }  // namespace

@@ -14,11 +14,11 @@ namespace {
 
 // The rows under their column names, each column as wide as its widest field.
 void PrintTable(const std::vector<CampaignResult>& rows) {
-    std::vector<std::vector<std::string>> lines{kCampaignResultColumns};
+    std::vector<std::vector<std::string>> lines{CampaignResultColumns()};
     for (const CampaignResult& row : rows) {
         lines.push_back(CampaignResultTableFields(row));
     }
-    std::vector<size_t> widths(kCampaignResultColumns.size(), 0);
+    std::vector<size_t> widths(CampaignResultColumns().size(), 0);
     for (const auto& line : lines) {
         for (size_t column = 0; column < line.size(); ++column) {
             widths[column] = std::max(widths[column], line[column].size());
@@ -112,8 +112,7 @@ int RunReportCommand(const QStringList& arguments) {
     return refused ? kExitFailure : kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "report", "gather the results of campaigns in several folders into one table",
-    RunReportCommand);
+TAVELIN_BATCH_COMMAND("report", "gather the results of campaigns in several folders into one table",
+                      RunReportCommand);
 
 }  // namespace

@@ -243,8 +243,8 @@ int RunSweepCommand(const QStringList& arguments) {
     return failed ? kExitFailure : kExitSuccess;
 }
 
-const BatchCommandRegistration kRegistration(
-    "sweep", "prediction gain over preparations, distances and streams, in PSNR and SSIM",
-    RunSweepCommand);
+TAVELIN_BATCH_COMMAND("sweep",
+                      "prediction gain over preparations, distances and streams, in PSNR and SSIM",
+                      RunSweepCommand);
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include <QApplication>
-#include <QLatin1String>
-#include <QtGlobal>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "BatchCommand.h"
+#include "PlotModule.h"
 
 namespace {
 
@@ -25,8 +24,9 @@ void PrintUsage(std::FILE* stream) {
                  "  --version  show the version\n");
 }
 
-// Plots are drawn with widgets, which need a QApplication; a batch run shows no window, so
-// it draws them offscreen whatever display there is. The demo draws the plots of its jobs.
+// Plots are drawn with widgets, which need their own application object; it comes with the
+// plot module, so that only --plot and the demo, which draws the plots of its jobs, map the
+// widget libraries.
 bool DrawsPlots(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "demo") == 0) {
         return true;
@@ -39,27 +39,19 @@ bool DrawsPlots(int argc, char* argv[]) {
     return false;
 }
 
-QtMessageHandler platformMessages = nullptr;
-
-// The offscreen platform says for every plot that it has no window sizes to pass on, which
-// tells the user nothing.
-void QuietOffscreenPlatform(QtMsgType type, const QMessageLogContext& context,
-                            const QString& text) {
-    if (text == QLatin1String("This plugin does not support propagateSizeHints()")) {
-        return;
-    }
-    platformMessages(type, context, text);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> application;
+    // A module that cannot be loaded is told by the job command, once its arguments are
+    // known to be right.
+    std::string plotModuleFailure;
     if (DrawsPlots(argc, argv)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        platformMessages = qInstallMessageHandler(QuietOffscreenPlatform);
-        application = std::make_unique<QApplication>(argc, argv);
-    } else {
+        if (const PlotDrawing* drawing = LoadPlotDrawing(plotModuleFailure)) {
+            application = drawing->makeApplication(argc, argv);
+        }
+    }
+    if (!application) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName("tavelin-batch");
