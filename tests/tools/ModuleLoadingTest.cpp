@@ -99,6 +99,14 @@ protected:
 TEST_F(ModuleLoadingTest,
        CommandsOnRawFilesAndElementaryStreamsMapOnlyQtCoreXvidcoreAndTheRuntime) {
     const QSet<QString> allowed = CoreLibraries();
+    // One P-VOP's motion for predict: every macroblock of the grid not coded.
+    QByteArray motion;
+    for (int row = 0; row < kQcif.height / 16; ++row) {
+        for (int column = 0; column < kQcif.width / 16; ++column) {
+            motion += QString("mb %1 %2 16 0 0 0 0 0 0 0 0 0 0\n").arg(row).arg(column).toUtf8();
+        }
+    }
+    WriteFileIn(dir_.path(), "motion.txt", motion);
     const QStringList profile{"--profile", Path("profile.json")};
     const QList<QStringList> commands{
         {"--help"},
@@ -109,6 +117,8 @@ TEST_F(ModuleLoadingTest,
             profile,
         {"motion", Path("clip.m4v")},
         {"copy", Path("clip.yuv"), "--size", "176x144", "--dst", Path("copy.yuv")},
+        {"predict", "--picture", Path("clip.yuv"), "--size", "176x144", "--motion",
+         Path("motion.txt"), "--ahead", "1", "--mv-algo", "3", "--out", Path("predicted.yuv")},
         {"report", dir_.path()},
         {"bd", Path("RD.csv"), Path("RD.csv")},
     };
