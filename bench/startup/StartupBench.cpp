@@ -39,7 +39,8 @@ std::string Contents(const fs::path& path) {
     std::string bytes;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         char block[65536];
-        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
             bytes.append(block, got);
         }
         std::fclose(file);
@@ -215,7 +216,7 @@ std::vector<Case> Cases(const fs::path& work, const std::string& batch, const st
     const auto bareDecode = [&](const char* stream) {
         return Command{TAVELIN_BARE_LOOP_PATH, "decode", path(stream), "/dev/null"};
     };
-    const auto orOld = [&](Command command) { return old.empty() ? Command{} : command; };
+    const auto orOld = [&](const Command& command) { return old.empty() ? Command{} : command; };
     std::vector<Case> cases{
         {"--help against a QtCore-only start",
          {TAVELIN_QTCORE_START_PATH},

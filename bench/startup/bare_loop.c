@@ -9,8 +9,7 @@
 
 /* Plain C code in the library, as the batch command runs by default. */
 static void InitLibrary(void) {
-    xvid_gbl_init_t init;
-    memset(&init, 0, sizeof init);
+    xvid_gbl_init_t init = {0};
     init.version = XVID_VERSION;
     init.cpu_flags = XVID_CPU_FORCE;
     xvid_global(NULL, XVID_GBL_INIT, &init, NULL);
@@ -22,7 +21,8 @@ static unsigned char* ReadWhole(const char* path, long* size) {
         return NULL;
     }
     unsigned char* bytes = NULL;
-    if (fseek(file, 0, SEEK_END) == 0 && (*size = ftell(file)) >= 0 && fseek(file, 0, SEEK_SET) == 0) {
+    if (fseek(file, 0, SEEK_END) == 0 && (*size = ftell(file)) >= 0 &&
+        fseek(file, 0, SEEK_SET) == 0) {
         bytes = malloc((size_t)*size + 1);
         if (bytes != NULL && fread(bytes, 1, (size_t)*size, file) != (size_t)*size) {
             free(bytes);
@@ -42,8 +42,7 @@ static int Decode(const char* streamPath, const char* outputPath) {
         return 1;
     }
     InitLibrary();
-    xvid_dec_create_t create;
-    memset(&create, 0, sizeof create);
+    xvid_dec_create_t create = {0};
     create.version = XVID_VERSION;
     if (xvid_decore(NULL, XVID_DEC_CREATE, &create, NULL) < 0) {
         return 1;
@@ -58,10 +57,8 @@ static int Decode(const char* streamPath, const char* outputPath) {
         /* Past the end, one call with no stream hands out the picture the decoder holds back
          * for B-pictures. */
         flushed = offset >= size;
-        xvid_dec_frame_t frame;
-        xvid_dec_stats_t stats;
-        memset(&frame, 0, sizeof frame);
-        memset(&stats, 0, sizeof stats);
+        xvid_dec_frame_t frame = {0};
+        xvid_dec_stats_t stats = {0};
         frame.version = XVID_VERSION;
         stats.version = XVID_VERSION;
         frame.bitstream = flushed ? NULL : stream + offset;
@@ -78,11 +75,13 @@ static int Decode(const char* streamPath, const char* outputPath) {
             break;
         }
         offset += used;
-        if (stats.type == XVID_TYPE_VOL && (stats.data.vol.width != width || stats.data.vol.height != height)) {
+        if (stats.type == XVID_TYPE_VOL &&
+            (stats.data.vol.width != width || stats.data.vol.height != height)) {
             width = stats.data.vol.width;
             height = stats.data.vol.height;
             free(picture);
-            picture = malloc((size_t)width * (size_t)height * 3 / 2);
+            picture =
+                width > 0 && height > 0 ? malloc((size_t)width * (size_t)height * 3 / 2) : NULL;
         } else if (stats.type > 0 && picture != NULL) {
             fwrite(picture, 1, (size_t)width * (size_t)height * 3 / 2, output);
             ++pictures;
@@ -104,8 +103,7 @@ static int Encode(const char* sourcePath, int width, int height, const char* str
         return 1;
     }
     InitLibrary();
-    xvid_enc_create_t create;
-    memset(&create, 0, sizeof create);
+    xvid_enc_create_t create = {0};
     create.version = XVID_VERSION;
     create.profile = XVID_PROFILE_AS_L4;
     create.width = width;
@@ -126,10 +124,8 @@ static int Encode(const char* sourcePath, int width, int height, const char* str
     int more = 1;
     while (1) {
         more = more && fread(picture, 1, pictureBytes, source) == pictureBytes;
-        xvid_enc_frame_t frame;
-        xvid_enc_stats_t stats;
-        memset(&frame, 0, sizeof frame);
-        memset(&stats, 0, sizeof stats);
+        xvid_enc_frame_t frame = {0};
+        xvid_enc_stats_t stats = {0};
         frame.version = XVID_VERSION;
         stats.version = XVID_VERSION;
         frame.bitstream = output;
@@ -141,7 +137,8 @@ static int Encode(const char* sourcePath, int width, int height, const char* str
         } else {
             frame.input.csp = XVID_CSP_NULL; /* flushes the B-pictures held back */
         }
-        frame.vop_flags = XVID_VOP_HALFPEL | XVID_VOP_INTER4V | XVID_VOP_TRELLISQUANT | XVID_VOP_HQACPRED;
+        frame.vop_flags =
+            XVID_VOP_HALFPEL | XVID_VOP_INTER4V | XVID_VOP_TRELLISQUANT | XVID_VOP_HQACPRED;
         frame.motion = XVID_ME_ADVANCEDDIAMOND16 | XVID_ME_HALFPELREFINE16 | XVID_ME_EXTSEARCH16 |
                        XVID_ME_ADVANCEDDIAMOND8 | XVID_ME_HALFPELREFINE8 | XVID_ME_EXTSEARCH8 |
                        XVID_ME_CHROMA_PVOP | XVID_ME_CHROMA_BVOP;

@@ -2,6 +2,8 @@
  * TAVELIN_MAPS_FILE names the number of shared objects /proc/self/maps shows, modules
  * loaded at run time among them, this one left out. */
 
+#define _POSIX_C_SOURCE 200809L
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,7 +22,7 @@ __attribute__((destructor)) static void CountMappedObjects(void) {
     if (target == NULL || maps == NULL) {
         return;
     }
-    static char seen[MAX_OBJECTS][256];
+    static char* seen[MAX_OBJECTS];
     int count = 0;
     char line[4096];
     while (fgets(line, sizeof line, maps) != NULL) {
@@ -34,10 +36,9 @@ __attribute__((destructor)) static void CountMappedObjects(void) {
         }
         int known = 0;
         for (int i = 0; i < count && !known; ++i) {
-            known = strncmp(seen[i], path, sizeof seen[i] - 1) == 0;
+            known = strcmp(seen[i], path) == 0;
         }
-        if (!known && count < MAX_OBJECTS) {
-            strncpy(seen[count], path, sizeof seen[count] - 1);
+        if (!known && count < MAX_OBJECTS && (seen[count] = strdup(path)) != NULL) {
             ++count;
         }
     }
