@@ -60,7 +60,8 @@ RuntimeModule LoadRuntimeModule(const std::string& fileName, const char* entryNa
         if (module.Entry(entryName) == nullptr) {
             module.failure =
                 "the module " + module.path + " cannot be used: it has no entry " + entryName;
-            ::dlclose(module.handle);
+            // Left loaded as every module is: unloading the libraries it brought would
+            // leave whatever they allocated when loading without an owner.
             module.handle = nullptr;
         }
         return module;
