@@ -51,6 +51,13 @@ void PrintRdTables(const std::vector<RdRow>& rows) {
 int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePath,
            FrameGeometry geometry, ProfileOverlay& profile, int32_t campaignWorkers,
            const QString& plotFolder) {
+    // Before the job, which would otherwise run for nothing.
+    std::string plotModuleFailure;
+    if (!plotFolder.isEmpty() && LoadPlotDrawing(plotModuleFailure) == nullptr) {
+        PrintError(commandName,
+                   "cannot draw the plots: " + QString::fromStdString(plotModuleFailure));
+        return kExitFailure;
+    }
     if (auto notice = profile.store().TakeNotice()) {
         PrintError(commandName, QString::fromStdString(*notice));
     }
@@ -124,13 +131,6 @@ int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLinePa
     if (const auto error = flags.Apply(parser, profile)) {
         PrintError(commandName, *error);
         return kExitUsage;
-    }
-    // Before the job, which would otherwise run for nothing.
-    std::string plotModuleFailure;
-    if (!flags.PlotFolder(parser).isEmpty() && LoadPlotDrawing(plotModuleFailure) == nullptr) {
-        PrintError(commandName,
-                   "cannot draw the plots: " + QString::fromStdString(plotModuleFailure));
-        return kExitFailure;
     }
     // The job runs without a destination and writes none, which a terminal user would
     // otherwise only notice by its absence.
