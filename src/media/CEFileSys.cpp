@@ -100,6 +100,17 @@ FileStatus CEFileSys::Write(const void* source, int32_t* count) {
     }
     int32_t remaining = *count;
     while (remaining > 0) {
+        if (pending_ == 0 && remaining >= kBufferBytes) {
+            // Whole buffers of the caller's bytes go to the host from where they are, as the
+            // buffer would send them: copying a picture into it first costs a copy of every
+            // byte and leaves the file as it is.
+            const int32_t whole = remaining - remaining % kBufferBytes;
+            int32_t written = 0;
+            RememberLoss(WriteAll(bytes, whole, &written));
+            bytes += whole;
+            remaining -= whole;
+            continue;
+        }
         const int32_t chunk = std::min(remaining, kBufferBytes - pending_);
         std::memcpy(buffer_.data() + pending_, bytes, static_cast<size_t>(chunk));
         pending_ += chunk;

@@ -7,7 +7,8 @@
 #include "media/IFileOps.h"
 
 // IFileOps over POSIX calls, with an optional 64 KiB write-behind buffer so that the many
-// small writes of a coded stream cost one host write per 64 KiB.
+// small writes of a coded stream cost one host write per 64 KiB. Whole buffers of a large
+// write (a decoded picture) reach the host straight from the caller's bytes.
 class CEFileSys final : public IFileOps {
 public:
     static constexpr int32_t kBufferBytes = 65536;

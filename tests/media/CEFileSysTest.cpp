@@ -71,6 +71,43 @@ TEST_F(CEFileSysTest, ALargeWriteLeavesTheTailPendingUntilClose) {
     EXPECT_EQ(back, bytes);
 }
 
+TEST_F(CEFileSysTest, LargeWritesLeaveTheFileAndThePendingTailAsTheBufferWould) {
+    constexpr int32_t kBuffer = CEFileSys::kBufferBytes;
+    const struct {
+        const char* what;
+        std::vector<int32_t> writes;
+    } cases[] = {
+        {"one buffer exactly", {kBuffer}},
+        {"buffers and a tail", {3 * kBuffer + 17}},
+        {"a large write after a pending start", {1000, 2 * kBuffer + 5}},
+        {"a write that tops the buffer up by one", {kBuffer - 1, kBuffer + 1}},
+        {"CIF pictures one after another", {152064, 152064, 152064}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf("large.bin");
+        const int32_t total = std::accumulate(c.writes.begin(), c.writes.end(), 0);
+        const auto bytes = Pattern(static_cast<size_t>(total));
+        CEFileSys file(false);
+        ASSERT_EQ(file.Open(path, true), FileOk) << c.what;
+        int32_t done = 0;
+        for (const int32_t size : c.writes) {
+            int32_t count = size;
+            EXPECT_EQ(file.Write(bytes.data() + done, &count), FileOk) << c.what;
+            EXPECT_EQ(count, size) << c.what;
+            done += size;
+            EXPECT_EQ(SizeOnDisk(path), done - done % kBuffer) << c.what;
+            EXPECT_EQ(file.Pending(), done % kBuffer) << c.what;
+        }
+        EXPECT_EQ(file.Close(), FileOk) << c.what;
+        ASSERT_EQ(file.Open(path, false), FileOk) << c.what;
+        std::vector<uint8_t> back(static_cast<size_t>(total));
+        int32_t count = total;
+        EXPECT_EQ(file.Read(back.data(), &count), FileOk) << c.what;
+        EXPECT_EQ(back, bytes) << c.what;
+        EXPECT_EQ(file.Close(), FileOk) << c.what;
+    }
+}
+
 TEST_F(CEFileSysTest, ReadSeekAndSizeSeeBufferedData) {
     CEFileSys file(false);
     ASSERT_EQ(file.Open(PathOf("rw.bin"), true), FileOk);
@@ -174,6 +211,14 @@ TEST(CEFileSysFullDevice, ALostBufferedWriteIsReportedNotSwallowed) {
     count = CEFileSys::kBufferBytes;
     EXPECT_EQ(file.Write(bytes.data(), &count), FileDiskFull);
     EXPECT_EQ(file.LostWriteStatus(), FileDiskFull);
+    EXPECT_EQ(file.Close(), FileDiskFull);
+
+    // A large write lost on its way past the buffer is reported as well.
+    ASSERT_EQ(file.Open("/dev/full", false), FileOk);
+    count = 2 * CEFileSys::kBufferBytes;
+    std::vector<uint8_t> large(static_cast<size_t>(count), 0x55);
+    EXPECT_EQ(file.Write(large.data(), &count), FileDiskFull);
+    EXPECT_EQ(file.Pending(), 0);
     EXPECT_EQ(file.Close(), FileDiskFull);
 
     // A loss in the final flush is reported by Close as well.
