@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workbench/SampleSequence.h"
@@ -305,23 +306,44 @@ int main(int argc, char* argv[]) {
     }
     std::printf("\n%d rounds, medians; ratio: the median of the paired ratios to the reference\n",
                 rounds);
-    const auto print = [&](const char* title, Series Timings::*measure) {
+    const auto heading = [](const char* title) {
         std::printf("\n%s\n%-36s %9s %9s %7s %5s %9s %7s\n", title, "case", "ref ms", "ours ms",
                     "ratio", "goal", "old ms", "ratio");
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const Case& c = cases[i];
-            const Series& t = timings[i].*measure;
-            std::printf("%-36s %9.2f %9.2f %7.3f %5s", c.name.c_str(), Median(t.reference),
-                        Median(t.ours), Median(t.oursRatio), c.goal.empty() ? "-" : c.goal.c_str());
-            if (!t.old.empty()) {
-                std::printf(" %9.2f %7.3f\n", Median(t.old), Median(t.oldRatio));
-            } else {
-                std::printf(" %9s %7s\n", "-", "-");
-            }
+    };
+    const auto row = [](const Case& c, double reference, double ours, double ratio,
+                        std::optional<std::pair<double, double>> older) {
+        std::printf("%-36s %9.2f %9.2f %7.3f %5s", c.name.c_str(), reference, ours, ratio,
+                    c.goal.empty() ? "-" : c.goal.c_str());
+        if (older) {
+            std::printf(" %9.2f %7.3f\n", older->first, older->second);
+        } else {
+            std::printf(" %9s %7s\n", "-", "-");
         }
     };
-    print("whole process, wall time", &Timings::wall);
-    print("whole process, processor time (user and system)", &Timings::cpu);
+    const auto medians = [&](const char* title, Series Timings::*measure) {
+        heading(title);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Series& t = timings[i].*measure;
+            row(cases[i], Median(t.reference), Median(t.ours), Median(t.oursRatio),
+                t.old.empty() ? std::nullopt
+                              : std::optional(std::pair(Median(t.old), Median(t.oldRatio))));
+        }
+    };
+    medians("whole process, wall time", &Timings::wall);
+    medians("whole process, processor time (user and system)", &Timings::cpu);
+    // Work that does not vary takes its least time when nothing else took the core from it,
+    // which on a busy machine the least of the rounds comes closest to.
+    heading("processor time, the least of the rounds");
+    const auto least = [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Series& t = timings[i].cpu;
+        const double reference = least(t.reference);
+        row(cases[i], reference, least(t.ours), least(t.ours) / reference,
+            t.old.empty() ? std::nullopt
+                          : std::optional(std::pair(least(t.old), least(t.old) / reference)));
+    }
     std::printf("\n%-36s %5s %5s %5s\n", "shared objects mapped", "ref", "ours", "old");
     for (const Case& c : cases) {
         std::printf("%-36s %5d %5d %5d\n", c.name.c_str(), MappedObjects(c.reference, work),
