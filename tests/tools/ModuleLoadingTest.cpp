@@ -119,6 +119,8 @@ TEST_F(ModuleLoadingTest,
         {"copy", Path("clip.yuv"), "--size", "176x144", "--dst", Path("copy.yuv")},
         {"predict", "--picture", Path("clip.yuv"), "--size", "176x144", "--motion",
          Path("motion.txt"), "--ahead", "1", "--mv-algo", "3", "--out", Path("predicted.yuv")},
+        {"sweep", Path("clip.m4v"), "--reference", Path("clip.yuv"), "--mv-algo", "0", "--ahead",
+         "1", "--csv", Path("sweep.csv")},
         {"report", dir_.path()},
         {"bd", Path("RD.csv"), Path("RD.csv")},
     };
