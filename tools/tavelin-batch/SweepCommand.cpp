@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -19,8 +20,8 @@ constexpr int kMostJobs = 100;
 constexpr int kMostAhead = 6;
 
 // The preparations that prepare motion, and the distances a sweep takes without flags.
-const std::vector<int> kDefaultPreparations = {0, 1, 2, 3, 7};
-const std::vector<int> kDefaultAhead = {1, 2, 3};
+constexpr std::array kDefaultPreparations{0, 1, 2, 3, 7};
+constexpr std::array kDefaultAhead{1, 2, 3};
 constexpr int kRegionMode = 4;
 
 // A comma-separated list of whole numbers from `least` to `most`; none when it is not one.
@@ -141,7 +142,7 @@ int RunSweepCommand(const QStringList& arguments) {
         PrintError(name, "expected one --reference for every stream, or one for all");
         return kExitUsage;
     }
-    std::vector<int> preparations = kDefaultPreparations;
+    std::vector<int> preparations(kDefaultPreparations.begin(), kDefaultPreparations.end());
     if (parser.isSet(algoOption)) {
         const auto list = ParseList(parser.value(algoOption), 0, 7);
         if (!list) {
@@ -158,7 +159,7 @@ int RunSweepCommand(const QStringList& arguments) {
         PrintError(name, "preparation 4, region mode, needs --sequence-folder");
         return kExitUsage;
     }
-    std::vector<int> distances = kDefaultAhead;
+    std::vector<int> distances(kDefaultAhead.begin(), kDefaultAhead.end());
     if (parser.isSet(aheadOption)) {
         const auto list = ParseList(parser.value(aheadOption), 1, kMostAhead);
         if (!list) {
