@@ -136,6 +136,24 @@ TEST_F(ModuleLoadingTest,
     }
 }
 
+// Code of ours that runs when the program is loaded is paid by every command, whether it
+// needs it or not; constants must be made when compiling. (Sanitisers add numbered
+// initialisers of their own, which are not looked at.)
+TEST(StartUp, TheBatchCommandRunsNoInitialiserOfOursWhenLoaded) {
+    if (QStandardPaths::findExecutable("nm").isEmpty()) {
+        GTEST_SKIP() << "nm is not available";
+    }
+    QProcess nm;
+    nm.start("nm", {TAVELIN_BATCH_PATH});
+    ASSERT_TRUE(nm.waitForFinished());
+    const QString symbols = QString::fromUtf8(nm.readAllStandardOutput());
+    ASSERT_TRUE(symbols.contains(" main\n")) << "nm lists the program's symbols";
+    static const QRegularExpression initialiser(R"(_GLOBAL__sub_I_[A-Za-z]\S*)");
+    for (auto match = initialiser.globalMatch(symbols); match.hasNext();) {
+        ADD_FAILURE() << "runs at load: " << match.next().captured(0).toStdString();
+    }
+}
+
 TEST_F(ModuleLoadingTest, AContainerLoadsItsModuleAndDecodesAsItsElementaryStream) {
     if (!HaveFfmpeg()) {
         GTEST_SKIP() << "ffmpeg is not available";
