@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "plots/PlotImages.h"
+#include "plots/SweepPlots.h"
 #include "workbench/PlotDrawing.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::unique_ptr<QCoreApplication> MakeOffscreenApplication(int& argc, char** arg
     return std::make_unique<QApplication>(argc, argv);
 }
 
-constexpr PlotDrawing kDrawing{MakeOffscreenApplication, WritePlotImages};
+constexpr PlotDrawing kDrawing{MakeOffscreenApplication, WritePlotImages, WriteSweepImages};
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "workbench/RunPlotModel.h"
+#include "workbench/SweepResults.h"
 
 // What the module that draws a job's plots without a display offers a command: the widgets,
 // charts and SVG output it needs come with the module, which only --plot loads.
@@ -20,6 +22,9 @@ struct PlotDrawing {
     // Writes the plots of model into folder (see WritePlotImages); answers why not when a
     // file cannot be written.
     std::optional<QString> (*writePlotImages)(const RunPlotModel& model, const QString& folder);
+    // Writes the plots of a sweep into folder (see WriteSweepImages).
+    std::optional<QString> (*writeSweepImages)(const std::vector<SweepRow>& rows,
+                                               const QString& folder);
 };
 
 // The entry point: the module's drawing, alive as long as the process.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -57,8 +58,9 @@ QStringList GainFigures(const QString& out) {
 }
 
 TEST_F(SweepCommandTest, EveryRowIsTheDecodeWithTheSameSettings) {
-    const BatchResult sweep = Sweep({Path("clip.mp4"), "--reference", Path("clip.yuv"), "--mv-algo",
-                                     "0,3", "--ahead", "1,2", "--csv", Path("sweep.csv")});
+    const BatchResult sweep =
+        Sweep({Path("clip.mp4"), "--reference", Path("clip.yuv"), "--mv-algo", "0,3", "--ahead",
+               "1,2", "--csv", Path("sweep.csv"), "--plot", Path("plots")});
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err.toStdString();
     const QList<QByteArray> rows = CsvRows("sweep.csv");
     ASSERT_EQ(rows.size(), 5);
@@ -89,6 +91,11 @@ TEST_F(SweepCommandTest, EveryRowIsTheDecodeWithTheSameSettings) {
         }
     }
     EXPECT_TRUE(sweep.out.contains("Best for " + Path("clip.mp4") + ": PSNR gain "));
+    // One stream: its gain against the distance and its heat map in one image of each kind.
+    for (const char* image : {"plots/sweep-01.png", "plots/sweep-01.svg"}) {
+        EXPECT_GT(QFileInfo(Path(image)).size(), 0) << image;
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path("plots/sweep-02.png")));
 }
 
 // The table without its one timed column, which no two runs share.

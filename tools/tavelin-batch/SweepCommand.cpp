@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
+#include "PlotModule.h"
 #include "workbench/SweepResults.h"
 
 namespace {
@@ -127,8 +129,13 @@ int RunSweepCommand(const QStringList& arguments) {
                                              "N");
     const QCommandLineOption folderOption("sequence-folder",
                                           "Region mode's side files; adds preparation 4.", "DIR");
+    const QCommandLineOption plotOption(
+        "plot",
+        "Also draw, per stream, the gain against the distance (a line per preparation) and a "
+        "heat map of the gains into DIR (created when missing): sweep-NN.png and .svg.",
+        "DIR");
     parser.addOptions({referenceOption, algoOption, aheadOption, jobsOption, csvOption,
-                       profileOption, maxFramesOption, folderOption});
+                       profileOption, maxFramesOption, folderOption, plotOption});
     if (!ParseSubcommand(parser, name, arguments)) {
         return kExitUsage;
     }
@@ -177,6 +184,16 @@ int RunSweepCommand(const QStringList& arguments) {
             return kExitUsage;
         }
         jobs = list->front() == 0 ? QThread::idealThreadCount() : list->front();
+    }
+    const PlotDrawing* drawing = nullptr;
+    if (parser.isSet(plotOption)) {
+        // Before the decodings, which would otherwise run for nothing.
+        std::string failure;
+        drawing = LoadPlotDrawing(failure);
+        if (drawing == nullptr) {
+            PrintError(name, "cannot draw the plots: " + QString::fromStdString(failure));
+            return kExitFailure;
+        }
     }
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
@@ -240,6 +257,17 @@ int RunSweepCommand(const QStringList& arguments) {
     if (!WriteSweepCsv(csv.toStdString(), rows)) {
         PrintError(name, "cannot write " + csv);
         return kExitFailure;
+    }
+    if (drawing != nullptr) {
+        const QString folder = parser.value(plotOption);
+        if (!QDir().mkpath(folder)) {
+            PrintError(name, "cannot make the folder " + folder + " for the plots");
+            return kExitFailure;
+        }
+        if (const auto error = drawing->writeSweepImages(rows, folder)) {
+            PrintError(name, *error);
+            return kExitFailure;
+        }
     }
     return failed ? kExitFailure : kExitSuccess;
 }
