@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -258,8 +259,20 @@ void CMainFrame::RebuildMenus() {
             }
         }
     }
+    ForgetMenuItemInterfaces();
     setMenuBar(bar);
     UpdateCommandStates();
+}
+
+void CMainFrame::ForgetMenuItemInterfaces() const {
+    // The accessibility cache keeps one interface per action, made for the first menu that
+    // showed it; once that menu goes with the old menu bar, the interface leads nowhere and
+    // screen readers lose the action in every later menu. A new one is made on demand.
+    for (const auto& [command, action] : actions_) {
+        if (QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(action)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+        }
+    }
 }
 
 void CMainFrame::UpdateTitles() {

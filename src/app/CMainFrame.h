@@ -60,6 +60,7 @@ private:
     bool OnFrameCommand(int command, bool execute);
     void AddCommand(QMenu* menu, int command);
     void AddRecentFiles(QMenu* menu);
+    void ForgetMenuItemInterfaces() const;
     // Refills the open-window entries at the end of the Window menu.
     void ListWindows(QMenu* menu);
     void OnActiveWindowChanged();

@@ -39,8 +39,10 @@ const std::string& MotionPreparationEntries() {
     return entries;
 }
 
-std::array<ControlItem, 18> Layout() {
-    return {{
+// Counted by the compiler: a count written out too high once left an empty label at the
+// dialog's corner, in a screen reader's way.
+auto Layout() {
+    return std::to_array<ControlItem>({
         {K::GroupBox, 0, "General Decoder Information Space", 7, 7, 256, 30},
         ControlItem{K::Label, 0, "Max Frames To Process:", 14, 20, 90, 8}.Naming(D::kMaxFrames),
         {K::Edit, D::kMaxFrames, "", 108, 18, 60, 12},
@@ -69,7 +71,7 @@ std::array<ControlItem, 18> Layout() {
         {K::Button, D::kAdvanced, "Advanced...", 7, 166, 60, 14},
         {K::Button, 1, "OK", 151, 166, 54, 14},
         {K::Button, 2, "Cancel", 209, 166, 54, 14},
-    }};
+    });
 }
 
 int32_t ReadInt(const ProfileStore& profile, std::string_view key, int32_t defaultValue) {

@@ -1,5 +1,6 @@
 #include "codecdialogs/CXvidFeatureGroup.h"
 
+#include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -31,17 +32,34 @@ CXvidFeatureGroup::CXvidFeatureGroup(DialogServices services, const QRect& place
     for (const char* text : kTabTexts) {
         addTab(text);
     }
-    pages_ = {new CXvidAdvGlo(this),     new CXvidAdvSinglePass(services.profile, this),
-              new CXvidAdvTwoPass(this), new CXvidAdvGopStruct(services.profile, this),
-              new CXvidAdvQuant(this),   new CXvidAdvAltCurve(this),
-              new CXvidAdvCredits(this), new CXvidAdvDebug(services, this)};
-    const QRect area = PageArea();
+    // The pages are the dialog's, laid over the area under the tabs: the accessibility bridge
+    // walks a tab bar's tabs only, so pages inside it would be out of a screen reader's reach.
+    pages_ = {new CXvidAdvGlo(parent),     new CXvidAdvSinglePass(services.profile, parent),
+              new CXvidAdvTwoPass(parent), new CXvidAdvGopStruct(services.profile, parent),
+              new CXvidAdvQuant(parent),   new CXvidAdvAltCurve(parent),
+              new CXvidAdvCredits(parent), new CXvidAdvDebug(services, parent)};
+    const QRect area = PageArea().translated(pos());
     for (size_t i = 0; i < pages_.size(); ++i) {
         pages_[i]->setAccessibleName(kTabTexts[i]);
         pages_[i]->setGeometry(area);
         pages_[i]->hide();
     }
     ShowPage(kGlobal);
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from anywhere in the dialog, as in a tab
+    // control of the platform.
+    const auto turnPages = [this, parent](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, parent);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { TurnPage(step); });
+    };
+    turnPages(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    turnPages(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+}
+
+void CXvidFeatureGroup::TurnPage(int step) {
+    setCurrentIndex((currentIndex() + step + count()) % count());
+    FollowCurrentTab(Focus::Stays);
+    setFocus(Qt::TabFocusReason);
 }
 
 bool CXvidFeatureGroup::TakeLeave() {

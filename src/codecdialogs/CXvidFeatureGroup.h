@@ -7,8 +7,8 @@
 
 class CXvidAdvPage;
 
-// The tab control of the advanced encoder dialog: one tab a page, the pages its own
-// children in the area under the tabs, one of them shown at a time. It opens as it is
+// The tab control of the advanced encoder dialog: one tab a page, the pages children of the
+// dialog laid over the area under the tabs, one of them shown at a time. It opens as it is
 // made, at its place in the dialog; before the dialog closes as confirmed, TakeLeave asks
 // the pages whether it may.
 class CXvidFeatureGroup : public QTabBar {
@@ -37,8 +37,11 @@ public:
 
     CXvidAdvPage* page(int index) const { return pages_.at(static_cast<size_t>(index)); }
     int shownPage() const { return shownPage_; }
-    // Where every page stands: from the left edge of the first tab and a pixel below it,
-    // to a pixel short of the control's right and bottom edges.
+    // The neighbouring page comes into view, the next for a step of 1, the previous for -1,
+    // round from the last to the first; the focus goes to the tabs, to turn on.
+    void TurnPage(int step);
+    // Where every page stands, in this control's coordinates: from the left edge of the first
+    // tab and a pixel below it, to a pixel short of the control's right and bottom edges.
     QRect PageArea() const;
 
 protected:

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "settings/ParseIntegerText.h"
 #include "settings/ProfileStore.h"
 #include "viewer/CSequenceDoc.h"
+#include "widgets/AccessibleControls.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -37,7 +39,7 @@ const Preset* FindPreset(const QString& text) {
 }
 
 QComboBox* SortedEditableCombo(QStringList entries, QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = new CDropDownList(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     entries.sort();
@@ -57,6 +59,9 @@ QString SelectedEntry(const QComboBox* box) {
     return box->itemText(box->currentIndex());
 }
 
+// What a window manager's title bar keeps beside the title: its icon and three buttons.
+constexpr int kTitleBarButtonsWidth = 120;
+
 }  // namespace
 
 CSeqResolutionFrm::CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profile,
@@ -73,7 +78,7 @@ CSeqResolutionFrm::CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profi
     header_ = new QLineEdit(this);
 
     auto* fields = new QFormLayout;
-    fields->addRow("Preset", preset_);
+    fields->addRow("&Preset:", preset_);
     fields->addRow("&Width:", width_);
     fields->addRow("&Height:", height_);
     fields->addRow("&Format:", format_);
@@ -85,6 +90,9 @@ CSeqResolutionFrm::CSeqResolutionFrm(SequenceFormat& target, ProfileStore& profi
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(buttons);
+    // The title bar shows the whole title, with room for the window's buttons beside it.
+    const int titleWidth = fontMetrics().horizontalAdvance(windowTitle());
+    setMinimumWidth(std::max(sizeHint().width(), titleWidth + kTitleBarButtonsWidth));
 
     preset_->setCurrentIndex(profile_.GetProfileInt(kSection, kResolutionKey, 0));
     ApplyPreset();

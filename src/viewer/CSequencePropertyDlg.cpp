@@ -14,7 +14,8 @@ CSequencePropertyDlg::CSequencePropertyDlg(
     for (const auto& [name, value] : rows) {
         auto* shown = new QLabel(QString::fromStdString(value), this);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setAccessibleName(QString::fromStdString(name));
+        // The value is what a screen reader reads; its row's label says what it is.
+        shown->setAccessibleDescription(QString::fromStdString(name));
         fields->addRow(QString::fromStdString(name) + ":", shown);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

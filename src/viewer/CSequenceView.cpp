@@ -87,12 +87,12 @@ CSequenceView::CSequenceView(CSequenceDoc* document, IProcessingHost* host, QWid
     scroller_->setAccessibleName("Picture area");
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setAccessibleName("Position");
-    pictureLabel_->setAccessibleName("Picture number");
-    legend_->setAccessibleName("Difference legend");
+    pictureLabel_->setAccessibleDescription("Picture number");
+    legend_->setAccessibleDescription("Difference legend");
     legend_->setText(QString("Difference x%1: grey = equal, brighter = this sequence higher")
                          .arg(kDifferenceGain));
     legend_->hide();
-    statusLine_->setAccessibleName("Status line");
+    statusLine_->setAccessibleDescription("Status line");
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusLine_->setWordWrap(true);
     statusLine_->hide();

@@ -1,11 +1,13 @@
 #include "widgets/CTextProgressCtrl.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/AccessibleControls.h"
 #include "widgets/CMemDC.h"
 
 namespace {
@@ -27,6 +29,7 @@ CTextProgressCtrl::CTextProgressCtrl(QWidget* parent)
       textOverBarColour_(palette().color(QPalette::Base)) {
     // The paint covers the whole client area, so the background is never erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    RegisterAccessibleControls();
 }
 
 void CTextProgressCtrl::SetRange(int32_t lower, int32_t upper) {
@@ -46,6 +49,10 @@ int32_t CTextProgressCtrl::SetPos(int32_t position) {
     }
     const int32_t previous = position_;
     position_ = position;
+    if (QAccessible::isActive() && previous != position) {
+        QAccessibleValueChangeEvent changed(this, position);
+        QAccessible::updateAccessibility(&changed);
+    }
     const int32_t barWidth = BarWidthFor(width());
     if (barWidth != barWidth_) {
         barWidth_ = barWidth;

@@ -19,6 +19,8 @@ public:
     int32_t SetPos(int32_t position);
     int32_t StepIt();
     int32_t GetPos() const { return position_; }
+    int32_t lower() const { return lower_; }
+    int32_t upper() const { return upper_; }
 
     void SetBarColour(const QColor& colour) { barColour_ = colour; }
     void SetBackColour(const QColor& colour) { backColour_ = colour; }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "widgets/AccessibleControls.h"
 #include "widgets/CHScrollListBox.h"
 #include "widgets/CTextProgressCtrl.h"
 #include "widgets/DialogUnits.h"
@@ -44,14 +45,16 @@ QWidget* MakeControl(const ControlItem& item, QWidget* parent) {
             return new QCheckBox(text, parent);
         case ControlKind::RadioButton: {
             auto* button = new QRadioButton(text, parent);
-            button->setAutoExclusive(false);
+            // A grouped button leaves the exclusion to its group, and keeps the automatic
+            // exclusion only so that screen readers hear a radio button, not a check box.
+            button->setAutoExclusive(item.radioGroup != 0);
             return button;
         }
         case ControlKind::GroupBox:
             return new QGroupBox(text, parent);
         case ControlKind::DropDownList:
         case ControlKind::DropDown: {
-            auto* list = new QComboBox(parent);
+            auto* list = new CDropDownList(parent);
             list->addItems(Entries(item.entries));
             list->setEditable(item.kind == ControlKind::DropDown);
             if (list->isEditable()) {
@@ -66,6 +69,37 @@ QWidget* MakeControl(const ControlItem& item, QWidget* parent) {
             return new CTextProgressCtrl(parent);
     }
     return nullptr;
+}
+
+bool ShowsItsText(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label:
+        case ControlKind::Button:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::GroupBox:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A control that shows its text is named by it, so that what a user sees is what a user can
+// say or search for; the table's own name for it becomes its description, saying what it
+// does. A label's text can change (a value label shows a value), so its name is left to
+// follow the text. Other controls show no text of their own: the table's name or text names
+// them.
+void NameForScreenReaders(const ControlItem& item, QWidget* control) {
+    if (ShowsItsText(item.kind)) {
+        if (item.kind != ControlKind::Label) {
+            control->setAccessibleName(SpokenName(item.text));
+        }
+        control->setAccessibleDescription(Text(item.accessibleName));
+    } else if (!item.accessibleName.empty()) {
+        control->setAccessibleName(Text(item.accessibleName));
+    } else if (!item.text.empty()) {
+        control->setAccessibleName(SpokenName(item.text));
+    }
 }
 
 }  // namespace
@@ -117,11 +151,7 @@ ControlMap BuildControls(QWidget* parent, std::span<const ControlItem> table,
             // A frame around other controls: it must not cover them.
             control->lower();
         }
-        if (!item.accessibleName.empty()) {
-            control->setAccessibleName(Text(item.accessibleName));
-        } else if (!item.text.empty()) {
-            control->setAccessibleName(SpokenName(item.text));
-        }
+        NameForScreenReaders(item, control);
         if (item.kind == ControlKind::RadioButton && item.radioGroup != 0) {
             QButtonGroup*& group = map.groups_[item.radioGroup];
             if (group == nullptr) {

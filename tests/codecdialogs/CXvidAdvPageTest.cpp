@@ -120,9 +120,11 @@ TEST(CXvidAdvPage, EveryPageIsTidy) {
     DialogWorld world;
     CXvidAdvanceOpt dialog(world.Services());
     ExpectTidyLayout(dialog);
+    const CXvidFeatureGroup* tabs = dialog.features();
     for (int i = 0; i < CXvidFeatureGroup::kPageCount; ++i) {
-        SCOPED_TRACE(dialog.features()->tabText(i).toStdString());
-        ExpectTidyLayout(*dialog.features()->page(i));
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        EXPECT_TRUE(tabs->geometry().contains(tabs->page(i)->geometry()));
+        ExpectTidyLayout(*tabs->page(i));
     }
 }
 

@@ -83,6 +83,10 @@ inline void ExpectTidyLayout(const QWidget& container) {
     QList<QWidget*> groups;
     QList<QWidget*> controls;
     for (QWidget* child : children) {
+        // Pages lie over the area under the tabs of their tab control, each tidy on its own.
+        if (qobject_cast<CXvidAdvPage*>(child) != nullptr) {
+            continue;
+        }
         (qobject_cast<QGroupBox*>(child) != nullptr ? groups : controls).push_back(child);
     }
     const auto nameOf = [](const QWidget* widget) {

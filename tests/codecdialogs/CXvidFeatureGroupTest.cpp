@@ -44,7 +44,8 @@ TEST_F(CXvidFeatureGroupTest, OpensWithEightTabsAndGlobalShown) {
     for (int i = 0; i < Group::kPageCount; ++i) {
         EXPECT_EQ(tabs->tabText(i), kTabs[i].text);
         EXPECT_STREQ(tabs->page(i)->metaObject()->className(), kTabs[i].pageClass);
-        EXPECT_EQ(tabs->page(i)->parentWidget(), tabs) << "pages live inside the tab control";
+        EXPECT_EQ(tabs->page(i)->parentWidget(), &dialog)
+            << "pages belong to the dialog, where the accessibility bridge finds them";
     }
     ExpectShown(tabs, Group::kGlobal);
 }
@@ -57,7 +58,7 @@ TEST_F(CXvidFeatureGroupTest, EveryPageFillsTheAreaUnderTheTabs) {
     const QRect expected(first.x(), tabBottom + 1, tabs->width() - first.x() - 1,
                          tabs->height() - tabBottom - 2);
     for (int i = 0; i < Group::kPageCount; ++i) {
-        EXPECT_EQ(tabs->page(i)->geometry(), expected) << "page " << i;
+        EXPECT_EQ(tabs->page(i)->geometry(), expected.translated(tabs->pos())) << "page " << i;
     }
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_FALSE(tabs->tabRect(i).intersects(expected)) << "the page covers tab " << i;
@@ -92,6 +93,31 @@ TEST_F(CXvidFeatureGroupTest, ArrowKeysStepThroughTheTabsAndThePageFollows) {
     QTest::keyClick(tabs, Qt::Key_Left);
     ExpectShown(tabs, Group::kSinglePass);
     EXPECT_EQ(QApplication::focusWidget(), tabs) << "the focus stays to step on";
+}
+
+TEST_F(CXvidFeatureGroupTest, CtrlTabTurnsThePagesFromAnywhereInTheDialog) {
+    CXvidAdvanceOpt dialog(world.Services());
+    ASSERT_TRUE(ShowActive(dialog));
+    Group* tabs = dialog.features();
+    ClickTab(dialog, Group::kSinglePass);
+    QWidget* inPage = QApplication::focusWidget();
+    ASSERT_TRUE(tabs->page(Group::kSinglePass)->isAncestorOf(inPage));
+    struct Turn {
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int shown;
+    };
+    const Turn kTurns[] = {
+        {Qt::ControlModifier, Qt::Key_Tab, Group::kTwoPass},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab, Group::kSinglePass},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab, Group::kGlobal},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab, Group::kDebug},
+        {Qt::ControlModifier, Qt::Key_Tab, Group::kGlobal},
+    };
+    for (const Turn& turn : kTurns) {
+        QTest::keyClick(QApplication::focusWidget(), turn.key, turn.modifiers);
+        ExpectShown(tabs, turn.shown);
+    }
 }
 
 }  // namespace

@@ -356,8 +356,9 @@ TEST_F(SequenceViewDisplayTest, PropertyShowsTheFactsOfAY4mFile) {
     WhenModalAppears([&rows](QWidget* modal) {
         ASSERT_NE(qobject_cast<CSequencePropertyDlg*>(modal), nullptr);
         for (const QLabel* value : modal->findChildren<QLabel*>()) {
-            if (!value->accessibleName().isEmpty()) {
-                rows[value->accessibleName()] = value->text();
+            // Each value label says what it holds; its name is the value itself.
+            if (!value->accessibleDescription().isEmpty()) {
+                rows[value->accessibleDescription()] = value->text();
             }
         }
         qobject_cast<QDialog*>(modal)->accept();

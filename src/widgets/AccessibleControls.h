@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QComboBox>
+
+// A drop-down list that a screen reader names by its label (or its own accessible name) and
+// whose shown entry is its value. The toolkit's own drop-down speaks the shown entry as its
+// name on this platform, so a user hears "0" where the form says "Amount of BR testing:".
+class CDropDownList : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit CDropDownList(QWidget* parent = nullptr);
+};
+
+// Makes sure the accessibility interfaces of our own controls (CDropDownList and
+// CTextProgressCtrl) are known before any of them is asked for; the controls call it as they
+// are made, so callers never need to.
+void RegisterAccessibleControls();
