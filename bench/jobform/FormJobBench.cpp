@@ -197,7 +197,7 @@ void BM_PlotRedraw(benchmark::State& state) {
     PlotPane pane(messages);
     pane.resize(680, 640);
     pane.show();
-    RunSeries run{0, PictureCsv::Kind::Prediction, {}};
+    RunSeries run{0, PictureCsv::Kind::Prediction, {}, {}};
     for (int32_t p = 0; p < kPictures; ++p) {
         run.points.push_back({p, 4000 + (p % 12) * 300, 30.0 + (p % 7), 29.0 + (p % 5)});
     }

@@ -77,7 +77,7 @@ ICommandTarget* CChildWnd::activeView() const {
 }
 
 CMMChildWnd::CMMChildWnd(DocumentKind& kind, CDocument* document, CMM_MainView* view)
-    : CChildWnd(kind, document, view, false), view_(view) {}
+    : CChildWnd(kind, document, view, true), view_(view) {}
 
 void CMMChildWnd::showEvent(QShowEvent* event) {
     CChildWnd::showEvent(event);
@@ -86,12 +86,13 @@ void CMMChildWnd::showEvent(QShowEvent* event) {
     }
     fitted_ = true;
     // The title bar and borders are known once the frame is laid out in the main window;
-    // with them around the form, no part of it needs scrolling.
+    // with them around the form and the plots, no part of them needs scrolling. The main
+    // window then fits the frame into its area, which may take some of that back.
     if (layout() != nullptr) {
         layout()->activate();
     }
     const QSize decorations = size() - view_->size();
-    setFixedSize(view_->sizeHint() + decorations);
+    resize(view_->sizeHint() + decorations);
 }
 
 void CMMChildWnd::closeEvent(QCloseEvent* event) {

@@ -45,8 +45,9 @@ public:
 
 class CMM_MainView;
 
-// The frame of a processing job: it fits the job's form, and while the job runs a close
-// cancels the job and takes effect once the run has ended.
+// The frame of a processing job: it opens at the size of the job's form and plots and can
+// be resized, and while the job runs a close cancels the job and takes effect once the run
+// has ended.
 class CMMChildWnd : public CChildWnd {
     Q_OBJECT
 
@@ -55,7 +56,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // At its first showing the frame shrinks to fit the whole form.
+    // At its first showing the frame takes the size of the whole form and plots.
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/CChildWnd.h"
 #include "app/CTavelinApp.h"
@@ -192,8 +193,23 @@ CChildWnd* CMainFrame::MDIGetActive() const {
 void CMainFrame::AddChildWindow(CChildWnd* child) {
     mdiArea_->addSubWindow(child);
     child->show();
+    FitIntoArea(child);
     ActivateChildWindow(child);
     UpdateTitles();
+}
+
+void CMainFrame::FitIntoArea(QMdiSubWindow* child) const {
+    // A new window stands at the next cascade slot whatever its size; it is moved, and
+    // shrunk as far as it can shrink, until the whole of it is in view.
+    const QSize area = mdiArea_->viewport()->size();
+    if (area.isEmpty()) {
+        return;
+    }
+    const QSize size = child->size().boundedTo(area).expandedTo(child->minimumSize());
+    child->resize(size);
+    const int x = std::clamp(child->x(), 0, std::max(0, area.width() - size.width()));
+    const int y = std::clamp(child->y(), 0, std::max(0, area.height() - size.height()));
+    child->move(x, y);
 }
 
 void CMainFrame::ActivateChildWindow(CChildWnd* child) {

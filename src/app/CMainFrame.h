@@ -6,6 +6,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class CChildWnd;
@@ -30,6 +31,8 @@ public:
     QMdiArea* mdiArea() const { return mdiArea_; }
     CChildWnd* MDIGetActive() const;
     void AddChildWindow(CChildWnd* child);
+    // Moves a window, and shrinks it as far as it can shrink, so that all of it is in view.
+    void FitIntoArea(QMdiSubWindow* child) const;
     void ActivateChildWindow(CChildWnd* child);
 
     QAction* Action(int command) const;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMdiArea>
+#include <QScreen>
 #include <algorithm>
 
 #include "app/CAboutDlg.h"
@@ -21,6 +22,7 @@
 #include "viewer/CSequenceView.h"
 #include "viewer/CommandDispatch.h"
 #include "viewer/CommandIds.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -101,6 +103,11 @@ bool CTavelinApp::InitInstance(const QStringList& arguments) {
     mainFrame_ = std::make_unique<CMainFrame>(*this);
     // The command line is read but never acted on: start-up opens no document.
     static_cast<void>(arguments);
+    // Maximised, as users of such tools expect; without a window manager to maximise it, it
+    // covers the screen's work area all the same.
+    if (const QScreen* screen = mainFrame_->screen()) {
+        mainFrame_->setGeometry(screen->availableGeometry());
+    }
     mainFrame_->showMaximized();
     gTheApp = this;
     if (const auto notice = profile_.TakeNotice()) {
@@ -298,7 +305,7 @@ void CTavelinApp::OnOpenRecentFile(int index) {
 
 void CTavelinApp::OnAppAbout() {
     CAboutDlg about(mainFrame_.get());
-    about.exec();
+    RunModal(about);
 }
 
 void CTavelinApp::OnAppExit() {

@@ -1,7 +1,7 @@
 #include "jobform/CMM_MainView.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSplitter>
 #include <string>
 #include <utility>
 
@@ -27,6 +27,45 @@ std::string NextDestinationLine(const QString& chosen, const std::string& runnin
            (running.empty() ? std::string("nothing") : running) + ".";
 }
 
+// The log keeps at least this many dialog units of its height when the window is short.
+constexpr int kLogLeastHeightUnits = 60;
+
+// The form in its layout of dialog units, where only the log moves with the room there is:
+// the room below and beside it is the log's, so the window can be enlarged for long result
+// lines and shrunk to a short screen while every other control stays at its place.
+class JobFormArea : public QWidget {
+public:
+    JobFormArea() {
+        setFont(DialogUnits::DialogFont());
+        const DialogUnits units(font());
+        layoutSize_ = units.Size(form_controls::kWidthUnits, form_controls::kHeightUnits);
+        const int logShrink =
+            units.Size(0, form_controls::kLogHeightUnits - kLogLeastHeightUnits).height();
+        setMinimumSize(layoutSize_.width(), layoutSize_.height() - logShrink);
+        resize(layoutSize_);
+    }
+
+    void Follow(QWidget* log) {
+        log_ = log;
+        logMargins_ = QSize(width() - log->geometry().right(), height() - log->geometry().bottom());
+    }
+    QSize sizeHint() const override { return layoutSize_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (log_ != nullptr) {
+            const QPoint corner(width() - logMargins_.width(), height() - logMargins_.height());
+            log_->setGeometry(QRect(log_->pos(), corner));
+        }
+    }
+
+private:
+    QSize layoutSize_;
+    QWidget* log_ = nullptr;
+    QSize logMargins_;
+};
+
 }  // namespace
 
 CMM_MainView::CMM_MainView(CMM_MainDoc* document, SourceHandover source, ProfileStore& profile,
@@ -37,27 +76,30 @@ CMM_MainView::CMM_MainView(CMM_MainDoc* document, SourceHandover source, Profile
       profile_(profile),
       messages_(messages),
       services_{profile, messages} {
-    auto* form = new QWidget;
-    form->setFont(DialogUnits::DialogFont());
-    const DialogUnits units(form->font());
-    form->resize(units.Size(form_controls::kWidthUnits, form_controls::kHeightUnits));
-    controls_ = BuildControls(form, form_controls::Layout(), units);
-    form->setFixedSize(form->size());
-    // The plots sit beside the form, which keeps its own layout.
+    auto* form = new JobFormArea;
+    controls_ = BuildControls(form, form_controls::Layout(), DialogUnits(form->font()));
+    form->Follow(controls_[form_controls::kLog]);
+    // The plots sit beside the form and take the room the window gives; dragging the handle
+    // between them gives it to the form's log instead.
     plots_ = new PlotPane(messages_);
-    plots_->setFixedSize(kPlotPaneWidth, form->height());
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(form);
-    row->addWidget(plots_);
-    content->setFixedSize(form->width() + kPlotPaneWidth, form->height());
+    plots_->setMinimumSize(kPlotPaneLeastWidth, form->minimumHeight());
+    auto* content = new QSplitter(Qt::Horizontal);
+    content->setChildrenCollapsible(false);
+    content->addWidget(form);
+    content->addWidget(plots_);
+    content->setStretchFactor(0, 0);
+    content->setStretchFactor(1, 1);
+    content->setSizes({form->width(), kPlotPaneWidth});
     form_ = form;
+    setWidgetResizable(true);
     setWidget(content);
     ports_ = std::make_unique<FormJobPorts>(controls_, messages_);
     job_ = std::make_unique<ProcessingJob>(ports_->Ports(), profile_, source_);
     job_->SetRunObserver(plots_);
+    plots_->ShowRateDistortionTab(source_.typeTag != "VIDEO_MP4U_FILE");
+    if (document_ != nullptr) {
+        plots_->SetJobName([this] { return document_->title(); });
+    }
 
     using namespace form_controls;
     controls_.OnClicked(kStart, [this] { OnStart(); });
@@ -196,5 +238,8 @@ bool CMM_MainView::OnCommand(int, bool) {
 
 QSize CMM_MainView::sizeHint() const {
     const int frame = 2 * frameWidth();
-    return widget()->size() + QSize(frame, frame);
+    const auto* content = static_cast<const QSplitter*>(widget());
+    const QSize form = form_->sizeHint();
+    return QSize(form.width() + content->handleWidth() + kPlotPaneWidth + frame,
+                 form.height() + frame);
 }

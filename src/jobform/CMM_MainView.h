@@ -68,7 +68,7 @@ public:
     void OnDestination();
 
     bool OnCommand(int command, bool execute) override;
-    // The whole form, so the window around it can fit it.
+    // The whole form and the plots beside it, so the window around them can fit them.
     QSize sizeHint() const override;
 
 private:
@@ -86,6 +86,7 @@ private:
     DialogServices services_;
     FileChooser chooseDestination_ = ChooseFileToWrite;
     static constexpr int kPlotPaneWidth = 680;
+    static constexpr int kPlotPaneLeastWidth = 360;
 
     ControlMap controls_;
     QWidget* form_ = nullptr;

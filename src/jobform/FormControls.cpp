@@ -22,7 +22,7 @@ constexpr ControlItem kLayout[] = {
     {K::Button, kStop, "Stop", 228, 151, 37, 14},
     {K::Label, 0, "Work Mode:", 15, 95, 41, 8},
     ControlItem{K::Label, kWorkMode, "N/A", 97, 92, 92, 14}.Named("Work mode"),
-    ControlItem{K::ListBox, kLog, "", 7, 189, 258, 189}.Named("Log"),
+    ControlItem{K::ListBox, kLog, "", 7, 189, 258, kLogHeightUnits}.Named("Log"),
     {K::Button, kSetting, "Setting...", 190, 127, 76, 14},
     {K::Label, 0, "Source File Type:", 11, 10, 69, 8},
     ControlItem{K::Label, kSourceTypeTag, "N/A", 105, 10, 92, 14}.Named("Source file type"),

@@ -25,6 +25,8 @@ inline constexpr int kDestinationTypeTag = 1044;
 // The form's size in dialog units.
 inline constexpr int kWidthUnits = 275;
 inline constexpr int kHeightUnits = 385;
+// The log's height in the layout, which the form gives up first when the window is short.
+inline constexpr int kLogHeightUnits = 189;
 
 std::span<const ControlItem> Layout();
 

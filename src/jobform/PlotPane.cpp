@@ -41,11 +41,37 @@ PlotPane::PlotPane(IUserMessages& messages, QWidget* parent)
 void PlotPane::JobStarted() {
     // Only an earlier Start's pictures need clearing; an empty chart redrawn still repaints.
     const bool shown = model_.LatestRun() != nullptr;
+    const bool campaignShown = !model_.rdRows().empty();
     model_.JobStarted();
     sinceRedraw_.restart();
     if (shown) {
         RedrawSoon();
     }
+    // The curves of an earlier campaign, unmarked beside this one's runs, would pass for them.
+    if (campaignShown) {
+        rd_->Show({});
+    }
+}
+
+void PlotPane::RunBegins(int32_t run, const RdRow& settings) {
+    model_.RunBegins(run, settings);
+}
+
+void PlotPane::ShowRateDistortionTab(bool shown) {
+    tabs_->setTabVisible(tabs_->indexOf(rd_), shown);
+}
+
+QString PlotPane::SuggestedName(const QString& extension) const {
+    QString name = jobName_();
+    if (tabs_->currentWidget() == rd_) {
+        name += "-rd";
+    } else {
+        name += "-pictures";
+        if (const RunSeries* run = model_.LatestRun()) {
+            name += QString("-run%1").arg(run->run + 1);
+        }
+    }
+    return name + "." + extension;
 }
 
 void PlotPane::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row) {
@@ -87,7 +113,7 @@ bool PlotPane::SaveShown(const QString& path) {
 }
 
 void PlotPane::SaveWithChooser(const QString& filter, const QString& extension) {
-    const QString path = chooseFile_(this, {QString(), filter, "*." + extension});
+    const QString path = chooseFile_(this, {SuggestedName(extension), filter, "*." + extension});
     if (!path.isEmpty() && !SaveShown(path)) {
         messages_.ShowMessage("Failed to write the file " + path.toStdString() + "!");
     }

@@ -47,7 +47,14 @@ void Attach(const ValueChart& chart, QAbstractSeries* series) {
 }
 
 void FitAxes(const ValueChart& chart, const QList<QPointF>& points) {
-    if (points.isEmpty()) {
+    // Axes without points would read as a scale of something measured; the title says
+    // instead that there is nothing yet.
+    const bool shown = !points.isEmpty();
+    if (chart.x->isVisible() != shown) {
+        chart.x->setVisible(shown);
+        chart.y->setVisible(shown);
+    }
+    if (!shown) {
         chart.x->setRange(0.0, 1.0);
         chart.y->setRange(0.0, 1.0);
         return;

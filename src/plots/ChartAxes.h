@@ -16,5 +16,5 @@ struct ValueChart {
 
 ValueChart NewValueChart(const QString& title, const QString& xTitle, const QString& yTitle);
 void Attach(const ValueChart& chart, QAbstractSeries* series);
-// Makes both axes span the points, with room to grow; a neutral span without points.
+// Makes both axes span the points, with room to grow; without points the axes are hidden.
 void FitAxes(const ValueChart& chart, const QList<QPointF>& points);

@@ -60,9 +60,14 @@ void PicturePlots::Show(const RunSeries* run) {
     if (repeat_->isVisible() != prediction) {
         repeat_->setVisible(prediction);
     }
-    QString title = run != nullptr && run->kind == PictureCsv::Kind::Encoding
-                        ? QString("PSNR Y per picture, run %1").arg(run->run)
-                        : QString("PSNR Y per picture");
+    const bool empty = run == nullptr || run->points.empty();
+    QString title =
+        run != nullptr && run->kind == PictureCsv::Kind::Encoding
+            ? QString("PSNR Y per picture, %1").arg(QString::fromStdString(RunTitle(*run)))
+            : QString("PSNR Y per picture");
+    if (empty) {
+        title += ": no pictures yet";
+    }
     // Pictures arrive with their PSNR once it is known, so a run's pictures without one were
     // not measured: the codec's "Average PSNR Info." is off.
     if (run != nullptr && !run->points.empty() && psnr.isEmpty()) {
@@ -70,6 +75,11 @@ void PicturePlots::Show(const RunSeries* run) {
     }
     if (psnrChart_.chart->title() != title) {
         psnrChart_.chart->setTitle(title);
+    }
+    const QString bytesTitle =
+        QString("Coded bytes per picture") + (empty ? ": no pictures yet" : "");
+    if (bytesChart_.chart->title() != bytesTitle) {
+        bytesChart_.chart->setTitle(bytesTitle);
     }
     psnr_->replace(psnr);
     repeat_->replace(repeat);

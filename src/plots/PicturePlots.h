@@ -22,6 +22,7 @@ public:
     const QLineSeries& repeatSeries() const { return *repeat_; }
     const QLineSeries& bytesSeries() const { return *bytes_; }
     QString psnrTitle() const { return psnrChart_.chart->title(); }
+    QString bytesTitle() const { return bytesChart_.chart->title(); }
 
 private:
     ValueChart psnrChart_;

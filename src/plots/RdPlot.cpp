@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,13 +46,12 @@ RdPlot::RdPlot(QWidget* parent)
     notes_->setAccessibleName("Why a delta is missing");
     notes_->setWordWrap(true);
     notes_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    auto* side = new QVBoxLayout;
-    side->addWidget(table_, 2);
-    side->addWidget(notes_, 1);
-    auto* layout = new QHBoxLayout(this);
+    // The table goes under the curves, where it has the pane's whole width for its columns.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view, 3);
-    layout->addLayout(side, 2);
+    layout->addWidget(table_, 1);
+    layout->addWidget(notes_);
     Show({});
 }
 
@@ -73,7 +73,26 @@ void RdPlot::Show(const std::vector<RdRow>& rows) {
         }
         Attach(chart_, series);
     }
+    // A run ended by Stop measured part of the sequence only: it is shown apart, hollow, and
+    // joins no curve and no delta.
+    auto* stopped = new QScatterSeries;
+    stopped->setName("Ended by Stop (left out of the curves and deltas)");
+    stopped->setMarkerSize(9.0);
+    stopped->setBrush(Qt::NoBrush);
+    for (const RdRow& row : rows) {
+        if (row.stopped && std::isfinite(row.rateKbps) && std::isfinite(row.psnrY)) {
+            stopped->append(row.rateKbps, row.psnrY);
+            all.append({row.rateKbps, row.psnrY});
+        }
+    }
+    if (stopped->count() > 0) {
+        Attach(chart_, stopped);
+    } else {
+        delete stopped;
+    }
     FitAxes(chart_, all);
+    chart_.chart->setTitle(rows.empty() ? "Rate-distortion curves: no campaign yet"
+                                        : "Rate-distortion curves");
     // A run's rate and PSNR are measured only with the job's average switches on.
     const QString unmeasured =
         !rows.empty() && all.isEmpty()
@@ -85,6 +104,7 @@ void RdPlot::Show(const std::vector<RdRow>& rows) {
     const std::vector<BdRow> deltas = BdAgainstFirst(CurvesOf(rows));
     table_->setRowCount(static_cast<int>(deltas.size()));
     QStringList notes;
+    QStringList leftOut;
     for (int r = 0; r < table_->rowCount(); ++r) {
         const BdRow& d = deltas[static_cast<size_t>(r)];
         for (const BdFigure* figure : {&d.rate, &d.psnr}) {
@@ -94,6 +114,13 @@ void RdPlot::Show(const std::vector<RdRow>& rows) {
                 notes << note;
             }
         }
+        if (d.stoppedRunsLeftOut > 0) {
+            leftOut << QString("GoP %1 against GoP %2 leaves out %3 run%4 ended by Stop.")
+                           .arg(d.gop)
+                           .arg(d.anchorGop)
+                           .arg(d.stoppedRunsLeftOut)
+                           .arg(d.stoppedRunsLeftOut == 1 ? "" : "s");
+        }
         const QString cells[] = {QString::number(d.gop), QString::fromStdString(d.pattern),
                                  FigureText(d.rate, "%+.2f %%"), FigureText(d.psnr, "%+.3f dB")};
         for (int c = 0; c < 4; ++c) {
@@ -101,8 +128,14 @@ void RdPlot::Show(const std::vector<RdRow>& rows) {
         }
     }
     table_->resizeColumnsToContents();
-    notes_->setText(unmeasured + (deltas.empty()
-                                      ? QString("Bjontegaard deltas need a second GOP structure.")
-                                  : notes.isEmpty() ? QString()
-                                                    : "Not computable: " + notes.join("; ")));
+    QString why;
+    if (!rows.empty() && deltas.empty()) {
+        why = "Bjontegaard deltas need a second GOP structure.";
+    } else if (!notes.isEmpty()) {
+        why = "Not computable: " + notes.join("; ");
+    }
+    leftOut.prepend(unmeasured + why);
+    notes_->setText(leftOut.join(' ').trimmed());
+    // An empty label would stand in a screen reader's way with nothing to say.
+    notes_->setVisible(!notes_->text().isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "viewer/CommandDispatch.h"
 #include "viewer/CommandIds.h"
 #include "viewer/Rgb565Image.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -63,7 +64,7 @@ std::optional<SequenceFormat> CSequenceDoc::AskDimensions(std::optional<FrameGeo
     if (size) {
         dialog.Prefill(size->width, size->height);
     }
-    if (dialog.exec() != QDialog::Accepted) {
+    if (RunModal(dialog) != QDialog::Accepted) {
         return std::nullopt;
     }
     return chosen;

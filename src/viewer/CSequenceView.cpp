@@ -28,6 +28,7 @@
 #include "viewer/SequenceCanvas.h"
 #include "viewer/SequenceProperties.h"
 #include "viewer/ZoomSteps.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -312,7 +313,7 @@ void CSequenceView::OnProperty() {
         SequenceProperties(document->pathName().toStdString(), GeometryOf(*document),
                            document->fileLength(), document->layout(), document->y4mHeader()),
         this);
-    dialog.exec();
+    RunModal(dialog);
 }
 
 void CSequenceView::OnSubtract() {

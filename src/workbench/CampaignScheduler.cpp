@@ -289,6 +289,9 @@ CampaignScheduler::Outcome CampaignScheduler::Emit(int32_t run, RunResult& resul
     const std::string& destination = job.texts_.destinationPath;
     job.profile_.WriteProfileString(keys::kJobSection, keys::kDestinationFile, destination);
     job.WriteReport(result.output.report);
+    if (job.observer_ != nullptr && !result.output.rdRows.empty()) {
+        job.observer_->RunBegins(run, result.output.rdRows.front());
+    }
     for (const PictureCsv::Row& row : result.output.rows) {
         job.WriteCsvRow(row);
     }

@@ -144,8 +144,12 @@ void ProcessingJob::EncodeRun() {
     }
 
     if (videoRun) {
-        AddEncoderRunHeader(ports_.log, gopIndex_ * bitRateRunCount_ + bitRateIndex_,
-                            gopRunCount_ * bitRateRunCount_ - 1);
+        const int32_t run = gopIndex_ * bitRateRunCount_ + bitRateIndex_;
+        AddEncoderRunHeader(ports_.log, run, gopRunCount_ * bitRateRunCount_ - 1);
+        if (observer_ != nullptr && heldOutput_ == nullptr && xvidEncoder_ != nullptr) {
+            observer_->RunBegins(
+                run, RdRowOfRun(gopIndex_, xvidEncoder_->GetParams(), 0.0, 0.0, 0.0, 0.0, 0));
+        }
         gopTrace_ = "GOP: ";
         // One letter per picture at most, the held-back ones included, so the trace never
         // grows its storage during the run.
@@ -220,7 +224,9 @@ void ProcessingJob::EncodeRun() {
     }
     CloseDestinationChecked();
     if (videoRun) {
-        EncoderStatistics(i, bytesOut);
+        // Stopped before the source ended: the figures stand for only part of the sequence.
+        const bool stopped = i < pictures && (stopRequested_ != 0 || cancelRequested_);
+        EncoderStatistics(i, bytesOut, stopped);
     }
     ports_.log.ScrollToEnd();
     ShowTexts();
@@ -249,7 +255,7 @@ void ProcessingJob::DrainEncoder(CMediaRender* render, MediaSample& output, int3
     }
 }
 
-void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut) {
+void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut, bool stopped) {
     const PlanePsnr psnr = xvidEncoder_->GetPsnr();
     const EncoderRunFigures figures{pictures, bytesOut, xvidEncoder_->GetFrameRate(),
                                     psnr.y,   psnr.u,   psnr.v};
@@ -259,6 +265,7 @@ void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut) {
                            AverageKbps(bytesOut, pictures, figures.frameRate), psnr.y, psnr.u,
                            psnr.v, pictures);
     row.stream = KeptStream().value_or(std::string());
+    row.stopped = stopped;
     AddRdRow(std::move(row));
 }
 

@@ -159,7 +159,7 @@ private:
     bool WriteOutput(CMediaRender* render, const MediaSample& output);
     void CloseDestinationChecked();
     void AppendTrace();
-    void EncoderStatistics(int32_t pictures, int64_t bytesOut);
+    void EncoderStatistics(int32_t pictures, int64_t bytesOut, bool stopped);
     // Keeps a finished run's figures and writes RD.csv and BD.csv beside the report anew.
     void AddRdRow(RdRow row);
     // Hands the campaign's runs to the observer.

@@ -11,7 +11,8 @@ namespace rd_csv {
 
 namespace {
 
-constexpr size_t kRdFields = 9;
+constexpr size_t kRdFields = 10;
+constexpr size_t kRdFieldsWithoutStops = 9;
 // No row of ours comes near this; a longer line is no RD.csv.
 constexpr size_t kLongestLine = 65536;
 
@@ -68,9 +69,9 @@ std::optional<T> ParseNumber(const std::string& text) {
 }
 
 // The row of one line's fields, or why it is damaged.
-std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f) {
-    if (f.size() != kRdFields) {
-        return "has " + std::to_string(f.size()) + " fields, not " + std::to_string(kRdFields);
+std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f, size_t expected) {
+    if (f.size() != expected) {
+        return "has " + std::to_string(f.size()) + " fields, not " + std::to_string(expected);
     }
     RdRow row;
     const auto gop = ParseNumber<int32_t>(f[0]);
@@ -107,6 +108,12 @@ std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f) {
     }
     row.pictures = *pictures;
     row.stream = f[8];
+    if (expected == kRdFields) {
+        if (f[9] != "0" && f[9] != "1") {
+            return "stopped \"" + f[9] + "\" is neither 0 nor 1";
+        }
+        row.stopped = f[9] == "1";
+    }
     return row;
 }
 
@@ -148,7 +155,8 @@ std::vector<std::string> RdFields(const RdRow& r) {
             Number(r.psnrU),
             Number(r.psnrV),
             std::to_string(r.pictures),
-            r.stream};
+            r.stream,
+            r.stopped ? "1" : "0"};
 }
 
 bool WriteRd(const std::string& path, const std::vector<RdRow>& rows) {
@@ -173,7 +181,8 @@ bool WriteBd(const std::string& path, const std::vector<BdRow>& rows) {
             r.rate.notComputable.empty() ? r.psnr.notComputable : r.rate.notComputable;
         text += std::to_string(r.gop) + "," + Quoted(r.pattern) + "," +
                 std::to_string(r.anchorGop) + "," + Quoted(r.anchorPattern) + "," + Figure(r.rate) +
-                "," + Figure(r.psnr) + "," + Quoted(why) + "\n";
+                "," + Figure(r.psnr) + "," + Quoted(why) + "," +
+                std::to_string(r.stoppedRunsLeftOut) + "\n";
     }
     return WriteLines(path, text);
 }
@@ -186,6 +195,7 @@ std::variant<std::vector<RdRow>, std::string> ReadRd(const std::string& path) {
     std::vector<RdRow> rows;
     std::string line;
     int lineNumber = 0;
+    size_t fieldCount = kRdFields;
     while (std::getline(in, line)) {
         ++lineNumber;
         const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
@@ -196,7 +206,9 @@ std::variant<std::vector<RdRow>, std::string> ReadRd(const std::string& path) {
             line.pop_back();
         }
         if (lineNumber == 1) {
-            if (line != kRdHeader) {
+            if (line == kRdHeaderWithoutStops) {
+                fieldCount = kRdFieldsWithoutStops;
+            } else if (line != kRdHeader) {
                 return where + "the header is not \"" + kRdHeader + "\"";
             }
             continue;
@@ -208,7 +220,7 @@ std::variant<std::vector<RdRow>, std::string> ReadRd(const std::string& path) {
         if (!fields) {
             return where + "a quoted field is not closed properly";
         }
-        auto parsed = ParseRow(*fields);
+        auto parsed = ParseRow(*fields, fieldCount);
         if (const auto* why = std::get_if<std::string>(&parsed)) {
             return where + *why;
         }

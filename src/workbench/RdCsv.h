@@ -11,10 +11,15 @@
 // Fields that hold a comma, a quote or a line break are quoted, quotes doubled.
 namespace rd_csv {
 
+// The last column of each says whether a run ended by Stop (1 or 0) and how many such runs
+// the deltas leave out; files written before those columns came are read as well.
 inline constexpr const char* kRdHeader =
+    "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream,stopped";
+inline constexpr const char* kRdHeaderWithoutStops =
     "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream";
 inline constexpr const char* kBdHeader =
-    "gop,pattern,anchor_gop,anchor_pattern,bd_rate_percent,bd_psnr_db,not_computable";
+    "gop,pattern,anchor_gop,anchor_pattern,bd_rate_percent,bd_psnr_db,not_computable,"
+    "stopped_runs_left_out";
 
 // The file named name beside the report at reportPath, in the report's folder as the report
 // names it ("Stat.txt" replaced by name).

@@ -17,7 +17,8 @@ BdRow Compare(const RdCurve& anchor, const RdCurve& test) {
             anchor.gop,
             anchor.pattern,
             BdRatePercent(anchor.points, test.points),
-            BdPsnrDb(anchor.points, test.points)};
+            BdPsnrDb(anchor.points, test.points),
+            anchor.stoppedRuns + test.stoppedRuns};
 }
 
 }  // namespace
@@ -57,7 +58,11 @@ std::vector<RdCurve> CurvesOf(const std::vector<RdRow>& rows) {
         if (curve == curves.end()) {
             curve = curves.insert(curves.end(), RdCurve{row.gop, row.pattern, {}});
         }
-        curve->points.push_back({row.rateKbps, row.psnrY});
+        if (row.stopped) {
+            ++curve->stoppedRuns;
+        } else {
+            curve->points.push_back({row.rateKbps, row.psnrY});
+        }
     }
     return curves;
 }

@@ -22,6 +22,9 @@ struct RdRow {
     double psnrV = 0.0;
     int32_t pictures = 0;
     std::string stream;  // the run's kept stream, empty when none is kept
+    // Ended by Stop (or a cancel) before its source ended: its figures cover only the
+    // pictures before, so it stands apart from the curves and their deltas.
+    bool stopped = false;
 };
 
 // The runs of one GOP structure, in the order they ran.
@@ -29,6 +32,8 @@ struct RdCurve {
     int32_t gop = 1;
     std::string pattern;
     std::vector<RdPoint> points;
+    // The runs of this structure ended by Stop, which are not among the points.
+    int32_t stoppedRuns = 0;
 };
 
 // Bjontegaard deltas of one GOP structure against an anchor structure.
@@ -39,6 +44,8 @@ struct BdRow {
     std::string anchorPattern;
     BdFigure rate;
     BdFigure psnr;
+    // Runs of the two structures ended by Stop and left out of these deltas.
+    int32_t stoppedRunsLeftOut = 0;
 };
 
 // A forced structure as --gop takes it and RD.csv writes it: its letters, and ":LENGTH" when
@@ -50,7 +57,8 @@ std::string GopPatternText(const GopPattern& pattern, int32_t length);
 RdRow RdRowOfRun(int32_t gopIndex, const XvidEncoderParams& params, double rateKbps, double psnrY,
                  double psnrU, double psnrV, int32_t pictures);
 
-// The curves of rows, one per GOP structure in the order each first appears.
+// The curves of rows, one per GOP structure in the order each first appears; a run ended by
+// Stop is counted, not drawn into its curve.
 std::vector<RdCurve> CurvesOf(const std::vector<RdRow>& rows);
 
 // Every curve after the first against the first: the deltas of a campaign.

@@ -23,7 +23,8 @@ std::vector<std::string> RdTableLines(const std::vector<RdRow>& rows) {
                                    r.pattern.empty() ? "(codec's choice)" : r.pattern.c_str(),
                                    target.c_str(), Figure(r.rateKbps).c_str(),
                                    Figure(r.psnrY).c_str(), Figure(r.psnrU).c_str(),
-                                   Figure(r.psnrV).c_str(), r.pictures));
+                                   Figure(r.psnrV).c_str(), r.pictures) +
+                        (r.stopped ? "  ended by Stop, left out of the deltas" : ""));
     }
     return lines;
 }
@@ -44,6 +45,13 @@ std::vector<std::string> BdTableLines(const std::vector<BdRow>& rows) {
         const std::string psnr =
             r.psnr.value ? FormatText("%+.3f dB", *r.psnr.value) : "n/a: " + r.psnr.notComputable;
         lines.push_back(head + FormatText("%12s %12s", rate.c_str(), psnr.c_str()));
+    }
+    for (const BdRow& r : rows) {
+        if (r.stoppedRunsLeftOut > 0) {
+            lines.push_back(FormatText("GoP %d against GoP %d leaves out %d run%s ended by Stop.",
+                                       r.gop, r.anchorGop, r.stoppedRunsLeftOut,
+                                       r.stoppedRunsLeftOut == 1 ? "" : "s"));
+        }
     }
     return lines;
 }

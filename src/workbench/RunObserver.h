@@ -16,6 +16,10 @@ public:
 
     // A Start begins: whatever an earlier one measured is over.
     virtual void JobStarted() = 0;
+    // An encoding run of a campaign begins (its number counted from 0), with its GOP
+    // structure and target rate; its measured figures are not known yet. Runs that go at
+    // once begin here when their turn comes, just before their pictures.
+    virtual void RunBegins(int32_t run, const RdRow& settings) = 0;
     // One picture that reached the output, with the figures the per-picture CSV shows, in
     // picture order. An encoding run reports a picture once the codec has told its PSNR,
     // which for a reference picture before B-pictures comes with the next reference; runs

@@ -1,8 +1,29 @@
 #include "workbench/RunPlotModel.h"
 
+#include "workbench/FormatText.h"
+
+std::string RunTitle(const RunSeries& run) {
+    std::string title = FormatText("run %d", run.run + 1);
+    if (!run.settings) {
+        return title;
+    }
+    const RdRow& s = *run.settings;
+    title += FormatText(": GoP %d %s", s.gop,
+                        s.pattern.empty() ? "(codec's choice)" : s.pattern.c_str());
+    if (s.targetKbps) {
+        title += FormatText(", %g kbps", *s.targetKbps);
+    }
+    return title;
+}
+
 void RunPlotModel::JobStarted() {
     runs_.clear();
     rdRows_.clear();
+    beginning_.reset();
+}
+
+void RunPlotModel::RunBegins(int32_t run, const RdRow& settings) {
+    beginning_.emplace(run, settings);
 }
 
 void RunPlotModel::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row) {
@@ -10,7 +31,10 @@ void RunPlotModel::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row&
     const bool newRun = runs_.empty() || runs_.back().run != row.run || runs_.back().kind != kind ||
                         (!runs_.back().points.empty() && row.picture == 0);
     if (newRun) {
-        runs_.push_back({row.run, kind, {}});
+        runs_.push_back({row.run, kind, {}, {}});
+        if (kind == PictureCsv::Kind::Encoding && beginning_ && beginning_->first == row.run) {
+            runs_.back().settings = beginning_->second;
+        }
     }
     PicturePoint point;
     point.picture = row.picture;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "workbench/RunObserver.h"
@@ -21,7 +23,13 @@ struct RunSeries {
     int32_t run = 0;
     PictureCsv::Kind kind = PictureCsv::Kind::Decoding;
     std::vector<PicturePoint> points;
+    // An encoding run's GOP structure and target rate, when the job told them.
+    std::optional<RdRow> settings;
 };
+
+// What a run is, as a plot's title says it: "run 6: GoP 2 IBBP:12, 500 kbps" (counted from 1,
+// as the log counts runs); "run 6" when its settings are unknown.
+std::string RunTitle(const RunSeries& run);
 
 // What the plots of a job show, collected from its runs: the pictures of every run of the
 // latest Start, and after a campaign its rate-distortion rows. The window and the batch
@@ -29,6 +37,7 @@ struct RunSeries {
 class RunPlotModel : public IRunObserver {
 public:
     void JobStarted() override;
+    void RunBegins(int32_t run, const RdRow& settings) override;
     void PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row& row) override;
     void RunEnded() override {}
     void CampaignEnded(const std::vector<RdRow>& rows) override;
@@ -43,4 +52,5 @@ public:
 private:
     std::vector<RunSeries> runs_;
     std::vector<RdRow> rdRows_;
+    std::optional<std::pair<int32_t, RdRow>> beginning_;
 };

@@ -512,4 +512,13 @@ TEST_F(AppTest, TheSequenceSwitchesCarryTheActiveWindowsCheckMarks) {
     }
 }
 
+TEST_F(AppTest, TheKeyboardGoesBackToTheMainWindowWhenTheDimensionsDialogCloses) {
+    Start();
+    QApplication::setActiveWindow(&frame());
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    ASSERT_NE(app->OpenDocumentFile(WriteSequence(folder, "clip.yuv", 176, 144, 2)), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &frame());
+}
+
 }  // namespace

@@ -118,8 +118,9 @@ TEST_F(AppTest, ProcessingCommandWithoutASourceOpensAnEmptyJob) {
     EXPECT_FALSE(job->source().file);
     EXPECT_TRUE(job->source().typeTag.empty());
     EXPECT_EQ(frame().currentMenuId(), 128);
-    // The processing window keeps its size: it is not resizable.
-    EXPECT_EQ(frame().MDIGetActive()->minimumSize(), frame().MDIGetActive()->maximumSize());
+    // The processing window can be resized, as its plots and log can use the room.
+    EXPECT_LT(frame().MDIGetActive()->minimumSize().width(),
+              frame().MDIGetActive()->maximumSize().width());
     EXPECT_TRUE(messages.texts.empty());
 }
 

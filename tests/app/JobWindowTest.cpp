@@ -1,7 +1,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QScrollBar>
 #include <functional>
+#include <optional>
 
 #include "AppTestFixture.h"
 #include "app/CChildWnd.h"
@@ -57,17 +59,48 @@ protected:
     HandClock clock{FormJobPorts::kRefreshMilliseconds};
 };
 
-TEST_F(JobWindowTest, TheWindowFitsTheWholeForm) {
-    Start();
-    Run(Command::kMultiMediaProcessing);
-    CMM_MainView* job = ActiveJob(frame());
-    ASSERT_NE(job, nullptr);
-    frame().MDIGetActive()->show();
-    QCoreApplication::processEvents();
-    EXPECT_GE(job->viewport()->width(), job->widget()->width());
-    EXPECT_GE(job->viewport()->height(), job->widget()->height());
-    EXPECT_FALSE(job->horizontalScrollBar()->isVisible());
-    EXPECT_FALSE(job->verticalScrollBar()->isVisible());
+TEST_F(JobWindowTest, NewJobWindowsOpenWhollyInViewWithTheirSaveButtons) {
+    struct Screen {
+        QSize frame;
+        // Whether the whole form and plots fit without shrinking, when the case says.
+        std::optional<bool> roomForAll;
+    } screens[] = {{{1600, 1000}, true}, {{1280, 720}, std::nullopt}, {{1000, 560}, false}};
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.frame.width() << "x" << screen.frame.height());
+        Start();
+        frame().showNormal();
+        frame().resize(screen.frame);
+        QCoreApplication::processEvents();
+        const QRect area = frame().mdiArea()->viewport()->rect();
+        // The cascade moves each next window further right and down.
+        for (int window = 0; window < 3; ++window) {
+            SCOPED_TRACE(window);
+            Run(Command::kMultiMediaProcessing);
+            CMM_MainView* job = ActiveJob(frame());
+            ASSERT_NE(job, nullptr);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(area.contains(frame().MDIGetActive()->geometry()))
+                << "window at " << frame().MDIGetActive()->x() << ","
+                << frame().MDIGetActive()->y();
+            for (const QString text : {"Save PNG...", "Save SVG..."}) {
+                QPushButton* save = nullptr;
+                for (QPushButton* button : job->findChildren<QPushButton*>()) {
+                    save = button->text() == text ? button : save;
+                }
+                ASSERT_NE(save, nullptr);
+                const QRect shown(save->mapTo(job->viewport(), QPoint(0, 0)), save->size());
+                EXPECT_TRUE(job->viewport()->rect().contains(shown)) << text.toStdString();
+            }
+            // Short of room, the window shrinks what can shrink rather than scroll.
+            EXPECT_FALSE(job->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(job->verticalScrollBar()->isVisible());
+            if (screen.roomForAll) {
+                EXPECT_EQ(job->form()->size() == job->form()->sizeHint(), *screen.roomForAll);
+            }
+        }
+        app.reset();
+        SettleClosedWindows();
+    }
 }
 
 TEST_F(JobWindowTest, ClosingTheJobWindowDuringARunEndsTheJobAndKeepsItsFiles) {

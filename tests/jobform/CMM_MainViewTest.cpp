@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QSplitter>
 #include <optional>
 #include <ostream>
 
@@ -107,6 +108,8 @@ TEST_F(JobFormTest, OpensWithTheSourceTheStoredDestinationAndNoAlgorithm) {
 
 TEST_F(JobFormTest, EveryControlSitsAtItsPlaceAndCanBeFoundByItsName) {
     const auto view = OpenJob(WriteSource("clip.yuv", 1), kYuv);
+    view->resize(view->sizeHint());
+    QCoreApplication::processEvents();
     QWidget* form = view->form();
     const DialogUnits units(form->font());
     EXPECT_EQ(form->size(), units.Size(275, 385));
@@ -122,6 +125,41 @@ TEST_F(JobFormTest, EveryControlSitsAtItsPlaceAndCanBeFoundByItsName) {
     // The window asks for the whole form, so nothing of it needs scrolling.
     EXPECT_GE(view->sizeHint().width(), form->width());
     EXPECT_GE(view->sizeHint().height(), form->height());
+}
+
+TEST_F(JobFormTest, TheLogTakesTheRoomTheWindowGivesAndTheOtherControlsStay) {
+    const auto view = OpenJob(WriteSource("clip.yuv", 1), kYuv);
+    const DialogUnits units(view->form()->font());
+    const QRect start = units.Rect(189, 151, 37, 14);
+    const QRect log = units.Rect(7, 189, 258, 189);
+    const QSize whole = view->sizeHint();
+    struct Case {
+        QSize window;
+        int logHeight;  // from the layout's
+    } cases[] = {
+        {whole, log.height()},
+        {whole + QSize(0, 150), log.height() + 150},
+        // Short: the log gives up height first, down to its least, before anything scrolls.
+        {whole - QSize(0, 100), log.height() - 100},
+        {whole - QSize(0, 1000), units.Size(0, 60).height()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        view->resize(c.window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->Control(1039)->geometry(), start);
+        EXPECT_EQ(view->Control(1042)->pos(), log.topLeft());
+        EXPECT_EQ(view->Control(1042)->height(), c.logHeight);
+        EXPECT_EQ(view->Control(1042)->width(), log.width());
+    }
+    // A form widened by the handle beside it widens the log for long result lines.
+    auto* splitter = qobject_cast<QSplitter*>(view->widget());
+    ASSERT_NE(splitter, nullptr);
+    view->resize(whole);
+    splitter->setSizes({view->form()->width() + 200, splitter->sizes()[1] - 200});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Control(1042)->width(), log.width() + 200);
+    EXPECT_EQ(view->Control(1039)->geometry(), start);
 }
 
 TEST_F(JobFormTest, DestinationIsChosenWithAFileToWriteAndStored) {

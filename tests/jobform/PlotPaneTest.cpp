@@ -50,7 +50,7 @@ TEST_F(PlotPaneTest, SitsBesideTheFormWhichKeepsItsPlace) {
     PlotPane* pane = view->plots();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(view->form()->pos(), QPoint(0, 0));
-    EXPECT_EQ(pane->x(), view->form()->width());
+    EXPECT_GE(pane->x(), view->form()->width());
     EXPECT_GE(view->sizeHint().width(), view->form()->width() + pane->width());
     for (QWidget* child : pane->findChildren<QWidget*>()) {
         // A scroll area's viewport takes the focus for its area, which carries the name.
@@ -77,11 +77,43 @@ TEST_F(PlotPaneTest, ACampaignShowsItsPicturesAndThenItsRdCurvesWithTheDeltas) {
     EXPECT_EQ(pane.rd().bdTable().item(0, 1)->text(), "IPPP:4");
 }
 
+TEST_F(PlotPaneTest, ASecondStartShowsNoneOfTheFirstCampaignsCurvesUntilItsOwnEnd) {
+    const auto view = RunCampaign();
+    PlotPane& pane = *view->plots();
+    ASSERT_EQ(pane.rd().chart().series().size(), 2);
+    // What a Start tells the pane first.
+    pane.JobStarted();
+    EXPECT_TRUE(pane.rd().chart().series().isEmpty());
+    EXPECT_EQ(pane.rd().bdTable().rowCount(), 0);
+    EXPECT_EQ(pane.rd().chart().title(), "Rate-distortion curves: no campaign yet");
+    Click(*view, 1039);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.rd().chart().series().size(), 2) << "its own curves at its end";
+}
+
+TEST_F(PlotPaneTest, ADecodingJobHasNoRateDistortionTab) {
+    struct Case {
+        const char* tag;
+        bool rdTab;
+    } cases[] = {{kYuv, true}, {"VIDEO_MP4U_FILE", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto view = OpenJob(WriteSource("clip.yuv", 1), c.tag);
+        QTabWidget& tabs = view->plots()->tabs();
+        EXPECT_EQ(tabs.isTabVisible(tabs.indexOf(&view->plots()->rd())), c.rdTab);
+        EXPECT_TRUE(tabs.isTabVisible(tabs.indexOf(&view->plots()->pictures())));
+    }
+}
+
 TEST_F(PlotPaneTest, SavesTheTabShownAsPngOrSvgAndSaysWhenItCannot) {
     const auto view = RunCampaign();
     PlotPane& pane = *view->plots();
     QString answer;
-    pane.SetFileChooser([&answer](QWidget*, const FileQuestion&) { return answer; });
+    std::vector<QString> suggested;
+    pane.SetFileChooser([&answer, &suggested](QWidget*, const FileQuestion& question) {
+        suggested.push_back(question.initialPath);
+        return answer;
+    });
     answer = QString::fromStdString(Path("rd.png"));
     QTest::mouseClick(Button(pane, "Save PNG..."), Qt::LeftButton);
     const QImage image(answer);
@@ -97,6 +129,13 @@ TEST_F(PlotPaneTest, SavesTheTabShownAsPngOrSvgAndSaysWhenItCannot) {
     answer = QString::fromStdString(Path("missing/rd.svg"));
     QTest::mouseClick(Button(pane, "Save SVG..."), Qt::LeftButton);
     EXPECT_EQ(messages.texts.back(), "Failed to write the file " + Path("missing/rd.svg") + "!");
+
+    pane.SetJobName([] { return QString("MultiMediaPro2"); });
+    pane.tabs().setCurrentWidget(&pane.pictures());
+    QTest::mouseClick(Button(pane, "Save PNG..."), Qt::LeftButton);
+    const std::vector<QString> names = {"plot-rd.png", "plot-rd.svg", "plot-rd.svg",
+                                        "MultiMediaPro2-pictures-run6.png"};
+    EXPECT_EQ(suggested, names);
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ namespace {
 // Two structures of three runs, the second at 0.9 times the rate for the same PSNR, and a
 // third of one run only.
 const std::vector<RdRow> kRows{
-    {1, "IBBP", 100.0, 100.0, 30.0, 40.0, 40.0, 8, ""},
-    {1, "IBBP", 200.0, 200.0, 33.0, 40.0, 40.0, 8, ""},
-    {1, "IBBP", 400.0, 400.0, 35.0, 40.0, 40.0, 8, ""},
-    {2, "IPPP:4", 100.0, 90.0, 30.0, 40.0, 40.0, 8, ""},
-    {2, "IPPP:4", 200.0, 180.0, 33.0, 40.0, 40.0, 8, ""},
-    {2, "IPPP:4", 400.0, 360.0, 35.0, 40.0, 40.0, 8, ""},
-    {3, "IIII:4", 100.0, 300.0, 31.0, 40.0, 40.0, 8, ""},
+    {1, "IBBP", 100.0, 100.0, 30.0, 40.0, 40.0, 8, "", false},
+    {1, "IBBP", 200.0, 200.0, 33.0, 40.0, 40.0, 8, "", false},
+    {1, "IBBP", 400.0, 400.0, 35.0, 40.0, 40.0, 8, "", false},
+    {2, "IPPP:4", 100.0, 90.0, 30.0, 40.0, 40.0, 8, "", false},
+    {2, "IPPP:4", 200.0, 180.0, 33.0, 40.0, 40.0, 8, "", false},
+    {2, "IPPP:4", 400.0, 360.0, 35.0, 40.0, 40.0, 8, "", false},
+    {3, "IIII:4", 100.0, 300.0, 31.0, 40.0, 40.0, 8, "", false},
 };
 
 RunSeries PredictionRun() {
-    RunSeries run{0, PictureCsv::Kind::Prediction, {}};
+    RunSeries run{0, PictureCsv::Kind::Prediction, {}, {}};
     for (int32_t p = 0; p < 10; ++p) {
         PicturePoint point{p, 1000 + 100 * p, 30.0 + p * 0.5, std::nullopt};
         if (p % 2 == 1) {
@@ -59,7 +59,7 @@ TEST(RdPlot, DrawsOneCurvePerStructureWithTheDeltasBeside) {
     EXPECT_EQ(plot.notes().text(), "Bjontegaard deltas need a second GOP structure.");
     // Runs without the average switches measure neither rate nor PSNR.
     const double none = std::nan("");
-    plot.Show({{1, "IBBP", 100.0, none, none, none, none, 8, ""}});
+    plot.Show({{1, "IBBP", 100.0, none, none, none, none, 8, "", false}});
     EXPECT_TRUE(plot.notes().text().startsWith("No run measured its rate and PSNR"))
         << plot.notes().text().toStdString();
 }
@@ -80,15 +80,69 @@ TEST(PicturePlots, APredictionRunShowsBothPsnrsAndTheBytes) {
     EXPECT_FALSE(plots.repeatSeries().isVisible());
 }
 
-TEST(PicturePlots, ARunWithoutPsnrSaysItWasNotMeasured) {
+TEST(PicturePlots, TheTitleNamesTheRunAsTheLogCountsItWithItsStructureAndRate) {
+    RdRow settings{2, "IBBP:12", 500.0, 0, 0, 0, 0, 0, "", false};
+    RdRow chosen{1, "", std::nullopt, 0, 0, 0, 0, 0, "", false};
+    const std::optional<float> unmeasured;
+    struct Case {
+        std::optional<RdRow> settings;
+        std::optional<float> psnr;
+        const char* title;
+    } cases[] = {
+        {settings, 31.0F, "PSNR Y per picture, run 6: GoP 2 IBBP:12, 500 kbps"},
+        {chosen, 31.0F, "PSNR Y per picture, run 6: GoP 1 (codec's choice)"},
+        {std::nullopt, 31.0F, "PSNR Y per picture, run 6"},
+        {settings, unmeasured, "PSNR Y per picture, run 6: GoP 2 IBBP:12, 500 kbps (not measured)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        PicturePlots plots;
+        RunSeries run{5, PictureCsv::Kind::Encoding, {{0, 5000, std::nullopt, std::nullopt}}, {}};
+        if (c.psnr) {
+            run.points[0].psnrY = *c.psnr;
+        }
+        run.settings = c.settings;
+        plots.Show(&run);
+        EXPECT_EQ(plots.psnrTitle(), c.title);
+        EXPECT_EQ(plots.bytesSeries().count(), 1);
+    }
+}
+
+TEST(Plots, EmptyChartsSayThereIsNothingYetAndShowNoScale) {
     PicturePlots plots;
-    RunSeries run{2, PictureCsv::Kind::Encoding, {{0, 5000, std::nullopt, std::nullopt}}};
+    plots.Show(nullptr);
+    EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture: no pictures yet");
+    EXPECT_EQ(plots.bytesTitle(), "Coded bytes per picture: no pictures yet");
+    RdPlot rd;
+    rd.Show({});
+    EXPECT_EQ(rd.chart().title(), "Rate-distortion curves: no campaign yet");
+    for (QAbstractAxis* axis : rd.chart().axes()) {
+        EXPECT_FALSE(axis->isVisible()) << "a scale of nothing";
+    }
+    EXPECT_FALSE(rd.notes().isVisibleTo(&rd));
+    rd.Show(kRows);
+    EXPECT_EQ(rd.chart().title(), "Rate-distortion curves");
+    for (QAbstractAxis* axis : rd.chart().axes()) {
+        EXPECT_TRUE(axis->isVisible());
+    }
+    const RunSeries run = PredictionRun();
     plots.Show(&run);
-    EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture, run 2 (not measured)");
-    EXPECT_EQ(plots.bytesSeries().count(), 1);
-    run.points[0].psnrY = 31.0;
-    plots.Show(&run);
-    EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture, run 2");
+    EXPECT_EQ(plots.bytesTitle(), "Coded bytes per picture");
+}
+
+TEST(RdPlot, ARunEndedByStopIsShownApartAndLeftOutOfTheDeltas) {
+    std::vector<RdRow> rows(kRows.begin(), kRows.begin() + 6);
+    // Far off its structure's curve: joined to it, it would move the deltas.
+    rows.push_back({2, "IPPP:4", 800.0, 300.0, 38.0, 40.0, 40.0, 3, "", true});
+    RdPlot plot;
+    plot.Show(rows);
+    const QList<QAbstractSeries*> series = plot.chart().series();
+    ASSERT_EQ(series.size(), 3);
+    EXPECT_EQ(static_cast<QLineSeries*>(series[1])->count(), 3);
+    EXPECT_EQ(series[2]->name(), "Ended by Stop (left out of the curves and deltas)");
+    EXPECT_EQ(static_cast<QXYSeries*>(series[2])->at(0), QPointF(300.0, 38.0));
+    EXPECT_EQ(plot.bdTable().item(0, 2)->text(), "-10.00 %");
+    EXPECT_EQ(plot.notes().text(), "GoP 2 against GoP 1 leaves out 1 run ended by Stop.");
 }
 
 // Distinct colours in the picture: a blank image has one, a drawn chart many.

@@ -30,7 +30,7 @@ protected:
 TEST_F(RdCsvTest, ReadsBackWhatItWrote) {
     RdRow plain{1, "IBBP:12", 500.0, 498.125, 35.5, 40.25, 40.0, 90, ""};
     RdRow awkward{2, "", std::nullopt, 1234.5, 30.0, 38.0, 39.0, 8, "runs/a,\"b\".mp4"};
-    RdRow empty{3, "IPPP", 100.0, NAN, NAN, NAN, NAN, 0, ""};
+    RdRow empty{3, "IPPP", 100.0, NAN, NAN, NAN, NAN, 0, "", true};
     ASSERT_TRUE(rd_csv::WriteRd(Path("RD.csv"), {plain, awkward, empty}));
     const auto read = rd_csv::ReadRd(Path("RD.csv"));
     ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
@@ -46,19 +46,37 @@ TEST_F(RdCsvTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(rows[1].stream, "runs/a,\"b\".mp4");
     EXPECT_TRUE(std::isnan(rows[2].rateKbps));
     EXPECT_EQ(rows[2].pictures, 0);
+    EXPECT_FALSE(rows[1].stopped);
+    EXPECT_TRUE(rows[2].stopped);
+}
+
+TEST_F(RdCsvTest, AFileFromBeforeTheStopColumnIsReadAsRunsThatRanWhole) {
+    const std::string path =
+        WriteText("RD.csv",
+                  "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n"
+                  "1,IPPP:4,80.0000,79.5000,33.0000,39.0000,40.0000,8,\n");
+    const auto read = rd_csv::ReadRd(path);
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    const auto& rows = std::get<std::vector<RdRow>>(read);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].pictures, 8);
+    EXPECT_FALSE(rows[0].stopped);
 }
 
 TEST_F(RdCsvTest, WritesTheAgreedColumns) {
-    ASSERT_TRUE(
-        rd_csv::WriteRd(Path("RD.csv"), {{1, "IPPP:4", 80.0, 79.5, 33.0, 39.0, 40.0, 8, ""},
-                                         // Not measured, whichever sign the not-a-number carries.
-                                         {2, "IBBP", std::nullopt, 81.0, -NAN, NAN, -NAN, 8, ""}}));
+    ASSERT_TRUE(rd_csv::WriteRd(
+        Path("RD.csv"), {{1, "IPPP:4", 80.0, 79.5, 33.0, 39.0, 40.0, 8, "", false},
+                         {1, "IPPP:4", 160.0, 150.5, 34.0, 39.0, 40.0, 3, "", true},
+                         // Not measured, whichever sign the not-a-number carries.
+                         {2, "IBBP", std::nullopt, 81.0, -NAN, NAN, -NAN, 8, "", false}}));
     QFile file(QString::fromStdString(Path("RD.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The stop column comes last, so a reader of the earlier columns reads them as before.
     EXPECT_EQ(file.readAll().toStdString(),
-              "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n"
-              "1,IPPP:4,80.0000,79.5000,33.0000,39.0000,40.0000,8,\n"
-              "2,IBBP,,81.0000,nan,nan,nan,8,\n");
+              "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream,stopped\n"
+              "1,IPPP:4,80.0000,79.5000,33.0000,39.0000,40.0000,8,,0\n"
+              "1,IPPP:4,160.0000,150.5000,34.0000,39.0000,40.0000,3,,1\n"
+              "2,IBBP,,81.0000,nan,nan,nan,8,,0\n");
 }
 
 TEST_F(RdCsvTest, ReadsNotMeasuredFiguresAsNewAndOldFilesWriteThem) {
@@ -109,7 +127,15 @@ const Damage kDamages[] = {
     {"header_only", kHeader, ": the file holds no run"},
     {"other_header", "gop,rate\n1,2\n",
      ":1: the header is not \"gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,"
-     "stream\""},
+     "stream,stopped\""},
+    {"stopped_no_flag",
+     "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream,stopped\n"
+     "1,I,,100,30,40,40,8,,yes\n",
+     ":2: stopped \"yes\" is neither 0 nor 1"},
+    {"stop_column_missing",
+     "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream,stopped\n"
+     "1,I,,100,30,40,40,8,\n",
+     ":2: has 9 fields, not 10"},
     {"missing_field", kHeader + "1,I,,100,30,40,40,8,\n1,I,,200,33,40,40\n",
      ":3: has 7 fields, not 9"},
     {"rate_no_number", kHeader + "1,I,,fast,30,40,40,8,\n", ":2: rate_kbps \"fast\" is no number"},
@@ -147,19 +173,22 @@ TEST_F(RdCsvTest, AMissingFileIsRefusedNamingIt) {
 }
 
 TEST_F(RdCsvTest, BdRowsSayWhyAFigureIsMissing) {
-    const std::vector<RdRow> rows{{1, "IBBP", 100.0, 100.0, 30.0, 0, 0, 8, ""},
-                                  {1, "IBBP", 200.0, 200.0, 33.0, 0, 0, 8, ""},
-                                  {2, "IPPP", 100.0, 90.0, 30.0, 0, 0, 8, ""},
-                                  {2, "IPPP", 200.0, 180.0, 33.0, 0, 0, 8, ""},
-                                  {3, "IIII", 100.0, 300.0, 31.0, 0, 0, 8, ""}};
+    const std::vector<RdRow> rows{{1, "IBBP", 100.0, 100.0, 30.0, 0, 0, 8, "", false},
+                                  {1, "IBBP", 200.0, 200.0, 33.0, 0, 0, 8, "", false},
+                                  {2, "IPPP", 100.0, 90.0, 30.0, 0, 0, 8, "", false},
+                                  {2, "IPPP", 200.0, 180.0, 33.0, 0, 0, 8, "", false},
+                                  {3, "IIII", 100.0, 300.0, 31.0, 0, 0, 8, "", false},
+                                  {2, "IPPP", 400.0, 300.0, 34.0, 0, 0, 3, "", true}};
     ASSERT_TRUE(rd_csv::WriteBd(Path("BD.csv"), BdAgainstFirst(CurvesOf(rows))));
     QFile file(QString::fromStdString(Path("BD.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
-              "gop,pattern,anchor_gop,anchor_pattern,bd_rate_percent,bd_psnr_db,not_computable\n"
-              // Two points make straight lines: 0.9 times the rate is 3 dB x log2(10 / 9).
-              "2,IPPP,1,IBBP,-10.0000,0.4560,\n"
-              "3,IIII,1,IBBP,,,the test curve has fewer than 2 points\n");
+              "gop,pattern,anchor_gop,anchor_pattern,bd_rate_percent,bd_psnr_db,not_computable,"
+              "stopped_runs_left_out\n"
+              // Two points make straight lines: 0.9 times the rate is 3 dB x log2(10 / 9). The
+              // run ended by Stop, far off those lines, changes nothing but the count.
+              "2,IPPP,1,IBBP,-10.0000,0.4560,,1\n"
+              "3,IIII,1,IBBP,,,the test curve has fewer than 2 points,0\n");
 }
 
 TEST(RdCsvPath, SitsBesideTheReport) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QList>
+#include <cmath>
 #include <functional>
 #include <variant>
 
@@ -83,7 +84,7 @@ TEST_F(RdFilesTest, ACampaignWritesTheDeltasOfTheSecondStructureAgainstTheFirst)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], rd_csv::kBdHeader);
     const QList<QByteArray> fields = lines[1].split(',');
-    ASSERT_EQ(fields.size(), 7) << lines[1].toStdString();
+    ASSERT_EQ(fields.size(), 8) << lines[1].toStdString();
     EXPECT_EQ(fields[0], "2");
     EXPECT_EQ(fields[1], "IPPP:4");
     EXPECT_EQ(fields[2], "1");
@@ -94,8 +95,51 @@ TEST_F(RdFilesTest, ACampaignWritesTheDeltasOfTheSecondStructureAgainstTheFirst)
     const double psnr = fields[5].toDouble(&psnrRead);
     ASSERT_TRUE(rateRead && psnrRead) << lines[1].toStdString();
     EXPECT_EQ(fields[6], "");
+    EXPECT_EQ(fields[7], "0") << "no run ended by Stop";
     // Less rate at equal quality and more quality at equal rate go together.
     EXPECT_LT(rate * psnr, 0.0) << lines[1].toStdString();
+}
+
+TEST_F(RdFilesTest, ARunEndedByStopIsMarkedAndLeftOutOfTheDeltas) {
+    // Stop in the fifth run (second structure, second rate) before its fourth picture; the
+    // campaign goes on with the sixth.
+    int runs = 0;
+    int pictures = 0;
+    Campaign(true, [&](JobHarness& h) {
+        h.frontEnd.hook.betweenRuns = [&] {
+            ++runs;
+            pictures = 0;
+        };
+        h.frontEnd.hook.action = [&] {
+            if (runs == 5 && ++pictures == 4) {
+                h.job->OnStop();
+            }
+        };
+    });
+    const auto read = rd_csv::ReadRd(Path("RD.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    const auto& rows = std::get<std::vector<RdRow>>(read);
+    ASSERT_EQ(rows.size(), 6U);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(rows[r].stopped, r == 4) << "run " << r + 1;
+        EXPECT_EQ(rows[r].pictures, r == 4 ? 3 : 8) << "run " << r + 1;
+    }
+    const QList<QByteArray> lines = FileContent(Path("BD.csv")).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QList<QByteArray> fields = lines[1].split(',');
+    ASSERT_EQ(fields.size(), 8) << lines[1].toStdString();
+    EXPECT_EQ(fields[7], "1");
+    // The deltas are those of the whole runs alone (the file's figures are rounded), not
+    // those the part-run would give as a point of its curve.
+    std::vector<RdRow> whole = rows;
+    whole.erase(whole.begin() + 4);
+    std::vector<RdRow> joined = rows;
+    joined[4].stopped = false;
+    const std::vector<BdRow> expected = BdAgainstFirst(CurvesOf(whole));
+    const std::vector<BdRow> misleading = BdAgainstFirst(CurvesOf(joined));
+    ASSERT_TRUE(expected.at(0).rate.value && misleading.at(0).rate.value);
+    EXPECT_NEAR(fields[4].toDouble(), *expected[0].rate.value, 0.01);
+    EXPECT_GT(std::abs(fields[4].toDouble() - *misleading[0].rate.value), 0.1);
 }
 
 TEST_F(RdFilesTest, ACampaignThatEndsEarlyKeepsTheRowsOfItsRunsAsTheReportDoes) {
