@@ -15,6 +15,7 @@
 #include "media/MediaSample.h"
 #include "media/ReferenceSequence.h"
 #include "prediction/PredictionTimes.h"
+#include "prediction/RegionModeReport.h"
 
 // What the library reports about one encode call.
 struct EncodedPictureInfo {
@@ -114,9 +115,8 @@ public:
     const PictureSsim& RepeatSsim() const { return repeatSsim_; }
     // Where the picture of the latest decode call stands in display order, with prediction on.
     PicturePlacement LastPlacement() const { return lastPlacement_; }
-    // What went wrong with region mode's side files in the open instance; see
-    // DecoderRegionProblems.
-    std::vector<std::string> RegionProblems() const;
+    // What region mode met in the open instance; see DecoderRegionReport.
+    RegionModeReport RegionReport() const;
 
     // Decodes from input (position and bytes left) until a picture comes out, the bytes run
     // out or the library fails, and stores the new position back. With no bytes left the

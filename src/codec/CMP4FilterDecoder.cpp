@@ -94,8 +94,8 @@ int32_t CMP4Filter::DecodeFrame(const uint8_t* stream, uint8_t* output, int32_t 
     return result;
 }
 
-std::vector<std::string> CMP4Filter::RegionProblems() const {
-    return DecoderRegionProblems(decoder_.decoderHandle);
+RegionModeReport CMP4Filter::RegionReport() const {
+    return DecoderRegionReport(decoder_.decoderHandle);
 }
 
 int32_t CMP4Filter::CloseDecoder() {

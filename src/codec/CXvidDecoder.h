@@ -85,7 +85,7 @@ public:
     // The predicted pictures of the run measured against frame repeat; empty unless
     // measuring a prediction run.
     const FrameRepeatStats& GetFrameRepeat() const { return frameRepeat_; }
-    std::vector<std::string> RegionProblems() const { return filter_->RegionProblems(); }
+    RegionModeReport RegionReport() const { return filter_->RegionReport(); }
     bool IsOpen() const { return open_; }
     // Type of the picture the latest call put into the output buffer: 1 to 4 for I, P, B, S,
     // 0 when it put none there.

@@ -134,7 +134,7 @@ int DecoderUseSequenceFolder(DecoderHandle handle, const std::string& sequenceFo
     return 0;
 }
 
-std::vector<std::string> DecoderRegionProblems(DecoderHandle handle) {
+RegionModeReport DecoderRegionReport(DecoderHandle handle) {
     const PredictingDecoder* instance = Instances().Find(handle);
-    return instance == nullptr ? std::vector<std::string>{} : instance->RegionProblems();
+    return instance == nullptr ? RegionModeReport{} : instance->RegionReport();
 }

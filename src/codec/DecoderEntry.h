@@ -12,6 +12,7 @@
 #include "media/ReferenceSequence.h"
 #include "prediction/MotionHistory.h"
 #include "prediction/PredictionTimes.h"
+#include "prediction/RegionModeReport.h"
 
 // The API version every record carries (1.1.0); the library accepts it.
 inline constexpr int32_t kXvidRecordVersion = 65792;
@@ -82,7 +83,6 @@ MotionHistory& DecoderMotionHistory();
 // picture. Answers XVID_ERR_FAIL for an unknown handle.
 int DecoderUseSequenceFolder(DecoderHandle handle, const std::string& sequenceFolder);
 
-// What went wrong with region mode's side files in the instance, each kind once, in the
-// order met, and then how many pictures went out as decoded, if any; empty when nothing
-// went wrong.
-std::vector<std::string> DecoderRegionProblems(DecoderHandle handle);
+// What region mode met in the instance: the problems with its side files (empty when
+// nothing went wrong) and how many P-VOPs it predicted and put out as decoded.
+RegionModeReport DecoderRegionReport(DecoderHandle handle);

@@ -205,15 +205,24 @@ void PredictingDecoder::UseSequenceFolder(std::string sequenceFolder) {
     }
 }
 
-std::vector<std::string> PredictingDecoder::RegionProblems() const {
+RegionModeReport PredictingDecoder::RegionReport() const {
+    RegionModeReport report;
+    report.sequenceFolder = sequenceFolder_;
     if (engine_ == nullptr) {
-        return {};
+        return report;
     }
-    std::vector<std::string> problems = engine_->regionProblems();
-    if (const int32_t pictures = engine_->unpredictedRegionPictures(); pictures > 0) {
-        problems.push_back(std::to_string(pictures) +
-                           (pictures == 1 ? " picture went" : " pictures went") +
-                           " out as decoded");
+    report.problems = engine_->regionProblems();
+    report.predicted = engine_->predictedRegionPictures();
+    report.unpredicted = engine_->unpredictedRegionPictures();
+    if (report.unpredicted > 0) {
+        // Said of P-VOPs: the gain over frame repeat counts the pictures put out in their
+        // place, predicted or not, that had their reference picture.
+        const int32_t all = report.predicted + report.unpredicted;
+        report.problems.push_back(std::to_string(report.unpredicted) + " of the " +
+                                  std::to_string(all) + (all == 1 ? " P-VOP" : " P-VOPs") +
+                                  " went out as decoded and " + std::to_string(report.predicted) +
+                                  (report.predicted == 1 ? " was" : " were") +
+                                  " predicted from the side files");
     }
-    return problems;
+    return report;
 }

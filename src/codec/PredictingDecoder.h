@@ -44,8 +44,8 @@ public:
     // Region mode's side files lie in this folder; they are opened anew by the P-VOP that
     // is the stream's second VOP, and read on from where they are otherwise.
     void UseSequenceFolder(std::string sequenceFolder);
-    // See DecoderRegionProblems.
-    std::vector<std::string> RegionProblems() const;
+    // See DecoderRegionReport.
+    RegionModeReport RegionReport() const;
 
 private:
     int DecodePredicting(DecodeCallRecord& call, xvid_dec_stats_t& stats);

@@ -110,8 +110,9 @@ public:
     void OpenRegionSideFilesNext() { openRegionFilesNext_ = true; }
     // What kept region mode from predicting, each kind of problem once, in the order met.
     const std::vector<std::string>& regionProblems() const { return regionProblems_; }
-    // Pictures that region mode put out as decoded.
+    // Pictures that region mode put out as decoded, and that it predicted.
     int32_t unpredictedRegionPictures() const { return unpredictedRegionPictures_; }
+    int32_t predictedRegionPictures() const { return predictedRegionPictures_; }
     RegionTable& regionTable() { return regionTable_; }
 
     int32_t mbw() const { return mbw_; }
@@ -339,6 +340,7 @@ private:
     std::array<bool, static_cast<size_t>(RegionProblem::kCount)> regionProblemSeen_{};
     std::vector<std::string> regionProblems_;
     int32_t unpredictedRegionPictures_ = 0;
+    int32_t predictedRegionPictures_ = 0;
     // Hole filling's lists and visited map, allocated by the first region-mode picture.
     std::vector<SamplePosition> regionHole_;
     // A boundary sample by its index into the luma planes' storage, with its value.

@@ -121,6 +121,7 @@ void PredictionEngine::SubsampleRegionLabels() {
 
 void PredictionEngine::predictFromRegions() {
     if (regionBlockRead_) {
+        ++predictedRegionPictures_;
         RankRegions();
         for (int32_t rank = regionTable_.RegionEnd() - 1; rank >= 1; --rank) {
             if (const int32_t region = regionOfRank_[static_cast<size_t>(rank)]; region != 0) {

@@ -247,7 +247,12 @@ void ProcessingJob::DecodeRun() {
             AddDataPartitioningWarning(ports_.log);
         }
         if (xvidDecoder_ != nullptr) {
-            AddRegionModeWarnings(ports_.log, xvidDecoder_->RegionProblems());
+            const RegionModeReport region = xvidDecoder_->RegionReport();
+            AddRegionModeWarnings(ports_.log, region.problems);
+            // Predictions were asked for and none could be made: no success to report.
+            if (region.PredictedNone() && refusal_.empty()) {
+                refusal_ = RegionModeFailureText(region);
+            }
         }
         // A .y4m reference names its own picture size, and its reader reads nothing of
         // another size, so only a raw one can be of the wrong size unnoticed.

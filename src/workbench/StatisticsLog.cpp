@@ -330,6 +330,18 @@ void AddDataPartitioningWarning(IJobLog& log) {
     log.ScrollToEnd();
 }
 
+std::string RegionModeFailureText(const RegionModeReport& report) {
+    std::string text = FormatText(
+        "Region mode predicted none of the %d P-VOPs: its side files %s and %s in the sequence "
+        "folder %s are missing or unreadable, so every picture went out as decoded",
+        report.unpredicted, "c2f_seg/RegMVInfo.txt", "colorSeg/img_background.yuv",
+        report.sequenceFolder.c_str());
+    if (!report.problems.empty()) {
+        text += " (" + report.problems.front() + ")";
+    }
+    return text;
+}
+
 void AddRegionModeWarnings(IJobLog& log, const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) {
         log.AddLine("Warning: region mode: " + problem + ".");

@@ -11,6 +11,7 @@
 #include "codec/Ssim.h"
 #include "media/FrameGeometry.h"
 #include "prediction/PredictionTimes.h"
+#include "prediction/RegionModeReport.h"
 #include "workbench/JobPorts.h"
 #include "workbench/ProfileOverlay.h"
 
@@ -96,3 +97,6 @@ void AddReferenceSizeWarning(IJobLog& log, const std::string& path, int64_t byte
 void AddDataPartitioningWarning(IJobLog& log);
 // One line per problem region mode met with its side files.
 void AddRegionModeWarnings(IJobLog& log, const std::vector<std::string>& problems);
+// The message of a run in region mode that predicted no P-VOP, naming the folder and the
+// side files it looked for there.
+std::string RegionModeFailureText(const RegionModeReport& report);

@@ -105,7 +105,8 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream, const XvidSetting
     }
     const XvidSettings used = decoder.GetSettings();
     decoded.geometry = {used.width, used.height};
-    decoded.regionProblems = decoder.RegionProblems();
+    decoded.region = decoder.RegionReport();
+    decoded.regionProblems = decoded.region.problems;
     return decoded;
 }
 

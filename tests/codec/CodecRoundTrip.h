@@ -12,6 +12,7 @@
 #include "media/FrameGeometry.h"
 #include "media/ReferenceSequence.h"
 #include "media/SourceFile.h"
+#include "prediction/RegionModeReport.h"
 
 struct EncodedStream {
     std::vector<uint8_t> bytes;
@@ -32,6 +33,7 @@ struct DecodedStream {
     int32_t drainedPictures = 0;
     // What the decoder told about region mode at the end.
     std::vector<std::string> regionProblems;
+    RegionModeReport region;
 };
 
 // Encodes every picture of sequence with CXvidEncoder and drains it. With outputBytes, the

@@ -149,7 +149,9 @@ TEST_F(RegionDecodingTest, ADamagedBlockCostsOnePictureAndTheLogIsTold) {
                         std::to_string(kBlockLines + 5) + ": label 999"),
               std::string::npos)
         << told;
-    EXPECT_EQ(decoded.regionProblems[1], "1 picture went out as decoded");
+    EXPECT_EQ(decoded.regionProblems[1],
+              "1 of the 5 P-VOPs went out as decoded and 4 were predicted from the side files");
+    EXPECT_FALSE(decoded.region.PredictedNone());
 }
 
 TEST_F(RegionDecodingTest, WithoutSideFilesThePicturesGoOutAsDecoded) {
@@ -161,7 +163,10 @@ TEST_F(RegionDecodingTest, WithoutSideFilesThePicturesGoOutAsDecoded) {
     ASSERT_EQ(decoded.regionProblems.size(), 4u);
     EXPECT_NE(decoded.regionProblems[0].find("nothing-here/c2f_seg/RegMVInfo.txt"),
               std::string::npos);
-    EXPECT_EQ(decoded.regionProblems[3], "5 pictures went out as decoded");
+    EXPECT_EQ(decoded.regionProblems[3],
+              "5 of the 5 P-VOPs went out as decoded and 0 were predicted from the side files");
+    EXPECT_TRUE(decoded.region.PredictedNone());
+    EXPECT_EQ(decoded.region.sequenceFolder, folder_.path() + "/nothing-here");
 }
 
 TEST_F(RegionDecodingTest, AMissingBackgroundFileIsToldAndChangesNothing) {

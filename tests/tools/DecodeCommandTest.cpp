@@ -330,11 +330,33 @@ TEST_F(DecodeCommandTest, RegionModeReadsTheSideFilesOfTheSequenceFolder) {
     const QString nowhere = Path("nowhere");
     const BatchResult missing =
         RunBatch(Decode({"--predict-ahead", "1", "--mv-algo", "4", "--sequence-folder", nowhere}));
-    ASSERT_EQ(missing.exitCode, 0) << missing.err.toStdString();
+    // Not one picture predicted is a failure of the job, said after the summary.
+    EXPECT_EQ(missing.exitCode, 1) << missing.err.toStdString();
     EXPECT_TRUE(missing.out.contains("Warning: region mode: cannot open the side file " + nowhere +
                                      "/c2f_seg/RegMVInfo.txt"))
         << missing.out.toStdString();
-    EXPECT_TRUE(missing.out.contains(" pictures went out as decoded."));
+    EXPECT_TRUE(missing.out.contains(" P-VOPs went out as decoded and 0 were predicted"));
+    EXPECT_TRUE(missing.err.contains("Region mode predicted none of the "));
+    EXPECT_TRUE(
+        missing.err.contains("c2f_seg/RegMVInfo.txt and colorSeg/img_background.yuv in "
+                             "the sequence folder " +
+                             nowhere))
+        << missing.err.toStdString();
+    EXPECT_FALSE(missing.err.contains("is done")) << missing.err.toStdString();
+
+    // Side files for only the first pictures: the others went out as decoded, said beside
+    // how many were predicted, and the job did what it could.
+    RegionSideFolder some;
+    some.WriteRegionFile(RegionBlock({{0, 0, 2, 176 * 144 - 1024}, {-8, 6, 1, 1024}},
+                                     SquareRows(kQcif.width, kQcif.height, 64, 48, 32)));
+    const BatchResult partly =
+        RunBatch(Decode({"--predict-ahead", "1", "--mv-algo", "4", "--sequence-folder",
+                         QString::fromStdString(some.path())}));
+    EXPECT_EQ(partly.exitCode, 0) << partly.err.toStdString();
+    EXPECT_TRUE(
+        partly.out.contains(" P-VOPs went out as decoded and 1 was predicted from the "
+                            "side files."))
+        << partly.out.toStdString();
 
     RegionSideFolder folder;
     std::string blocks;
