@@ -1,6 +1,7 @@
 #include "app/CTavelinApp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -162,6 +163,16 @@ DocumentKind& CTavelinApp::KindForPath(const QString& path) {
     for (const auto& kind : kinds_) {
         if (kind->MatchesExtension(path)) {
             return *kind;
+        }
+    }
+    // No extension of ours (".m4v", ".cmp", ".avi", ...): the file's first bytes choose.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) &&
+        KindByContent(file.read(kContentHeadBytes)) == ContentKind::Mpeg4Stream) {
+        for (const auto& kind : kinds_) {
+            if (kind->menuId() == CMainFrame::kMpeg4Menu) {
+                return *kind;
+            }
         }
     }
     return *kinds_.front();

@@ -54,6 +54,8 @@ public:
     // Opens a path as the kind its extension names (a raw sequence when none does), or
     // activates the window of the document already open on it.
     CDocument* OpenDocumentFile(const QString& path);
+    // The kind a path opens as: the one its extension names, else the one its content says.
+    DocumentKind& KindForPath(const QString& path);
     CDocument* OpenNewDocument(DocumentKind& kind);
     // Another view of an open document in a window of its own.
     CChildWnd* CreateNewWindow(CDocument* document);
@@ -89,7 +91,6 @@ private:
     };
 
     void RegisterDocumentKinds();
-    DocumentKind& KindForPath(const QString& path);
     void Adopt(CDocument* document, DocumentKind& kind);
     void OnLastViewClosed(CDocument* document);
     CChildWnd* FirstWindowOf(const CDocument* document) const;

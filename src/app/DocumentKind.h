@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 class CChildWnd;
 class CDocument;
+
+// What the first bytes of a file say it holds, for a file whose extension names no kind:
+// MPEG-4 start codes or a container's signature (MP4, AVI) make a stream, so that a stream
+// is never shown as raw samples; anything else, a YUV4MPEG2 header included, is a sequence.
+enum class ContentKind { Sequence, Mpeg4Stream };
+ContentKind KindByContent(const QByteArray& head);
+// How many bytes of a file KindByContent looks at.
+inline constexpr int kContentHeadBytes = 12;
 
 // One document kind: its strings, its menu, and how its document, view and child window
 // are made.

@@ -28,6 +28,7 @@
 #include "viewer/SequenceCanvas.h"
 #include "viewer/SequenceProperties.h"
 #include "viewer/ZoomSteps.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ModalDialog.h"
 #include "workbench/UserMessages.h"
 
@@ -78,7 +79,7 @@ CSequenceView::CSequenceView(CSequenceDoc* document, IProcessingHost* host, QWid
       slider_(new QSlider(Qt::Horizontal, this)),
       pictureLabel_(new QLabel(this)),
       legend_(new QLabel(this)),
-      statusLine_(new QLabel(this)),
+      statusLine_(new ElidedLabel(this)),
       tables_(BuildConversionTables()) {
     setFocusPolicy(Qt::StrongFocus);
     scroller_->setFrameShape(QFrame::NoFrame);
@@ -92,10 +93,10 @@ CSequenceView::CSequenceView(CSequenceDoc* document, IProcessingHost* host, QWid
     legend_->setAccessibleDescription("Difference legend");
     legend_->setText(QString("Difference x%1: grey = equal, brighter = this sequence higher")
                          .arg(kDifferenceGain));
+    // Two lines in a narrow window rather than a legend cut short.
+    legend_->setWordWrap(true);
     legend_->hide();
     statusLine_->setAccessibleDescription("Status line");
-    statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLine_->setWordWrap(true);
     statusLine_->hide();
 
     auto* bar = new QHBoxLayout;
@@ -229,6 +230,14 @@ void CSequenceView::OnMultiMediaProcessing() {
 
 void CSequenceView::SetZoom(double percent) {
     canvas_->SetZoom(std::clamp(percent, kZoomSteps.front(), kZoomSteps.back()));
+    FollowMouseAfterZoom();
+}
+
+void CSequenceView::FollowMouseAfterZoom() {
+    // The mouse stayed, the picture moved under it: another sample is there now.
+    if (hovered_) {
+        hovered_ = canvas_->SampleUnderMouse();
+    }
     RefreshStatus();
 }
 
@@ -246,6 +255,7 @@ void CSequenceView::ZoomAround(double percent, QPoint viewportPoint) {
         static_cast<int>(std::lround(sampleX * after - viewportPoint.x())));
     scroller_->verticalScrollBar()->setValue(
         static_cast<int>(std::lround(sampleY * after - viewportPoint.y())));
+    FollowMouseAfterZoom();
 }
 
 void CSequenceView::OnZoomIn() {
@@ -476,6 +486,7 @@ void CSequenceView::RefreshStatus() {
                      .arg(document->currentPicture());
     }
     statusLine_->setText(parts.join("   "));
+    statusLine_->setToolTip(statusLine_->text());
 }
 
 void CSequenceView::OnSampleHovered(std::optional<ViewMapping::Sample> sample) {

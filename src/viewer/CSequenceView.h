@@ -97,6 +97,7 @@ private:
     void OnWheelTurned(int steps, bool control, QPoint pos);
     // Zooms so that the sample under the viewport point stays under it.
     void ZoomAround(double percent, QPoint viewportPoint);
+    void FollowMouseAfterZoom();
     void AddContextAction(const QString& text, const QKeySequence& key,
                           void (CSequenceView::*slot)());
 

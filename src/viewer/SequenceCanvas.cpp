@@ -102,7 +102,8 @@ void SequenceCanvas::DrawSampleGrid(QPainter& painter, const QRect& area, int32_
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     const int32_t width = image_.width();
-    if (luma_ != nullptr &&
+    // Below, three digits in a cell would be too small to read.
+    if (zoom_ >= kValuesZoom && luma_ != nullptr &&
         luma_->size() >= static_cast<size_t>(width) * static_cast<size_t>(image_.height())) {
         for (int32_t y = firstY; y <= lastY; ++y) {
             for (int32_t x = firstX; x <= lastX; ++x) {
@@ -171,11 +172,24 @@ void SequenceCanvas::DrawMacroblockGrid(QPainter& painter, const QRect& area) co
 
 void SequenceCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    mouseOnScreen_ = event->globalPosition();
     emit SampleHovered(mapping().SampleAt(at.x(), at.y()));
     QWidget::mouseMoveEvent(event);
 }
 
+std::optional<ViewMapping::Sample> SequenceCanvas::SampleUnderMouse() const {
+    if (!mouseOnScreen_) {
+        return std::nullopt;
+    }
+    const QPoint at = mapFromGlobal(*mouseOnScreen_).toPoint();
+    if (!rect().contains(at)) {
+        return std::nullopt;
+    }
+    return mapping().SampleAt(at.x(), at.y());
+}
+
 void SequenceCanvas::leaveEvent(QEvent* event) {
+    mouseOnScreen_.reset();
     emit SampleHovered(std::nullopt);
     QWidget::leaveEvent(event);
 }

@@ -9,8 +9,9 @@
 #include "viewer/ViewMapping.h"
 
 // The picture of a sequence view at its zoom: nearest-neighbour above 100 % so that
-// samples stay squares, smoothed below. From kGridZoom on, the sample grid and each
-// sample's Y value are drawn over it; a macroblock grid may be switched on at any zoom.
+// samples stay squares, smoothed below. From kGridZoom on, the sample grid is drawn over it,
+// and from kValuesZoom on, where three digits fit a cell in a readable size, each sample's Y
+// value too; a macroblock grid may be switched on at any zoom.
 // It reports the sample under the mouse and passes wheel turns on; it holds no sequence
 // logic of its own.
 class SequenceCanvas : public QWidget {
@@ -18,6 +19,7 @@ class SequenceCanvas : public QWidget {
 
 public:
     static constexpr double kGridZoom = 800;
+    static constexpr double kValuesZoom = 1600;
     static constexpr int32_t kMacroblock = 16;
 
     explicit SequenceCanvas(QWidget* parent = nullptr);
@@ -29,6 +31,10 @@ public:
     void SetMacroblockGrid(bool on);
     bool macroblockGrid() const { return macroblockGrid_; }
     ViewMapping mapping() const;
+    // The sample under the mouse where it last moved over the canvas, by the current
+    // mapping: after a zoom without a mouse move that is another sample. None once the mouse
+    // has left.
+    std::optional<ViewMapping::Sample> SampleUnderMouse() const;
     const QImage& image() const { return image_; }
 
     QSize sizeHint() const override;
@@ -51,7 +57,7 @@ private:
     void DrawMacroblockGrid(QPainter& painter, const QRect& area) const;
 
     // The 256 values drawn into cells of the current size, made once per size: drawing
-    // each cell's text anew costs more than a picture's period at 800 %.
+    // each cell's text anew costs more than a picture's period at 1600 %.
     const std::vector<QImage>& ValueLabels(const QRect& cell) const;
 
     QImage image_;
@@ -61,4 +67,6 @@ private:
     double zoom_ = 100;
     bool macroblockGrid_ = false;
     int wheelRemainder_ = 0;
+    // Where the mouse last moved over the canvas, on the screen; none once it left.
+    std::optional<QPointF> mouseOnScreen_;
 };

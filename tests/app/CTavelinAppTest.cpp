@@ -144,6 +144,47 @@ TEST_F(AppTest, ChoosesTheKindByExtensionWithoutRegardToCase) {
     EXPECT_EQ(app->currentProcessingDocument(), app->documents()[5]);
 }
 
+TEST_F(AppTest, AFileWhoseExtensionNamesNoKindOpensByItsContent) {
+    Start();
+    struct Case {
+        const char* name;
+        QByteArray head;
+        const char* kind;
+    };
+    const QByteArray vol("\x00\x00\x01\xB0\x01\x00\x00\x01\xB5\x09", 10);
+    const QByteArray layer("\x00\x00\x01\x00\x00\x00\x01\x20\x00\x84", 10);
+    const Case cases[] = {
+        {"clip.m4v", vol, "MPEG4"},
+        {"clip.cmp", layer, "MPEG4"},
+        {"clip.m4e", QByteArray("\x00\x00\x01\xB6\x10\x20", 6), "MPEG4"},
+        {"clip.avi",
+         QByteArray("RIFF\x10\x00\x00\x00"
+                    "AVI LIST",
+                    16),
+         "MPEG4"},
+        {"clip.mov",
+         QByteArray("\x00\x00\x00\x18"
+                    "ftypisom",
+                    12),
+         "MPEG4"},
+        {"clip.y4m", QByteArray("YUV4MPEG2 W176 H144 F25:1\n"), "Sequence"},
+        // Raw samples that happen to start like a start code of no stream.
+        {"dark.bin", QByteArray("\x00\x00\x01\x80\x10\x10", 6), "Sequence"},
+        {"grey.raw", QByteArray(64, '\x80'), "Sequence"},
+        // The extension names a kind: it wins over the content.
+        {"stream.yuv", vol, "Sequence"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.head);
+        file.write(QByteArray(176 * 144 * 3 / 2, '\x80'));
+        file.close();
+        EXPECT_EQ(app->KindForPath(file.fileName()).GetDocString(DocumentKind::kDocName), c.kind);
+    }
+}
+
 TEST_F(AppTest, OpeningAnOpenFileActivatesItsWindow) {
     Start();
     const QString sequence = WriteSequence(folder, "a.yuv", 176, 144, 2);

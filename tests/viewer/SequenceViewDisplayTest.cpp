@@ -13,8 +13,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "ViewerTestSupport.h"
 #include "settings/ProfileStore.h"
@@ -124,6 +126,73 @@ TEST_F(SequenceViewDisplayTest, TheSampleUnderTheMouseIsTheOneShownThereAtEveryZ
     }
     Hover(*view, QPoint(-1, 5));
     EXPECT_FALSE(view->statusLine()->text().contains("x "));
+}
+
+TEST_F(SequenceViewDisplayTest, AfterAZoomTheStatusLineTellsTheSampleNowUnderTheMouse) {
+    auto document = OpenQcif(WritePattern("pattern.yuv", 1));
+    auto view = MakeView(document.get());
+    view->OnStatusBar();
+    const QPoint point(60, 40);
+    Hover(*view, point);
+    ASSERT_TRUE(view->statusLine()->text().contains("x 60, y 40"));
+    const QPoint mouse = view->canvas()->mapToGlobal(point);
+    // Without a mouse move: to fit, back to 100 %, and in around the middle.
+    const std::function<void()> zooms[] = {
+        [&] { view->OnZoomToFit(); },
+        [&] { view->SetZoom(100); },
+        [&] { view->OnCommand(Command::kZoomIn, true); },
+    };
+    for (const auto& zoom : zooms) {
+        zoom();
+        QApplication::processEvents();
+        const QPoint at = view->canvas()->mapFromGlobal(mouse);
+        const auto sample = view->canvas()->mapping().SampleAt(at.x(), at.y());
+        ASSERT_TRUE(sample);
+        const QString text = view->statusLine()->text();
+        EXPECT_TRUE(text.contains(QString("x %1, y %2").arg(sample->x).arg(sample->y)))
+            << view->zoom() << " %: " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("Y %1 ").arg(PatternLuma(sample->x, sample->y, 0))));
+    }
+}
+
+TEST_F(SequenceViewDisplayTest, SampleValuesAreDrawnFromTheZoomAtWhichTheyCanBeRead) {
+    auto document = OpenQcif(WritePattern("pattern.yuv", 1));
+    auto view = MakeView(document.get());
+    // Colours inside one cell, its grid lines left out: one for the sample alone.
+    const auto coloursInCell = [&view](double zoom) {
+        view->SetZoom(zoom);
+        QApplication::processEvents();
+        const QImage shown = view->canvas()->grab().toImage();
+        const ViewMapping map = view->canvas()->mapping();
+        std::set<QRgb> colours;
+        for (int y = map.Edge(2) + 1; y < map.Edge(3) - 1; ++y) {
+            for (int x = map.Edge(2) + 1; x < map.Edge(3) - 1; ++x) {
+                colours.insert(shown.pixel(x, y));
+            }
+        }
+        return colours.size();
+    };
+    EXPECT_EQ(coloursInCell(SequenceCanvas::kGridZoom), 1U) << "no unreadable digits";
+    EXPECT_GT(coloursInCell(SequenceCanvas::kValuesZoom), 2U) << "the value is drawn";
+}
+
+TEST_F(SequenceViewDisplayTest, ANarrowWindowKeepsTheStatusOnOneLineAndTheWholeLegend) {
+    auto document = OpenQcif(WritePattern("a.yuv", 2));
+    auto reference = OpenQcif(WritePattern("b.yuv", 2));
+    auto view = MakeView(document.get(), {180, 300});
+    view->OnStatusBar();
+    view->SetReference(reference.get());
+    Hover(*view, QPoint(20, 20));
+    QApplication::processEvents();
+    const QLabel* status = view->statusLine();
+    ASSERT_TRUE(status->text().contains("PSNR Y"));
+    EXPECT_LE(status->height(), 2 * status->fontMetrics().height()) << "one line";
+    EXPECT_LE(status->width(), view->width());
+    EXPECT_EQ(status->toolTip(), status->text()) << "the whole line on demand";
+    const QLabel* legend = view->legend();
+    EXPECT_TRUE(legend->wordWrap());
+    EXPECT_LE(legend->width(), view->width());
+    EXPECT_GE(legend->height(), legend->heightForWidth(legend->width()) - 1) << "nothing cut";
 }
 
 TEST_F(SequenceViewDisplayTest, ZoomStepsScrollAndTheWheelWithCtrlZooms) {
