@@ -10,6 +10,7 @@ TAVELIN_PACKAGES=(
     clang libclang-rt-14-dev
     help2man librsvg2-bin
     dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils
+    xvfb openbox dbus at-spi2-core python3-pyatspi
 )
 
 tavelin_install_dependencies() {

@@ -187,7 +187,10 @@ CMainFrame::~CMainFrame() {
 }
 
 CChildWnd* CMainFrame::MDIGetActive() const {
-    return qobject_cast<CChildWnd*>(mdiArea_->activeSubWindow());
+    // The window that was active stays the one commands go to while the main window itself
+    // is not active, as when a screen reader presses a toolbar button or no window manager
+    // has given the main window back its activation after a dialog.
+    return qobject_cast<CChildWnd*>(mdiArea_->currentSubWindow());
 }
 
 void CMainFrame::AddChildWindow(CChildWnd* child) {
@@ -355,6 +358,10 @@ void CMainFrame::CreateToolBar() {
         }
     }
     addToolBar(Qt::TopToolBarArea, toolBar_);
+    // The button that shows the buttons a short toolbar has no room for has no text.
+    if (auto* more = toolBar_->findChild<QWidget*>("qt_toolbar_ext_button")) {
+        more->setAccessibleName("More toolbar buttons");
+    }
 }
 
 void CMainFrame::CreateStatusBar() {

@@ -38,7 +38,7 @@ QStringList ChooseWithDialog(QWidget* parent, const QString& title, const QStrin
     dialog.selectNameFilter(filters.front());
     dialog.setDefaultSuffix("yuv");
     dialog.setOption(QFileDialog::ReadOnly, false);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    return RunModal(dialog) == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 int ChooseKindWithDialog(QWidget* parent, const QStringList& names) {

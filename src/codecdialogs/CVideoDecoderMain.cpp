@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "codecdialogs/CXvidDecMain.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/AlgorithmSelection.h"
 
 namespace {
@@ -23,5 +24,5 @@ CVideoDecoderMain::CVideoDecoderMain(AlgorithmSelection& selection, DialogServic
 
 void CVideoDecoderMain::Configure() {
     CXvidDecMain dialog(services_, this);
-    dialog.exec();
+    RunModal(dialog);
 }

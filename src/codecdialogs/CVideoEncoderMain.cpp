@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "codecdialogs/CXvidEncMain.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/AlgorithmSelection.h"
 
 namespace {
@@ -23,5 +24,5 @@ CVideoEncoderMain::CVideoEncoderMain(AlgorithmSelection& selection, DialogServic
 
 void CVideoEncoderMain::Configure() {
     CXvidEncMain dialog(services_, this);
-    dialog.exec();
+    RunModal(dialog);
 }

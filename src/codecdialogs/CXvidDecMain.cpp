@@ -12,6 +12,7 @@
 #include "prediction/MotionPreparationNames.h"
 #include "settings/ParseIntegerText.h"
 #include "settings/ProfileStore.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/ProfileKeys.h"
 #include "workbench/UserMessages.h"
 
@@ -144,7 +145,7 @@ void CXvidDecMain::Advanced() {
     // In prediction mode the advanced dialog stores the frames to predict as well; show its
     // choice, or this dialog's OK would put the old one back. In plain mode it stores none,
     // and the list keeps what the user set here.
-    if (dialog.exec() == QDialog::Accepted && dialog.StoredPredictionOptions()) {
+    if (RunModal(dialog) == QDialog::Accepted && dialog.StoredPredictionOptions()) {
         ShowFramesAhead();
     }
 }

@@ -8,6 +8,7 @@
 #include "codecdialogs/CXvidAdvanceOpt.h"
 #include "settings/ParseIntegerText.h"
 #include "settings/ProfileStore.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/ProfileKeys.h"
 
 namespace keys = profile_keys;
@@ -93,7 +94,7 @@ CXvidEncMain::CXvidEncMain(DialogServices services, QWidget* parent)
             [this] { ApplyPreset(); });
     controls().OnClicked(kAdvanceButton, [this] {
         CXvidAdvanceOpt dialog(services_, this);
-        dialog.exec();
+        RunModal(dialog);
     });
 }
 

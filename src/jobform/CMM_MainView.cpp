@@ -15,6 +15,7 @@
 #include "widgets/CHScrollListBox.h"
 #include "widgets/CTextProgressCtrl.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/ModalDialog.h"
 #include "workbench/ProcessingJob.h"
 
 namespace {
@@ -186,7 +187,7 @@ void CMM_MainView::OnStop() {
 template <typename Dialog>
 bool CMM_MainView::ChooseWith() {
     Dialog dialog(job_->selection(), services_, this);
-    return dialog.exec() == QDialog::Accepted;
+    return RunModal(dialog) == QDialog::Accepted;
 }
 
 void CMM_MainView::OnSetting() {

@@ -37,6 +37,20 @@ private:
     QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
 };
 
+class ValueLabelInterface : public QAccessibleWidget {
+public:
+    explicit ValueLabelInterface(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const QString shown = static_cast<QLabel*>(widget())->text();
+        if (kind == QAccessible::Name || kind == QAccessible::Value) {
+            return shown.isEmpty() ? QString("none") : shown;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 class ProgressInterface : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ProgressInterface(CTextProgressCtrl* bar)
@@ -71,6 +85,9 @@ QAccessibleInterface* ControlInterface(const QString& className, QObject* object
     if (className == QLatin1String("CDropDownList")) {
         return new DropDownInterface(static_cast<QComboBox*>(object));
     }
+    if (className == QLatin1String("CValueLabel")) {
+        return new ValueLabelInterface(static_cast<QLabel*>(object));
+    }
     if (className == QLatin1String("CTextProgressCtrl")) {
         return new ProgressInterface(static_cast<CTextProgressCtrl*>(object));
     }
@@ -88,5 +105,9 @@ void RegisterAccessibleControls() {
 }
 
 CDropDownList::CDropDownList(QWidget* parent) : QComboBox(parent) {
+    RegisterAccessibleControls();
+}
+
+CValueLabel::CValueLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     RegisterAccessibleControls();
 }

@@ -31,6 +31,11 @@ QWidget* MakeControl(const ControlItem& item, QWidget* parent) {
     const QString text = Text(item.text);
     switch (item.kind) {
         case ControlKind::Label:
+            // A numbered label with a name of its own shows a value; other labels name
+            // controls or say what is around them.
+            if (item.number != 0 && !item.accessibleName.empty() && item.buddy == 0) {
+                return new CValueLabel(text, parent);
+            }
             return new QLabel(text, parent);
         case ControlKind::Button: {
             auto* button = new QPushButton(text, parent);

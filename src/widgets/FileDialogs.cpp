@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "widgets/ModalDialog.h"
+
 namespace {
 
 QString AskWith(QWidget* parent, const FileQuestion& question, QFileDialog::FileMode mode,
@@ -26,7 +28,7 @@ QString AskWith(QWidget* parent, const FileQuestion& question, QFileDialog::File
         dialog.setDirectory(initial.absolutePath());
         dialog.selectFile(initial.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
     return QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();

@@ -84,7 +84,8 @@ struct Walk {
         }
         if (auto* label = qobject_cast<QLabel*>(object);
             label != nullptr && label->pixmap().isNull()) {
-            if (name != Spoken(label->text())) {
+            // A value label that shows nothing says so.
+            if (name != Spoken(label->text()) && !(label->text().isEmpty() && name == "none")) {
                 Fault(node, "a label must say what it shows, \"" + label->text() + "\"");
             }
             if (name.isEmpty()) {
@@ -197,6 +198,13 @@ public:
         app->OpenDocumentFile(WriteStream("clip.mp4", 200000));
         return &frame();
     }
+    // A job window opened by the application's command, with no source: its value labels
+    // show nothing.
+    QWidget* WithEmptyJob() {
+        Start();
+        Run(Command::kMultiMediaProcessing);
+        return &frame();
+    }
     // A job window opened from a sequence window, so the menu bar was rebuilt for it after a
     // screen reader had met the menus of the sequence window.
     QWidget* WithJob() {
@@ -246,6 +254,7 @@ const Scene kScenes[] = {
     {"SequenceWindow", [](T& t) { return t.WithSequence(); }},
     {"Mpeg4Window", [](T& t) { return t.WithStream(); }},
     {"JobWindowAfterASequenceWindow", [](T& t) { return t.WithJob(); }},
+    {"JobWindowWithoutASource", [](T& t) { return t.WithEmptyJob(); }},
     {"DimensionsDialog", [](T& t) { return t.DimensionsDialog(); }},
     {"PropertyDialog",
      [](T& t) {
