@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <vector>
 
 #include "ViewerTestSupport.h"
 #include "settings/ProfileStore.h"
@@ -112,6 +114,26 @@ TEST_F(SeqResolutionFrmTest, LargestAcceptedPictureIsTakenAsTyped) {
 TEST_F(SeqResolutionFrmTest, TheTitleNamesTheFileBeforeTheQuestion) {
     CSeqResolutionFrm dialog(target, profile, messages, "clip.yuv");
     EXPECT_EQ(dialog.windowTitle(), "clip.yuv - Enter Sequence Dimensions and Format");
+}
+
+TEST_F(SeqResolutionFrmTest, TheDialogIsAsWideAsItsTitleAndEveryFieldHasAMnemonic) {
+    for (const QString name : {"", "a_rather_long_sequence_name_1920x1080_50.yuv"}) {
+        CSeqResolutionFrm dialog(target, profile, messages, name);
+        dialog.show();
+        EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()))
+            << name.toStdString();
+        const std::vector<QWidget*> fields = {dialog.presetBox(), dialog.widthEdit(),
+                                              dialog.heightEdit(), dialog.formatBox(),
+                                              dialog.headerEdit()};
+        for (QWidget* field : fields) {
+            const QLabel* label = nullptr;
+            for (const QLabel* candidate : dialog.findChildren<QLabel*>()) {
+                label = candidate->buddy() == field ? candidate : label;
+            }
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->text().contains('&')) << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(SeqResolutionFrmTest, TheRefusalSaysTheLimitIsOnWidthTimesHeight) {
