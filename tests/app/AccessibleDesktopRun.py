@@ -219,12 +219,15 @@ def log_lines(app):
 
 
 def select_first_entry(dialog, list_name):
+    """Chooses the list's first entry as a keyboard user does: the list takes the focus and
+    the Down key makes its first entry the current one."""
     listed = wait_for("the list \"%s\"" % list_name, lambda: find(dialog, "list", list_name))
     entry = wait_for("an entry of \"%s\"" % list_name, lambda: listed[0] if listed.childCount else None)
-    try:
-        listed.querySelection().selectChild(0)
-    except NotImplementedError:
-        act(entry, "Toggle", "toggle", "Press", "press")
+    listed.queryComponent().grabFocus()
+    wait_for("the list focused", lambda: listed.getState().contains(pyatspi.STATE_FOCUSED))
+    down = 0xFF54  # the Down key's keysym
+    pyatspi.Registry.generateKeyboardEvent(down, None, pyatspi.KEY_SYM)
+
     wait_for("the entry chosen", lambda: entry.getState().contains(pyatspi.STATE_SELECTED))
 
 
@@ -320,6 +323,9 @@ if __name__ == "__main__":
     workdir = tempfile.mkdtemp(prefix="tavelin-atspi-")
     server, DISPLAY = start_x_server(workdir)
     os.environ["DISPLAY"] = DISPLAY
+    # The accessibility bus and its registry, started on demand by this session's bus, type
+    # keys on this display.
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + DISPLAY], check=True)
     # A window manager, as a user has: it gives the windows their activation.
     manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
