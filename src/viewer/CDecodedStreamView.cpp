@@ -24,6 +24,7 @@
 #include "viewer/Rgb565Image.h"
 #include "viewer/StreamTimeline.h"
 #include "viewer/ZoomSteps.h"
+#include "widgets/AccessibleControls.h"
 #include "workbench/UserMessages.h"
 
 namespace {
@@ -104,7 +105,7 @@ void CDecodedStreamView::BuildControls() {
     aheadBox_->setRange(1, 6);
     aheadLabel->setBuddy(aheadBox_);
     auto* preparationLabel = new QLabel("Pr&eparation:", this);
-    preparationBox_ = new QComboBox(this);
+    preparationBox_ = new CDropDownList(this);
     for (const int32_t preparation : kPreviewPreparations) {
         preparationBox_->addItem(
             QString::fromUtf8(kMotionPreparations[static_cast<size_t>(preparation)].name.data()),
@@ -112,10 +113,11 @@ void CDecodedStreamView::BuildControls() {
     }
     preparationLabel->setBuddy(preparationBox_);
     auto* showLabel = new QLabel("&Show:", this);
-    showBox_ = new QComboBox(this);
+    showBox_ = new CDropDownList(this);
     showBox_->addItems({"Prediction", "Difference"});
     showLabel->setBuddy(showBox_);
-    // The names a screen reader reads are the visible texts.
+    // The names a screen reader reads are the visible texts; our drop-downs give them, where
+    // the toolkit's would speak the entry shown.
     aheadBox_->setAccessibleName("Ahead:");
     preparationBox_->setAccessibleName("Preparation:");
     showBox_->setAccessibleName("Show:");

@@ -21,6 +21,7 @@
 #include "codecdialogs/CXvidDecMain.h"
 #include "codecdialogs/CXvidEncMain.h"
 #include "codecdialogs/CXvidFeatureGroup.h"
+#include "streamview/CodedStreams.h"
 #include "viewer/CSeqResolutionFrm.h"
 #include "viewer/CSequencePropertyDlg.h"
 #include "viewer/CommandIds.h"
@@ -198,6 +199,19 @@ public:
         app->OpenDocumentFile(WriteStream("clip.mp4", 200000));
         return &frame();
     }
+    // The decoded view of a stream, with its picture, motion overlay and timeline.
+    QWidget* WithDecodedView() {
+        Start();
+        const CodedStream& stream = CodedStreams().front();
+        QFile file(folder.filePath("coded.mp4"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(stream.bytes.data()),
+                   static_cast<qsizetype>(stream.length));
+        file.close();
+        app->OpenDocumentFile(file.fileName());
+        Run(Command::kDecodedView);
+        return &frame();
+    }
     // A job window opened by the application's command, with no source: its value labels
     // show nothing.
     QWidget* WithEmptyJob() {
@@ -253,6 +267,7 @@ const Scene kScenes[] = {
     {"MainWindow", [](T& t) { return t.MainWindow(); }},
     {"SequenceWindow", [](T& t) { return t.WithSequence(); }},
     {"Mpeg4Window", [](T& t) { return t.WithStream(); }},
+    {"DecodedStreamWindow", [](T& t) { return t.WithDecodedView(); }},
     {"JobWindowAfterASequenceWindow", [](T& t) { return t.WithJob(); }},
     {"JobWindowWithoutASource", [](T& t) { return t.WithEmptyJob(); }},
     {"DimensionsDialog", [](T& t) { return t.DimensionsDialog(); }},
