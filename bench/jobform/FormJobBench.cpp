@@ -199,7 +199,8 @@ void BM_PlotRedraw(benchmark::State& state) {
     pane.show();
     RunSeries run{0, PictureCsv::Kind::Prediction, {}, {}};
     for (int32_t p = 0; p < kPictures; ++p) {
-        run.points.push_back({p, 4000 + (p % 12) * 300, 30.0 + (p % 7), 29.0 + (p % 5)});
+        run.points.push_back({p, 4000 + (p % 12) * 300, 30.0 + (p % 7), 29.0 + (p % 5),
+                              0.9 - (p % 7) * 0.01, 0.8 - (p % 5) * 0.01});
     }
     QCoreApplication::processEvents();
     double seconds = 0.0;

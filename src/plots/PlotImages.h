@@ -18,4 +18,4 @@ std::optional<QString> WritePlotImages(const RunPlotModel& model, const QString&
 
 // The size the written images have, in pixels.
 inline constexpr int kPlotImageWidth = 1000;
-inline constexpr int kPlotImageHeight = 700;
+inline constexpr int kPlotImageHeight = 900;

@@ -1,5 +1,7 @@
 #include "workbench/RunPlotModel.h"
 
+#include <cmath>
+
 #include "workbench/FormatText.h"
 
 std::string RunTitle(const RunSeries& run) {
@@ -43,6 +45,12 @@ void RunPlotModel::PictureMeasured(PictureCsv::Kind kind, const PictureCsv::Row&
         point.psnrY = static_cast<double>(*row.psnrY);
     }
     point.repeatPsnrY = row.repeatPsnrY;
+    if (row.ssim && !std::isnan(row.ssim->y)) {
+        point.ssimY = row.ssim->y;
+    }
+    if (row.repeatSsim && !std::isnan(row.repeatSsim->y)) {
+        point.repeatSsimY = row.repeatSsim->y;
+    }
     runs_.back().points.push_back(point);
 }
 

@@ -16,6 +16,10 @@ struct PicturePoint {
     std::optional<double> psnrY;
     // Prediction runs: the PSNR the decoded picture itself would have had.
     std::optional<double> repeatPsnrY;
+    // Decoding runs: the luma SSIM against the reference picture, and for prediction runs
+    // that of frame repeat.
+    std::optional<double> ssimY;
+    std::optional<double> repeatSsimY;
 };
 
 // The pictures of one run.

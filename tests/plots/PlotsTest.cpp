@@ -30,9 +30,11 @@ const std::vector<RdRow> kRows{
 RunSeries PredictionRun() {
     RunSeries run{0, PictureCsv::Kind::Prediction, {}, {}};
     for (int32_t p = 0; p < 10; ++p) {
-        PicturePoint point{p, 1000 + 100 * p, 30.0 + p * 0.5, std::nullopt};
+        PicturePoint point{
+            p, 1000 + 100 * p, 30.0 + p * 0.5, std::nullopt, 0.9 - p * 0.01, std::nullopt};
         if (p % 2 == 1) {
             point.repeatPsnrY = 29.0 + p * 0.4;
+            point.repeatSsimY = 0.8 - p * 0.01;
         }
         run.points.push_back(point);
     }
@@ -64,7 +66,7 @@ TEST(RdPlot, DrawsOneCurvePerStructureWithTheDeltasBeside) {
         << plot.notes().text().toStdString();
 }
 
-TEST(PicturePlots, APredictionRunShowsBothPsnrsAndTheBytes) {
+TEST(PicturePlots, APredictionRunShowsBothPsnrsBothSsimsAndTheBytes) {
     PicturePlots plots;
     const RunSeries run = PredictionRun();
     plots.Show(&run);
@@ -75,9 +77,19 @@ TEST(PicturePlots, APredictionRunShowsBothPsnrsAndTheBytes) {
     EXPECT_EQ(plots.repeatSeries().at(0), QPointF(1.0, 29.4));
     EXPECT_EQ(plots.bytesSeries().at(9), QPointF(9.0, 1900.0));
     EXPECT_EQ(plots.psnrTitle(), "PSNR Y per picture");
+    EXPECT_TRUE(plots.ssimShown());
+    EXPECT_EQ(plots.ssimSeries().name(), "Predicted SSIM Y");
+    EXPECT_EQ(plots.ssimSeries().count(), 10);
+    EXPECT_EQ(plots.repeatSsimSeries().count(), 5);
+    EXPECT_EQ(plots.repeatSsimSeries().at(0), QPointF(1.0, 0.79));
     plots.Show(nullptr);
     EXPECT_EQ(plots.psnrSeries().count(), 0);
     EXPECT_FALSE(plots.repeatSeries().isVisible());
+    EXPECT_FALSE(plots.repeatSsimSeries().isVisible());
+    // An encoding run measures no structural similarity: its chart goes.
+    RunSeries encoding{0, PictureCsv::Kind::Encoding, run.points, {}};
+    plots.Show(&encoding);
+    EXPECT_FALSE(plots.ssimShown());
 }
 
 TEST(PicturePlots, TheTitleNamesTheRunAsTheLogCountsItWithItsStructureAndRate) {
@@ -97,7 +109,10 @@ TEST(PicturePlots, TheTitleNamesTheRunAsTheLogCountsItWithItsStructureAndRate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         PicturePlots plots;
-        RunSeries run{5, PictureCsv::Kind::Encoding, {{0, 5000, std::nullopt, std::nullopt}}, {}};
+        RunSeries run{5,
+                      PictureCsv::Kind::Encoding,
+                      {{0, 5000, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+                      {}};
         if (c.psnr) {
             run.points[0].psnrY = *c.psnr;
         }

@@ -24,7 +24,7 @@ protected:
     static void ExpectDrawn(const QString& path) {
         const QImage image(path);
         ASSERT_FALSE(image.isNull()) << path.toStdString();
-        EXPECT_EQ(image.size(), QSize(1000, 700)) << path.toStdString();
+        EXPECT_EQ(image.size(), QSize(1000, 900)) << path.toStdString();
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 3) {
             for (int x = 0; x < image.width(); x += 3) {
