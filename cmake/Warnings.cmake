@@ -10,6 +10,13 @@ function(tavelin_target_defaults target)
     endif()
 endfunction()
 
+# Every library a fuzz target reaches is instrumented, and undefined behaviour stops the
+# run as memory errors do, so that no finding goes by as a line of output.
+if(TAVELIN_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
 if(TAVELIN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -13,6 +13,20 @@ int32_t Saturate(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// Areas times vectors, both 32-bit, summed over every region of a block: three products of
+// the largest values already pass 64 bits.
+__extension__ typedef __int128 WideSum;
+
+// The area-weighted mean of the background's vectors, truncated toward zero. Kept within a
+// range wide enough that a vector minus it still saturates as the exact difference would.
+int64_t MeanMotion(WideSum weighted, WideSum areaSum) {
+    if (areaSum == 0) {
+        return 0;
+    }
+    constexpr WideSum kReach = WideSum{1} << 33;
+    return static_cast<int64_t>(std::clamp<WideSum>(weighted / areaSum, -kReach, kReach));
+}
+
 // The end of the run of label that starts at x, at most end. Eight labels are compared at
 // a time: a region's runs are long, and every row is searched once per region.
 int64_t RunEnd(const uint8_t* labels, int64_t x, int64_t end, uint8_t label) {
@@ -160,21 +174,21 @@ void PredictionEngine::predictFromRegions() {
 void PredictionEngine::RankRegions() {
     const int32_t end = regionTable_.RegionEnd();
     auto& regions = regionTable_.regions;
-    int64_t areaSum = 0;
-    int64_t xSum = 0;
-    int64_t ySum = 0;
+    WideSum areaSum = 0;
+    WideSum xSum = 0;
+    WideSum ySum = 0;
     for (int32_t j = 1; j < end; ++j) {
         const RegionRecord& region = regions[static_cast<size_t>(j)];
         if (region.regionClass == kBackgroundRegionClass) {
             areaSum += region.area;
-            xSum += int64_t{region.area} * region.motion.x;
-            ySum += int64_t{region.area} * region.motion.y;
+            xSum += WideSum{region.area} * region.motion.x;
+            ySum += WideSum{region.area} * region.motion.y;
         }
     }
     // Without a background region (or with background areas that cancel out) the
     // background stands still.
-    const int64_t bx = areaSum != 0 ? xSum / areaSum : 0;
-    const int64_t by = areaSum != 0 ? ySum / areaSum : 0;
+    const int64_t bx = MeanMotion(xSum, areaSum);
+    const int64_t by = MeanMotion(ySum, areaSum);
     for (int32_t j = 1; j < end; ++j) {
         RegionRecord& region = regions[static_cast<size_t>(j)];
         if (region.area != 0) {

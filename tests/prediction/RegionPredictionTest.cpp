@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ TEST(RegionPrediction, OfTwoEqualRelativeMotionsTheLowerRegionIsDrawnLast) {
 }
 
 TEST(RegionPrediction, TheBackgroundIsTheAreaWeightedMeanOfTheBackgroundRegions) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
     const struct {
         std::vector<RegionLine> regions;
         MotionVector relative;
@@ -158,6 +160,19 @@ TEST(RegionPrediction, TheBackgroundIsTheAreaWeightedMeanOfTheBackgroundRegions)
         {{{-3, 0, 2, 2}, {0, 5, 2, 2}, {7, 7, 1, 10}}, {8, 5}},
         // No background region: the background stands still.
         {{{3, -3, 1, 2}, {7, 7, 1, 10}}, {7, 7}},
+        // Three products of the largest values pass 64 bits; the differences saturate.
+        {{{kMost, -kMost, 2, kMost},
+          {kMost, -kMost, 2, kMost},
+          {kMost, -kMost, 2, kMost},
+          {7, 7, 1, 10}},
+         {7 - kMost, kMost}},
+        // Areas that nearly cancel make a mean far beyond any vector.
+        {{{kMost, kMost, 2, kMost},
+          {kMost, kMost, 2, kMost},
+          {-kMost, -kMost, 2, -kMost},
+          {-kMost, -kMost, 2, 1 - kMost},
+          {7, 7, 1, 10}},
+         {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()}},
     };
     for (const auto& c : cases) {
         RegionModeFixture f;
