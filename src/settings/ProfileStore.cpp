@@ -1,6 +1,8 @@
 #include "settings/ProfileStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +11,11 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -79,9 +84,93 @@ bool IsWellFormed(const QJsonDocument& document) {
     return true;
 }
 
+// Far beyond the few hundred values a profile holds; a larger file was not written by us.
+constexpr qint64 kLargestProfile = qint64{16} << 20;
+
+// What reading the profile's path found: nothing there, something that cannot serve as a
+// profile (with what is wrong, as "is a folder"), or the bytes of a regular file.
+struct ProfileFile {
+    enum class State { Missing, Unusable, Read };
+    State state = State::Missing;
+    QString problem;
+    QByteArray bytes;
+};
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+ProfileFile Unusable(QString problem) {
+    return {ProfileFile::State::Unusable, std::move(problem), {}};
+}
+
+ProfileFile ReadProfileFile(const std::string& path) {
+    // Only a regular file is opened: opening a device or a pipe can wait or have effects.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? ProfileFile{} : Unusable("cannot be read: " + SystemReason(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return Unusable("is a folder");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Unusable("is not a regular file");
+    }
+    // Not blocking, and checked again once open, in case a pipe took the file's place.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno == ENOENT ? ProfileFile{} : Unusable("cannot be read: " + SystemReason(errno));
+    }
+    ProfileFile file{ProfileFile::State::Read, {}, {}};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        file = Unusable("is not a regular file");
+    }
+    char chunk[65536];
+    while (file.state == ProfileFile::State::Read && file.bytes.size() <= kLargestProfile) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            file = Unusable("cannot be read: " + SystemReason(errno));
+        } else if (got == 0) {
+            break;
+        } else {
+            file.bytes.append(chunk, static_cast<qsizetype>(got));
+        }
+    }
+    ::close(descriptor);
+    return file;
+}
+
+// Why the bytes of a regular file are no profile, or nothing when they are one. An empty
+// file is one without values.
+std::optional<QString> DamageOf(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return std::nullopt;
+    }
+    if (bytes.size() > kLargestProfile) {
+        return QString("it is larger than %1 bytes").arg(kLargestProfile);
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return QString("%1 at byte %2").arg(error.errorString()).arg(error.offset);
+    }
+    if (!IsWellFormed(document)) {
+        return QString("it is no %1 file").arg(kFormatName);
+    }
+    return std::nullopt;
+}
+
+QJsonObject SectionsOf(const QByteArray& bytes) {
+    return QJsonDocument::fromJson(bytes).object().value(kSectionsKey).toObject();
+}
+
 }  // namespace
 
-ProfileStore::ProfileStore(std::string filePath) : filePath_(std::move(filePath)) {}
+ProfileStore::ProfileStore(std::string filePath, Use use)
+    : filePath_(std::move(filePath)), use_(use) {}
 
 std::string ProfileStore::DefaultPath() {
     const char* named = std::getenv("TAVELIN_PROFILE");
@@ -118,38 +207,64 @@ void ProfileStore::Refresh() const {
 
 bool ProfileStore::LoadFromDisk() const {
     const QString path = QString::fromStdString(filePath_);
-    QFile file(path);
     sections_ = QJsonObject();
     loaded_.reset();
-    if (!file.exists()) {
+    const ProfileFile file = ReadProfileFile(filePath_);
+    if (file.state == ProfileFile::State::Missing) {
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.state == ProfileFile::State::Unusable) {
+        Notify(QString("The settings file %1 %2; Tavelin starts with default settings and "
+                       "leaves it as it is.")
+                   .arg(path, file.problem));
+        loaded_ = StampOf(filePath_);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !IsWellFormed(document)) {
-        // Keep the damaged file for the user instead of overwriting it.
-        QString aside = path + ".damaged";
-        for (int n = 2; QFileInfo::exists(aside); ++n) {
-            aside = QString("%1.damaged-%2").arg(path).arg(n);
+    if (const auto damage = DamageOf(file.bytes)) {
+        if (use_ == Use::ReadOnly) {
+            Notify(QString("The settings file %1 is damaged (%2); Tavelin starts with default "
+                           "settings and leaves it as it is.")
+                       .arg(path, *damage));
+            loaded_ = StampOf(filePath_);
+            return false;
         }
-        QFile::rename(path, aside);
-        if (!notice_) {
-            notice_ = QString(
-                          "The settings file %1 is damaged and was kept as %2; "
-                          "Tavelin starts with default settings.")
-                          .arg(path, aside)
-                          .toStdString();
+        if (!SetAside(*damage)) {
+            loaded_ = StampOf(filePath_);
+            return false;
         }
         return true;
     }
-    sections_ = document.object().value(kSectionsKey).toObject();
+    sections_ = SectionsOf(file.bytes);
     loaded_ = StampOf(filePath_);
     return true;
+}
+
+bool ProfileStore::SetAside(const QString& damage) const {
+    // Keep the damaged file for the user instead of overwriting it.
+    const QString path = QString::fromStdString(filePath_);
+    QString aside = path + ".damaged";
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = QString("%1.damaged-%2").arg(path).arg(n);
+    }
+    if (std::rename(filePath_.c_str(), QFile::encodeName(aside).constData()) != 0) {
+        // Left where it is, it must not be written over either.
+        Notify(QString("The settings file %1 is damaged (%2) and could not be kept as %3: %4; "
+                       "Tavelin starts with default settings and leaves it as it is.")
+                   .arg(path, damage, aside, SystemReason(errno)));
+        return false;
+    }
+    Notify(QString("The settings file %1 is damaged and was kept as %2; "
+                   "Tavelin starts with default settings.")
+               .arg(path, aside));
+    return true;
+}
+
+void ProfileStore::Notify(const QString& text) const {
+    // Every read looks at the file again; the same trouble is said once.
+    if (text.toStdString() != lastNotice_) {
+        lastNotice_ = text.toStdString();
+        notice_ = lastNotice_;
+    }
 }
 
 int32_t ProfileStore::GetProfileInt(std::string_view section, std::string_view key,
@@ -182,6 +297,9 @@ bool ProfileStore::WriteProfileString(std::string_view section, std::string_view
 }
 
 bool ProfileStore::Write(std::string_view section, std::string_view key, const QJsonValue& value) {
+    if (use_ == Use::ReadOnly) {
+        return false;
+    }
     const QString path = QString::fromStdString(filePath_);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
@@ -218,6 +336,20 @@ bool ProfileStore::Write(std::string_view section, std::string_view key, const Q
     sections_ = updated;
     loaded_ = StampOf(filePath_);
     return true;
+}
+
+std::optional<std::string> ProfileStore::Refusal() const {
+    const ProfileFile file = ReadProfileFile(filePath_);
+    const QString path = QString::fromStdString(filePath_);
+    if (file.state == ProfileFile::State::Unusable) {
+        return QString("the profile %1 %2").arg(path, file.problem).toStdString();
+    }
+    if (use_ == Use::ReadOnly && file.state == ProfileFile::State::Read) {
+        if (const auto damage = DamageOf(file.bytes)) {
+            return QString("the profile %1 is damaged: %2").arg(path, *damage).toStdString();
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ProfileStore::TakeNotice() {

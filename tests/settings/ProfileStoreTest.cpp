@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -123,6 +125,119 @@ TEST_F(ProfileStoreTest, ADamagedFileIsKeptAsideAndSaidOnce) {
     store.WriteProfileInt("S", "a", 1);
     EXPECT_EQ(ProfileStore(Path()).GetProfileInt("S", "a", 0), 1);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path()) + ".damaged"));
+}
+
+// Every kind of thing a profile path can name. Only a damaged regular file is ever moved
+// aside; nothing else is opened for writing, moved or replaced.
+TEST_F(ProfileStoreTest, OnlyADamagedRegularFileIsEverSetAside) {
+    const QString folder = dir_.path();
+    const QByteArray valid = R"({"format": "Tavelin profile 1", "sections": {"S": {"a": 5}}})";
+    const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("regular.json", valid);
+    write("empty.json", "");
+    write("damaged.json", "{ not a profile");
+    write("locked.json", valid);
+    ASSERT_TRUE(QFile::setPermissions(folder + "/locked.json", QFileDevice::Permissions()));
+    ASSERT_TRUE(QDir(folder).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
+    // A device of our own: the link is what the store would move or replace.
+    ASSERT_TRUE(QFile::link("/dev/null", folder + "/device.json"));
+    // A privileged user reads the file anyway: then there is nothing to refuse.
+    const bool lockedIsReadable = QFile(folder + "/locked.json").open(QIODevice::ReadOnly);
+
+    const struct {
+        const char* name;
+        int32_t value;        // what a read answers, 9 the default
+        const char* problem;  // what the notice and the refusal say; none when usable
+        bool setAside;
+    } cases[] = {
+        {"regular.json", 5, nullptr, false},
+        {"empty.json", 9, nullptr, false},
+        {"damaged.json", 9, nullptr, true},
+        {"folder", 9, "is a folder", false},
+        {"pipe", 9, "is not a regular file", false},
+        {"device.json", 9, "is not a regular file", false},
+        {"locked.json", 9, "cannot be read", false},
+    };
+    for (const auto& c : cases) {
+        if (QString(c.name) == "locked.json" && lockedIsReadable) {
+            continue;
+        }
+        const QString path = folder + "/" + c.name;
+        const QFileInfo before(path);
+        ProfileStore store(path.toStdString());
+        EXPECT_EQ(store.GetProfileInt("S", "a", 9), c.value) << c.name;
+        const auto notice = store.TakeNotice();
+        const auto refusal = store.Refusal();
+        if (c.problem != nullptr) {
+            ASSERT_TRUE(notice.has_value()) << c.name;
+            EXPECT_NE(notice->find(path.toStdString() + " " + c.problem), std::string::npos)
+                << *notice;
+            ASSERT_TRUE(refusal.has_value()) << c.name;
+            EXPECT_EQ(*refusal, "the profile " + path.toStdString() + " " + c.problem) << *refusal;
+            // Said once, however often it is read.
+            EXPECT_EQ(store.GetProfileInt("S", "a", 9), 9) << c.name;
+            EXPECT_FALSE(store.TakeNotice().has_value()) << c.name;
+        } else {
+            EXPECT_EQ(notice.has_value(), c.setAside) << c.name;
+            EXPECT_FALSE(refusal.has_value()) << *refusal;
+        }
+        EXPECT_EQ(store.WriteProfileInt("S", "b", 1), c.problem == nullptr) << c.name;
+        EXPECT_EQ(QFileInfo::exists(path + ".damaged"), c.setAside) << c.name;
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.name;
+        EXPECT_EQ(after.isDir(), before.isDir()) << c.name;
+    }
+    EXPECT_EQ(ProfileStore((folder + "/empty.json").toStdString()).GetProfileInt("S", "b", 0), 1);
+    EXPECT_TRUE(QDir(folder + "/folder").isEmpty());
+    EXPECT_EQ(QFileInfo(folder + "/device.json").symLinkTarget(), "/dev/null");
+}
+
+TEST_F(ProfileStoreTest, ADamagedFileThatCannotBeSetAsideOrOnlyIsReadIsLeftAsItIs) {
+    const QByteArray damaged = "{ not a profile";
+    // So long a name that the name it would be kept under is longer than a name can be.
+    const QString longName = dir_.filePath(QString(250, 'p'));
+    const struct {
+        QString path;
+        ProfileStore::Use use;
+        const char* says;
+    } cases[] = {
+        {longName, ProfileStore::Use::ReadWrite, "could not be kept as"},
+        {QString::fromStdString(Path()), ProfileStore::Use::ReadOnly, "is damaged ("},
+    };
+    for (const auto& c : cases) {
+        QFile file(c.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        ProfileStore store(c.path.toStdString(), c.use);
+        EXPECT_EQ(store.GetProfileInt("S", "a", 9), 9) << c.says;
+        const auto notice = store.TakeNotice();
+        ASSERT_TRUE(notice.has_value()) << c.says;
+        EXPECT_NE(notice->find(c.says), std::string::npos) << *notice;
+        EXPECT_EQ(notice->find("was kept as"), std::string::npos) << *notice;
+        EXPECT_FALSE(store.WriteProfileInt("S", "a", 1)) << c.says;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged) << c.says;
+        file.close();
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1) << c.says;
+        file.remove();
+    }
+    // Only a store that only reads refuses a damaged file; the other sets it aside.
+    QFile file(QString::fromStdString(Path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    EXPECT_NE(ProfileStore(Path(), ProfileStore::Use::ReadOnly)
+                  .Refusal()
+                  .value_or("")
+                  .find("the profile " + Path() + " is damaged: "),
+              std::string::npos);
+    EXPECT_FALSE(ProfileStore(Path()).Refusal().has_value());
 }
 
 TEST_F(ProfileStoreTest, WrongShapesCountAsDamage) {

@@ -229,43 +229,88 @@ TEST_F(EncodeCommandTest, FailedFilesGiveTheirMessageAndAFailingStatus) {
 TEST_F(EncodeCommandTest, AProfileThatCannotBeReadIsRefusedBeforeAnythingRuns) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", Path("device")));
+    WriteFile("damaged.json", "{ not a profile");
+    WriteFile("empty.json", "");
     WriteFile("locked.json", kEmptyProfile);
     ASSERT_TRUE(QFile::setPermissions(Path("locked.json"), QFileDevice::Permissions()));
     // A privileged user reads the file anyway: then there is nothing to refuse.
     const bool lockedIsReadable = QFile(Path("locked.json")).open(QIODevice::ReadOnly);
+    const QByteArray saved = qgetenv("TAVELIN_PROFILE");
+    const auto encode = [&](const QString& profile, bool named) {
+        // Reading the pipe would wait for a writer forever.
+        QStringList arguments{"encode",  Path("clip.yuv"), "--size",
+                              "176x144", "--dst",          Path("x.mp4")};
+        if (named) {
+            arguments << "--profile" << profile;
+        } else {
+            qputenv("TAVELIN_PROFILE", profile.toUtf8());
+        }
+        const BatchResult result = RunBatch(arguments, {}, 20000);
+        saved.isNull() ? qunsetenv("TAVELIN_PROFILE") : qputenv("TAVELIN_PROFILE", saved);
+        return result;
+    };
+    // The same for --profile and TAVELIN_PROFILE: anything but a readable regular file
+    // stops the command, and is left as it was. Only --profile is read and nothing else:
+    // a damaged file it names is refused; the user's own is set aside and the run goes on.
     const struct {
         QString profile;
         const char* says;
+        bool named;
     } cases[] = {
-        {Path("none.json"), "does not exist"},   {Path("folder"), "is a folder"},
-        {Path("pipe"), "is not a regular file"}, {Path("locked.json"), "cannot be read"},
-        {"", "--profile wants a file"},
+        {Path("none.json"), "does not exist", true},
+        {"", "--profile wants a file", true},
+        {Path("damaged.json"), "is damaged: ", true},
+        {Path("folder"), "is a folder", true},
+        {Path("folder"), "is a folder", false},
+        {Path("pipe"), "is not a regular file", true},
+        {Path("pipe"), "is not a regular file", false},
+        {Path("device"), "is not a regular file", true},
+        {Path("device"), "is not a regular file", false},
+        {Path("locked.json"), "cannot be read", true},
+        {Path("locked.json"), "cannot be read", false},
     };
     for (const auto& c : cases) {
         if (c.profile == Path("locked.json") && lockedIsReadable) {
             continue;
         }
-        // Reading the pipe would wait for a writer forever.
-        const BatchResult result = RunBatch({"encode", Path("clip.yuv"), "--size", "176x144",
-                                             "--dst", Path("x.mp4"), "--profile", c.profile},
-                                            {}, 20000);
+        const BatchResult result = encode(c.profile, c.named);
         EXPECT_EQ(result.exitCode, 2) << c.says;
-        EXPECT_TRUE(result.err.contains(c.says)) << result.err.toStdString();
-        EXPECT_TRUE(result.err.contains(c.profile)) << result.err.toStdString();
+        const QString says =
+            c.profile.isEmpty() ? c.says : "the profile " + c.profile + " " + c.says;
+        EXPECT_TRUE(result.err.contains(says)) << result.err.toStdString();
         EXPECT_FALSE(QFile::exists(Path("x.mp4"))) << c.says;
     }
     // Nothing was created or kept aside in place of the refused files.
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).filter("json").size(), 2);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).filter("json").size(), 4);
     EXPECT_TRUE(QDir(Path("folder")).isEmpty());
+    EXPECT_EQ(QFileInfo(Path("device")).symLinkTarget(), "/dev/null");
+    EXPECT_EQ(ReadFile("damaged.json"), "{ not a profile");
 
-    // The user's own profile is created by its first write, so its absence is no mistake.
-    const QByteArray saved = qgetenv("TAVELIN_PROFILE");
-    qputenv("TAVELIN_PROFILE", Path("fresh/profile.json").toUtf8());
-    const BatchResult own =
-        RunBatch({"encode", Path("clip.yuv"), "--size", "176x144", "--dst", Path("x.mp4")});
-    saved.isNull() ? qunsetenv("TAVELIN_PROFILE") : qputenv("TAVELIN_PROFILE", saved);
-    EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
-    EXPECT_TRUE(QFile::exists(Path("x.mp4")));
+    // An empty file holds no value; the user's own profile is created by its first write,
+    // so its absence is no mistake; a damaged one of the user's is kept aside.
+    const struct {
+        QString profile;
+        bool named;
+        const char* says;
+    } running[] = {
+        {Path("empty.json"), true, nullptr},
+        {Path("empty.json"), false, nullptr},
+        {Path("fresh/profile.json"), false, nullptr},
+        {Path("damaged.json"), false, "was kept as "},
+    };
+    for (const auto& r : running) {
+        const BatchResult result = encode(r.profile, r.named);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        if (r.says == nullptr) {
+            EXPECT_FALSE(result.err.contains("settings file")) << result.err.toStdString();
+        } else {
+            EXPECT_TRUE(result.err.contains(r.says)) << result.err.toStdString();
+        }
+        EXPECT_TRUE(QFile::remove(Path("x.mp4"))) << r.profile.toStdString();
+    }
+    EXPECT_EQ(ReadFile("damaged.json.damaged"), "{ not a profile");
+    EXPECT_EQ(ReadFile("empty.json"), "");
 }
 
 TEST_F(EncodeCommandTest, ResultsLieInTheDestinationsFolderUnderTheirOwnNames) {

@@ -1,13 +1,8 @@
 #include "JobFlags.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <cerrno>
 #include <utility>
 
 #include "CommandLine.h"
@@ -144,42 +139,33 @@ void JobFlags::AddTo(QCommandLineParser& parser) const {
     }
 }
 
-std::string JobFlags::ProfilePath(const QCommandLineParser& parser) const {
-    return parser.isSet(profile_) ? parser.value(profile_).toStdString()
-                                  : ProfileStore::DefaultPath();
+ProfileStore JobFlags::Profile(const QCommandLineParser& parser) const {
+    if (parser.isSet(profile_)) {
+        return ProfileStore(parser.value(profile_).toStdString(), ProfileStore::Use::ReadOnly);
+    }
+    return ProfileStore(ProfileStore::DefaultPath());
 }
 
 QString JobFlags::PlotFolder(const QCommandLineParser& parser) const {
     return parser.isSet(plot_) ? parser.value(plot_) : QString();
 }
 
-std::optional<QString> JobFlags::ProfileRefusal(const QCommandLineParser& parser) const {
-    if (!parser.isSet(profile_)) {
-        return std::nullopt;
-    }
+std::optional<QString> JobFlags::ProfileRefusal(const QCommandLineParser& parser,
+                                                const ProfileStore& profile) const {
     // A profile that cannot be read would run silently with defaults, which is not what
     // the user asked for.
-    const QString path = parser.value(profile_);
-    if (path.isEmpty()) {
-        return QString("--profile wants a file");
+    if (parser.isSet(profile_)) {
+        const QString path = parser.value(profile_);
+        if (path.isEmpty()) {
+            return QString("--profile wants a file");
+        }
+        if (!QFileInfo::exists(path)) {
+            return QString("the profile %1 does not exist").arg(path);
+        }
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return QString("the profile %1 does not exist").arg(path);
+    if (auto refusal = profile.Refusal()) {
+        return QString::fromStdString(*refusal);
     }
-    if (info.isDir()) {
-        return QString("the profile %1 is a folder").arg(path);
-    }
-    if (!info.isFile()) {
-        // A damaged profile is moved aside, which must never happen to a device or a pipe.
-        return QString("the profile %1 is not a regular file").arg(path);
-    }
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return QString("the profile %1 cannot be read: %2")
-            .arg(path, OpenFailureReason(path, errno));
-    }
-    ::close(descriptor);
     return std::nullopt;
 }
 

@@ -17,11 +17,13 @@ public:
     explicit JobFlags(Kind kind);
 
     void AddTo(QCommandLineParser& parser) const;
-    // The profile file the job reads: --profile, or the user's own.
-    std::string ProfilePath(const QCommandLineParser& parser) const;
-    // Why the file --profile names cannot be read, if it cannot. The user's own profile is
-    // never refused: it is created by the first write.
-    std::optional<QString> ProfileRefusal(const QCommandLineParser& parser) const;
+    // The profile the job reads: the file --profile names, only read, or the user's own.
+    ProfileStore Profile(const QCommandLineParser& parser) const;
+    // Why the job cannot read that profile, if it cannot: it is no regular file or cannot
+    // be read, or --profile names nothing, a missing file or a damaged one. The user's own
+    // may be missing (the first write creates it) or damaged (it is set aside).
+    std::optional<QString> ProfileRefusal(const QCommandLineParser& parser,
+                                          const ProfileStore& profile) const;
     // The folder --plot names, or empty without the flag.
     QString PlotFolder(const QCommandLineParser& parser) const;
     // Lays the flags' values over the profile; on a bad value answers why.

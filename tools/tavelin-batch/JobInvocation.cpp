@@ -122,11 +122,11 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
 
 int RunJobCommand(JobKind kind, const QString& commandName, const QCommandLineParser& parser,
                   const JobFlags& flags, FrameGeometry geometry) {
-    if (const auto refusal = flags.ProfileRefusal(parser)) {
+    ProfileStore store = flags.Profile(parser);
+    if (const auto refusal = flags.ProfileRefusal(parser, store)) {
         PrintError(commandName, *refusal);
         return kExitUsage;
     }
-    ProfileStore store(flags.ProfilePath(parser));
     ProfileOverlay profile(store);
     if (const auto error = flags.Apply(parser, profile)) {
         PrintError(commandName, *error);
