@@ -18,13 +18,12 @@ void ProcessingJob::AddRdRow(RdRow row) {
         return;
     }
     const std::string rdPath = rd_csv::PathBesideReport(reportFile_.path(), "RD.csv");
-    if (!rd_csv::WriteRd(rdPath, rdRows_)) {
-        NoteWriteFailure(rdPath);
-        return;
+    if (const auto written = rd_csv::WriteRd(rdPath, rdRows_); !written) {
+        NoteWriteFailure(rdPath, written.failure);
     }
     const std::string bdPath = rd_csv::PathBesideReport(reportFile_.path(), "BD.csv");
-    if (!rd_csv::WriteBd(bdPath, BdAgainstFirst(CurvesOf(rdRows_)))) {
-        NoteWriteFailure(bdPath);
+    if (const auto written = rd_csv::WriteBd(bdPath, BdAgainstFirst(CurvesOf(rdRows_))); !written) {
+        NoteWriteFailure(bdPath, written.failure);
     }
 }
 

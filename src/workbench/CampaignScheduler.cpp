@@ -69,12 +69,11 @@ struct CampaignScheduler::RunResult {
     // Whether the run's processor and files could be prepared.
     bool started = false;
     bool interrupted = false;
-    // The file the run wrote its stream to, if it wrote one, and whether it is kept there.
-    std::optional<std::string> stream;
-    bool kept = false;
+    // Where the run wrote its stream, if it wrote one, and the name it takes.
+    std::optional<ProcessingJob::RunStream> stream;
     std::string encoderFailure;
     std::string emptyRun;
-    std::optional<std::string> failedWrite;
+    std::vector<ProcessingJob::WriteFailure> failedWrites;
 };
 
 // A job of its own for one worker thread, set up like the campaign's job.
@@ -124,18 +123,13 @@ public:
         job.bitRateIndex_ = run % job.bitRateRunCount_;
         job.encoderFailure_.clear();
         job.emptyRun_.clear();
-        job.failedWrite_.reset();
+        job.failedWrites_.clear();
         recorder_.events.clear();
         result.output.pictureRows = pictureRows_;
         job.heldOutput_ = &result.output;
         result.started = job.StartProcessors();
         if (result.started) {
-            job.runStream_ = job.KeptStream();
-            result.kept = job.runStream_.has_value();
-            const std::string& destination = job.texts_.destinationPath;
-            if (!result.kept && !destination.empty()) {
-                job.runStream_ = PendingStreamPath(destination, run);
-            }
+            job.runStream_ = job.StreamOfRun(run);
             result.stream = job.runStream_;
             result.started = job.AssembleEndpoints();
         }
@@ -150,7 +144,7 @@ public:
         result.interrupted = job.Cancelled();
         result.encoderFailure = job.encoderFailure_;
         result.emptyRun = job.emptyRun_;
-        result.failedWrite = job.failedWrite_;
+        result.failedWrites = job.failedWrites_;
         return result;
     }
 
@@ -275,6 +269,14 @@ std::unique_ptr<CampaignScheduler::RunResult> CampaignScheduler::AwaitResult(int
 
 CampaignScheduler::Outcome CampaignScheduler::Emit(int32_t run, RunResult& result) {
     ProcessingJob& job = job_;
+    // A run the interrupt stopped before its first picture never ran, as the runs after it.
+    const auto& rows = result.output.rdRows;
+    if (result.started && result.interrupted && !rows.empty() && rows.front().pictures == 0) {
+        if (result.stream) {
+            job.HandOverStream(*result.stream, false);
+        }
+        return Outcome::Stop;
+    }
     for (const RecordedEvent& event : result.events) {
         if (event.message) {
             job.ports_.messages.ShowMessage(event.text);
@@ -288,6 +290,18 @@ CampaignScheduler::Outcome CampaignScheduler::Emit(int32_t run, RunResult& resul
     }
     const std::string& destination = job.texts_.destinationPath;
     job.profile_.WriteProfileString(keys::kJobSection, keys::kDestinationFile, destination);
+    for (const ProcessingJob::WriteFailure& failure : result.failedWrites) {
+        job.NoteWriteFailure(failure.path, failure.reason);
+    }
+    // The destination holds the latest run's stream, as when every run writes it; each
+    // stream is named before the results list it.
+    if (result.stream && !job.HandOverStream(*result.stream, result.failedWrites.empty() &&
+                                                                 result.encoderFailure.empty() &&
+                                                                 result.emptyRun.empty())) {
+        for (RdRow& row : result.output.rdRows) {
+            row.stream.clear();
+        }
+    }
     job.WriteReport(result.output.report);
     if (job.observer_ != nullptr && !result.output.rdRows.empty()) {
         job.observer_->RunBegins(run, result.output.rdRows.front());
@@ -295,19 +309,12 @@ CampaignScheduler::Outcome CampaignScheduler::Emit(int32_t run, RunResult& resul
     for (const PictureCsv::Row& row : result.output.rows) {
         job.WriteCsvRow(row);
     }
+    job.FlushPictureCsv();
     for (RdRow& row : result.output.rdRows) {
         job.AddRdRow(std::move(row));
     }
     if (job.observer_ != nullptr) {
         job.observer_->RunEnded();
-    }
-    if (result.failedWrite) {
-        job.NoteWriteFailure(*result.failedWrite);
-    }
-    // The destination holds the latest run's stream, as when every run writes it.
-    if (result.stream && !result.kept &&
-        std::rename(result.stream->c_str(), destination.c_str()) != 0) {
-        job.NoteWriteFailure(destination);
     }
     job.encoderFailure_ = result.encoderFailure;
     job.emptyRun_ = result.emptyRun;
@@ -340,7 +347,7 @@ void CampaignScheduler::StopAll() {
 void CampaignScheduler::DiscardUnemitted() {
     for (const auto& [run, result] : results_) {
         if (result->stream) {
-            std::remove(result->stream->c_str());
+            std::remove(result->stream->written.c_str());
         }
     }
     results_.clear();

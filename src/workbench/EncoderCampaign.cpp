@@ -1,5 +1,7 @@
 // The encoder campaign: one run per GOP structure and bit rate, each coding the whole source.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "workbench/KeptStreamPath.h"
 #include "workbench/ProcessingJob.h"
 #include "workbench/ProfileKeys.h"
+#include "workbench/ReplaceByRename.h"
 #include "workbench/RunObserver.h"
 #include "workbench/StatisticsLog.h"
 
@@ -67,7 +70,7 @@ bool ProcessingJob::RunCampaignRuns() {
             if (!StartProcessors()) {
                 return false;
             }
-            runStream_ = KeptStream();
+            runStream_ = StreamOfRun(gopIndex_ * bitRateRunCount_ + bitRateIndex_);
             if (!AssembleEndpoints()) {
                 return false;
             }
@@ -99,6 +102,37 @@ std::optional<std::string> ProcessingJob::KeptStream() {
         return std::nullopt;
     }
     return KeptStreamPath(texts_.destinationPath, gopIndex_, xvidEncoder_->GetParams().bitRates[0]);
+}
+
+std::optional<ProcessingJob::RunStream> ProcessingJob::StreamOfRun(int32_t run) {
+    const auto kept = KeptStream();
+    const std::string name = kept.value_or(texts_.destinationPath);
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (!IsReplaceableByRename(name)) {
+        return RunStream{name, name};
+    }
+    return RunStream{
+        kept ? name + ".part" : CampaignScheduler::PendingStreamPath(texts_.destinationPath, run),
+        name};
+}
+
+bool ProcessingJob::HandOverStream(const RunStream& stream, bool whole) {
+    if (stream.written == stream.name) {
+        return true;  // written in place: a device or a link
+    }
+    if (!whole) {
+        std::remove(stream.written.c_str());
+        return false;
+    }
+    if (std::rename(stream.written.c_str(), stream.name.c_str()) != 0) {
+        const int error = errno;
+        std::remove(stream.written.c_str());
+        NoteWriteFailure(stream.name, std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 void ProcessingJob::AppendTrace() {
@@ -223,10 +257,16 @@ void ProcessingJob::EncodeRun() {
                     std::to_string(codecBlock_.encoder.height);
     }
     CloseDestinationChecked();
+    // Named before the results list it; a run on a worker is handed over in order.
+    bool named = true;
+    if (runStream_ && heldOutput_ == nullptr) {
+        named = HandOverStream(
+            *runStream_, failedWrites_.empty() && encoderFailure_.empty() && emptyRun_.empty());
+    }
     if (videoRun) {
         // Stopped before the source ended: the figures stand for only part of the sequence.
         const bool stopped = i < pictures && (stopRequested_ != 0 || cancelRequested_);
-        EncoderStatistics(i, bytesOut, stopped);
+        EncoderStatistics(i, bytesOut, stopped, named);
     }
     ports_.log.ScrollToEnd();
     ShowTexts();
@@ -255,7 +295,8 @@ void ProcessingJob::DrainEncoder(CMediaRender* render, MediaSample& output, int3
     }
 }
 
-void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut, bool stopped) {
+void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut, bool stopped,
+                                      bool named) {
     const PlanePsnr psnr = xvidEncoder_->GetPsnr();
     const EncoderRunFigures figures{pictures, bytesOut, xvidEncoder_->GetFrameRate(),
                                     psnr.y,   psnr.u,   psnr.v};
@@ -264,7 +305,7 @@ void ProcessingJob::EncoderStatistics(int32_t pictures, int64_t bytesOut, bool s
     RdRow row = RdRowOfRun(gopIndex_, xvidEncoder_->GetParams(),
                            AverageKbps(bytesOut, pictures, figures.frameRate), psnr.y, psnr.u,
                            psnr.v, pictures);
-    row.stream = KeptStream().value_or(std::string());
+    row.stream = named ? KeptStream().value_or(std::string()) : std::string();
     row.stopped = stopped;
     AddRdRow(std::move(row));
 }
@@ -319,6 +360,9 @@ void ProcessingJob::WriteEncoderCsvRows() {
     SetDisplayPositionsOfCodingOrder(encoderCsvRows_);
     for (const PictureCsv::Row& row : encoderCsvRows_) {
         WriteCsvFileRow(row);
+    }
+    if (heldOutput_ == nullptr) {
+        FlushPictureCsv();
     }
     ObserveEncoderRows(encoderCsvRows_.size());
     encoderCsvRows_.clear();

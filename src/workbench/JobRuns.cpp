@@ -1,6 +1,7 @@
 // Start of a job and what every run shares: its reports, progress, output and write failures.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "codec/CXvidEncoder.h"
@@ -24,7 +25,7 @@ bool ProcessingJob::SwitchOn(std::string_view key) const {
 }
 
 void ProcessingJob::OnStart() {
-    failedWrite_.reset();
+    failedWrites_.clear();
     lastStartSucceeded_ = false;
     cancelRequested_ = false;
     if (observer_ != nullptr) {
@@ -46,19 +47,23 @@ void ProcessingJob::OnStart() {
     }
 }
 
-void ProcessingJob::NoteWriteFailure(const std::string& path) {
-    if (!failedWrite_) {
-        failedWrite_ = path;
+void ProcessingJob::NoteWriteFailure(const std::string& path, const std::string& reason) {
+    for (const WriteFailure& failure : failedWrites_) {
+        if (failure.path == path) {
+            return;
+        }
     }
+    failedWrites_.push_back({path, reason});
 }
 
 bool ProcessingJob::ReportWriteFailure() {
-    if (!failedWrite_) {
-        return false;
+    for (const WriteFailure& failure : failedWrites_) {
+        ports_.messages.ShowMessage("Failed to write the file " + failure.path +
+                                    (failure.reason.empty()
+                                         ? "! The disk may be full; the output is incomplete."
+                                         : ": " + failure.reason + "! The output is incomplete."));
     }
-    ports_.messages.ShowMessage("Failed to write the file " + *failedWrite_ +
-                                "! The disk may be full; the output is incomplete.");
-    return true;
+    return !failedWrites_.empty();
 }
 
 void ProcessingJob::NoteEncoderFailure(const std::string& what) {
@@ -100,7 +105,7 @@ bool ProcessingJob::OpenReport() {
                         format + "\n");
         }
     }
-    return !failedWrite_;
+    return failedWrites_.empty();
 }
 
 void ProcessingJob::WriteReport(const std::string& text) {
@@ -131,6 +136,12 @@ void ProcessingJob::ClosePictureCsv() {
     const std::string path = pictureCsv_.path();
     if (pictureCsv_.IsOpen() && !pictureCsv_.Close()) {
         NoteWriteFailure(path);
+    }
+}
+
+void ProcessingJob::FlushPictureCsv() {
+    if (pictureCsv_.IsOpen() && !pictureCsv_.Flush()) {
+        NoteWriteFailure(pictureCsv_.path(), std::strerror(errno));
     }
 }
 
@@ -194,7 +205,7 @@ bool ProcessingJob::WriteOutput(CMediaRender* render, const MediaSample& output)
     // nothing; only a write the host refused is a failure.
     render->Write(output.data, output.length);
     if (destinationFile_.LostWriteStatus() != FileOk) {
-        NoteWriteFailure(runStream_.value_or(texts_.destinationPath));
+        NoteWriteFailure(runStream_ ? runStream_->name : texts_.destinationPath);
         return false;
     }
     return true;
@@ -205,6 +216,6 @@ void ProcessingJob::CloseDestinationChecked() {
         return;
     }
     if (destinationFile_.Close() != FileOk || destinationFile_.LostWriteStatus() != FileOk) {
-        NoteWriteFailure(runStream_.value_or(texts_.destinationPath));
+        NoteWriteFailure(runStream_ ? runStream_->name : texts_.destinationPath);
     }
 }

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Every row of a run of thousands of pictures.
+constexpr size_t kBufferBytes = size_t{1} << 20;
+
 // Appends formatted text at *used inside buffer, never past its end. Text without
 // arguments is copied as it is: the format-security check refuses a lone format that is
 // not a literal.
@@ -82,6 +85,9 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
     if (file_ == nullptr) {
         return false;
     }
+    // Rows reach the file when a run is handed over, not whenever a small buffer fills, so
+    // that an abrupt end of the program leaves whole rows.
+    std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
     const char* header =
         "picture,type,bytes,psnr_y,psnr_u,psnr_v,ssim_y,ssim_all,display_picture\n";
     if (kind == Kind::Encoding) {
@@ -92,7 +98,7 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
             "mv_prediction_ms,temporal_ms,overlap_ms,hole_fill_ms,repeat_psnr_y,"
             "display_picture,measured_picture,ssim_y,ssim_all,repeat_ssim_y,repeat_ssim_all\n";
     }
-    return std::fputs(header, file_) >= 0;
+    return std::fputs(header, file_) >= 0 && std::fflush(file_) == 0;
 }
 
 bool PictureCsv::Write(const Row& row) {
@@ -130,6 +136,10 @@ bool PictureCsv::Write(const Row& row) {
     }
     Append(line, &used, "\n");
     return std::fwrite(line.data(), 1, used, file_) == used;
+}
+
+bool PictureCsv::Flush() {
+    return file_ == nullptr || std::fflush(file_) == 0;
 }
 
 bool PictureCsv::Close() {

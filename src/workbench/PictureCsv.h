@@ -58,6 +58,8 @@ public:
     bool Create(const std::string& path, Kind kind);
     // false when the host refused the row.
     bool Write(const Row& row);
+    // Puts the rows so far into the file, whole; false when the host refused them.
+    bool Flush();
     bool Close();
 
     bool IsOpen() const { return file_ != nullptr; }

@@ -1,5 +1,7 @@
 #include "workbench/ProcessingJob.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -25,6 +27,11 @@ int32_t BlockWord(const G729SettingsBlock& block, size_t word) {
 
 void SetBlockWord(G729SettingsBlock& block, size_t word, int32_t value) {
     std::memcpy(block.data() + word * sizeof(int32_t), &value, sizeof(value));
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -239,10 +246,13 @@ bool ProcessingJob::PrepareFiles() {
             referenceFile_.Close();
             return false;
         }
-        const std::string destination = runStream_.value_or(texts_.destinationPath);
-        if (destinationFile_.Open(destination, true) != FileOk) {
-            ports_.messages.ShowMessage(
-                job_runs::NamingTheFile("Create Dst File error\n", destination, errno));
+        // A stream written elsewhere first could not take the name of a folder at the end.
+        const std::string written = runStream_ ? runStream_->written : texts_.destinationPath;
+        const bool folder = runStream_ && IsFolder(runStream_->name);
+        if (folder || destinationFile_.Open(written, true) != FileOk) {
+            ports_.messages.ShowMessage(job_runs::NamingTheFile(
+                "Create Dst File error\n", folder ? runStream_->name : written,
+                folder ? EISDIR : errno));
             referenceFile_.Close();
             return false;
         }

@@ -142,6 +142,19 @@ private:
     // The file run (gopIndex_, bitRateIndex_) writes when every run keeps its stream;
     // none when the runs write the destination. Asks the started encoder for the rate.
     std::optional<std::string> KeptStream();
+    // Names the run's stream: its own file, or the destination. Until then it is written
+    // under a temporary name, so that no end of the program, however abrupt, leaves a cut
+    // stream under a name the results use.
+    struct RunStream {
+        std::string written;
+        std::string name;
+    };
+    // Where run (counted from 0) writes its stream until it is handed over; none without a
+    // destination.
+    std::optional<RunStream> StreamOfRun(int32_t run);
+    // A whole stream takes its name; one of a failed run is removed. Answers whether the
+    // stream now goes by its name.
+    bool HandOverStream(const RunStream& stream, bool whole);
     void RunDecoder();
     void RunFileCopy();
 
@@ -159,7 +172,8 @@ private:
     bool WriteOutput(CMediaRender* render, const MediaSample& output);
     void CloseDestinationChecked();
     void AppendTrace();
-    void EncoderStatistics(int32_t pictures, int64_t bytesOut, bool stopped);
+    // named: whether the run's stream goes by its name, for the results to list it.
+    void EncoderStatistics(int32_t pictures, int64_t bytesOut, bool stopped, bool named);
     // Keeps a finished run's figures and writes RD.csv and BD.csv beside the report anew.
     void AddRdRow(RdRow row);
     // Hands the campaign's runs to the observer.
@@ -168,8 +182,9 @@ private:
     // The buffer sizes of a decoding run, from the stream's own header when it has one.
     void SizeDecodingBuffers(RunBuffers& buffers) const;
 
-    // A failed write of a file ends the run; Start then names the file.
-    void NoteWriteFailure(const std::string& path);
+    // A failed write of a file ends the run; Start then names every such file, with the
+    // system's reason when it is known.
+    void NoteWriteFailure(const std::string& path, const std::string& reason = {});
     bool ReportWriteFailure();
     // A failed encoder call ends the run and the campaign; Start then says why.
     // what: the picture or pictures the failed call was coding.
@@ -178,6 +193,8 @@ private:
 
     void OpenPictureCsv(const std::string& path, PictureCsv::Kind kind);
     void ClosePictureCsv();
+    // Puts a handed-over run's rows into the file.
+    void FlushPictureCsv();
     // A picture's figures to the CSV (or the held output) and to the observer.
     void WriteCsvRow(const PictureCsv::Row& row);
     void WriteCsvFileRow(const PictureCsv::Row& row);
@@ -244,11 +261,15 @@ private:
     // Set while the job runs a campaign's run on a worker thread.
     HeldRunOutput* heldOutput_ = nullptr;
     // Where the current run writes its stream instead of the destination, if elsewhere.
-    std::optional<std::string> runStream_;
+    std::optional<RunStream> runStream_;
 
     bool lastStartSucceeded_ = false;
-    // The file whose write failed during the current Start, if any.
-    std::optional<std::string> failedWrite_;
+    // The files whose writes failed during the current Start.
+    struct WriteFailure {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<WriteFailure> failedWrites_;
     // Why the decoder refused the stream in the latest run, if it did.
     std::string refusal_;
     // Why the encoder failed during the current Start, if it did.

@@ -1,11 +1,18 @@
 #include "workbench/RdCsv.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "workbench/FormatText.h"
+#include "workbench/ReplaceByRename.h"
 
 namespace rd_csv {
 
@@ -15,6 +22,8 @@ constexpr size_t kRdFields = 10;
 constexpr size_t kRdFieldsWithoutStops = 9;
 // No row of ours comes near this; a longer line is no RD.csv.
 constexpr size_t kLongestLine = 65536;
+// Far more than the rows of any campaign; a larger file is no RD.csv.
+constexpr std::uintmax_t kLargestFile = std::uintmax_t{16} << 20;
 
 // A figure that was not measured is "nan" whatever sign the host's printf gives it.
 std::string Number(double value) {
@@ -54,6 +63,15 @@ std::optional<std::vector<std::string>> SplitFields(const std::string& line) {
         return std::nullopt;
     }
     return fields;
+}
+
+// Whether text ends inside a quoted field: a line break there belongs to the field.
+bool EndsInsideQuotes(const std::string& text) {
+    size_t quotes = 0;
+    for (const char c : text) {
+        quotes += c == '"' ? 1 : 0;
+    }
+    return quotes % 2 == 1;
 }
 
 // A whole field as a number of type T; none for an empty field or one with anything else.
@@ -117,11 +135,34 @@ std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f, siz
     return row;
 }
 
-bool WriteLines(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return !out.fail();
+// Written beside the file under a temporary name and moved over it, so that a full disk
+// or an abrupt end of the program leaves the file as it was.
+WriteOutcome WriteLines(const std::string& path, const std::string& text) {
+    const bool replace = IsReplaceableByRename(path);
+    const std::string temporary = replace ? path + ".part" : path;
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        return {std::strerror(errno)};
+    }
+    int error = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0 ||
+        (replace && ::fsync(::fileno(file)) != 0)) {
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (!replace) {
+        return {error != 0 ? std::strerror(error) : std::string()};
+    }
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        std::remove(temporary.c_str());
+        return {std::strerror(error)};
+    }
+    return {};
 }
 
 }  // namespace
@@ -159,7 +200,7 @@ std::vector<std::string> RdFields(const RdRow& r) {
             r.stopped ? "1" : "0"};
 }
 
-bool WriteRd(const std::string& path, const std::vector<RdRow>& rows) {
+WriteOutcome WriteRd(const std::string& path, const std::vector<RdRow>& rows) {
     std::string text = std::string(kRdHeader) + "\n";
     for (const RdRow& r : rows) {
         const std::vector<std::string> fields = RdFields(r);
@@ -174,7 +215,7 @@ bool WriteRd(const std::string& path, const std::vector<RdRow>& rows) {
     return WriteLines(path, text);
 }
 
-bool WriteBd(const std::string& path, const std::vector<BdRow>& rows) {
+WriteOutcome WriteBd(const std::string& path, const std::vector<BdRow>& rows) {
     std::string text = std::string(kBdHeader) + "\n";
     for (const BdRow& r : rows) {
         const std::string& why =
@@ -188,6 +229,21 @@ bool WriteBd(const std::string& path, const std::vector<BdRow>& rows) {
 }
 
 std::variant<std::vector<RdRow>, std::string> ReadRd(const std::string& path) {
+    // Only a regular file: a pipe or a device would be read until it ends, if ever.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        return path + ": cannot be opened for reading";
+    }
+    if (error) {
+        return path + ": cannot be read: " + error.message();
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return path + ": is not a regular file";
+    }
+    if (std::filesystem::file_size(path, error) > kLargestFile || error) {
+        return path + ": is larger than any RD.csv";
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return path + ": cannot be opened for reading";
@@ -199,6 +255,12 @@ std::variant<std::vector<RdRow>, std::string> ReadRd(const std::string& path) {
     while (std::getline(in, line)) {
         ++lineNumber;
         const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
+        // A quoted field may hold line breaks: the row goes on over the next lines.
+        for (std::string more;
+             line.size() <= kLongestLine && EndsInsideQuotes(line) && std::getline(in, more);) {
+            ++lineNumber;
+            line += '\n' + more;
+        }
         if (line.size() > kLongestLine) {
             return where + "the line is longer than any RD.csv row";
         }

@@ -32,9 +32,15 @@ std::string Quoted(const std::string& field);
 // The fields of a row as RD.csv writes them, before quoting, in the order of kRdHeader.
 std::vector<std::string> RdFields(const RdRow& row);
 
-// Each answers false when the file could not be written whole.
-bool WriteRd(const std::string& path, const std::vector<RdRow>& rows);
-bool WriteBd(const std::string& path, const std::vector<BdRow>& rows);
+// Whether a file was written whole; if not, the system's reason, and the file is as it was.
+struct WriteOutcome {
+    std::string failure;
+    explicit operator bool() const { return failure.empty(); }
+};
+
+// Each replaces the file whole or leaves it as it was.
+WriteOutcome WriteRd(const std::string& path, const std::vector<RdRow>& rows);
+WriteOutcome WriteBd(const std::string& path, const std::vector<BdRow>& rows);
 
 // The rows of an RD.csv, or why it cannot be read, naming the file and, for a damaged row,
 // its line.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -6,10 +7,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <map>
+#include <set>
+#include <variant>
 
 #include "BatchProcess.h"
+#include "workbench/RdCsv.h"
 #include "workbench/SampleSequence.h"
 
 namespace {
@@ -466,6 +471,126 @@ TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
     QStringList streams = QDir(dir_.path()).entryList({"c.*"}, QDir::Files);
     EXPECT_EQ(streams.size(), reported) << streams.join(' ').toStdString();
     EXPECT_EQ(ReadFile("Stat.txt").count("GoP: "), reported);
+}
+
+// However a campaign ends (a signal, or a stream write that fails), what it leaves agrees:
+// RD.csv, Stat.txt and Frames.csv hold the same runs, every stream RD.csv lists is there,
+// and no stream stands under a final name that RD.csv does not list. Only kill -9, which no
+// program can catch, may leave temporary files, recognisable by ".part", and the one run
+// whose results were being written when it came.
+TEST_F(EncodeCommandTest, ACampaignEndedAnyWayLeavesResultsThatAgreeAndNoCutFile) {
+    ASSERT_TRUE(SampleSequence({352, 288}).WriteFile(Path("cif.yuv").toStdString(), 60));
+    constexpr int kWriteFails = 0;  // no signal: the file size limit fails a stream write
+    const struct {
+        int signal;
+        bool keep;
+    } cases[] = {{SIGTERM, true},  {SIGTERM, false},    {SIGHUP, true},      {SIGKILL, true},
+                 {SIGKILL, false}, {kWriteFails, true}, {kWriteFails, false}};
+    int number = 0;
+    for (const auto& c : cases) {
+        const QString what = QString("signal %1%2").arg(c.signal).arg(c.keep ? " kept" : "");
+        const QString folder = Path(QString("case%1").arg(++number));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList arguments{"encode", Path("cif.yuv"), "--size", "352x288", "--profile",
+                              Path("profile.json"), "--dst", folder + "/c.mp4", "--rates",
+                              // Thirty runs: the signal comes long before the last, however
+                              // slow the machine, and the last streams pass the size limit.
+                              "100000,150000,200000,300000,400000,500000,600000,700000,"
+                              "800000,900000",
+                              "--gop", "IBBP", "--gop", "IPPP:8", "--gop", "I:1", "--show",
+                              "tofile", "--frame-csv", "--jobs", "3"};
+        if (c.keep) {
+            arguments << "--keep-streams";
+        }
+        QProcess process;
+        if (c.signal == kWriteFails) {
+            process.setChildProcessModifier([] {
+                const rlimit limit{64 * 1024, 64 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);
+            });
+        }
+        process.start(TAVELIN_BATCH_PATH, arguments);
+        ASSERT_TRUE(process.waitForStarted()) << what.toStdString();
+        if (c.signal != kWriteFails) {
+            QByteArray out;
+            while (!out.contains("Overall frames: ") && process.waitForReadyRead(60000)) {
+                out += process.readAllStandardOutput();
+            }
+            ASSERT_TRUE(out.contains("Overall frames: 60")) << what.toStdString();
+            ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        }
+        ASSERT_TRUE(process.waitForFinished(120000)) << what.toStdString();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        if (c.signal == SIGKILL) {
+            EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << what.toStdString();
+        } else {
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what.toStdString();
+            EXPECT_EQ(process.exitCode(), 1) << what.toStdString();
+            EXPECT_TRUE(
+                err.contains(c.signal == kWriteFails ? "Failed to write the file " : "interrupted"))
+                << what.toStdString() << ": " << err.toStdString();
+            EXPECT_FALSE(err.contains("Multi-Media Conversion is done!")) << what.toStdString();
+        }
+
+        // kill -9 may come before the first run's results.
+        std::vector<RdRow> rows;
+        if (c.signal != SIGKILL || QFile::exists(folder + "/RD.csv")) {
+            auto read = rd_csv::ReadRd((folder + "/RD.csv").toStdString());
+            ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read))
+                << what.toStdString() << ": " << std::get<std::string>(read);
+            rows = std::move(std::get<std::vector<RdRow>>(read));
+        }
+        const QByteArray frames = ReadFile(QString("case%1/Frames.csv").arg(number));
+        EXPECT_TRUE(frames.endsWith('\n')) << what.toStdString();
+        std::set<QByteArray> framesRuns;
+        for (const QByteArray& line : frames.split('\n').mid(1)) {
+            if (!line.isEmpty()) {
+                framesRuns.insert(line.left(line.indexOf(',')));
+            }
+        }
+        const auto statRuns =
+            static_cast<size_t>(ReadFile(QString("case%1/Stat.txt").arg(number)).count("GoP: "));
+        std::set<std::string> listed;
+        for (const RdRow& row : rows) {
+            if (!row.stream.empty()) {
+                listed.insert(row.stream);
+                EXPECT_GT(QFileInfo(QString::fromStdString(row.stream)).size(), 0)
+                    << what.toStdString() << ": " << row.stream;
+            }
+        }
+        const QStringList named = QDir(folder).entryList({"c.*.mp4"}, QDir::Files);
+        const QStringList temporary = QDir(folder).entryList({"*.part"}, QDir::Files);
+        const size_t unlisted = static_cast<size_t>(named.size()) - listed.size();
+        EXPECT_EQ(static_cast<size_t>(std::count_if(
+                      named.begin(), named.end(),
+                      [&](const QString& name) {
+                          return listed.count((folder + "/" + name).toStdString()) > 0;
+                      })),
+                  listed.size())
+            << what.toStdString();
+        if (c.signal == SIGKILL) {
+            // Stat.txt, then Frames.csv, then the stream's name, then RD.csv, for every run.
+            EXPECT_LE(rows.size(), framesRuns.size()) << what.toStdString();
+            EXPECT_LE(framesRuns.size(), statRuns) << what.toStdString();
+            EXPECT_LE(statRuns, rows.size() + 1) << what.toStdString();
+            EXPECT_LE(unlisted, 1U) << what.toStdString();
+            for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+                EXPECT_TRUE(name.endsWith(".part") || name.endsWith(".mp4") || name == "RD.csv" ||
+                            name == "BD.csv" || name == "Stat.txt" || name == "Frames.csv")
+                    << what.toStdString() << ": " << name.toStdString();
+            }
+        } else {
+            EXPECT_EQ(framesRuns.size(), rows.size()) << what.toStdString();
+            EXPECT_EQ(statRuns, rows.size()) << what.toStdString();
+            EXPECT_LT(rows.size(), 30U) << what.toStdString();
+            EXPECT_EQ(unlisted, 0U) << what.toStdString();
+            EXPECT_EQ(temporary, QStringList()) << what.toStdString();
+        }
+        if (!c.keep) {
+            EXPECT_TRUE(listed.empty()) << what.toStdString();
+        }
+    }
 }
 
 // The same pictures as clip.yuv behind a y4m header and FRAME lines.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "codec/CXvidEncoder.h"
 #include "workbench/JobHarness.h"
 
@@ -175,7 +179,9 @@ TEST_F(EncodeRunTest, AFailingCodecCallFailsTheRunAndTheCampaignWithAMessage) {
     // The failed run ends with its statistics; the next one never starts.
     EXPECT_TRUE(h.Logged("Overall frames: 0"));
     EXPECT_FALSE(h.Logged("Frame index: 1 / 1 "));
-    EXPECT_EQ(FileBytes(Path("out.mp4")), 0);
+    // The failed run's stream never takes the destination's name.
+    EXPECT_EQ(QDir(QString::fromStdString(profile_.Folder())).entryList({"out.mp4*"}, QDir::Files),
+              QStringList());
 }
 
 TEST_F(EncodeRunTest, SummaryCountsTheDrainedPicturesInBytesPsnrAndTrace) {
@@ -362,12 +368,19 @@ TEST_F(EncodeRunTest, AFullDeviceEndsTheRunNamingTheFile) {
     if (!QFile::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    JobHarness& h = Encoder(Source(4), "/dev/full");
+    // Through a link of our own: a device is written where it is, never replaced by a file
+    // moved over its name, and neither is the link.
+    const std::string device = Path("full.mp4");
+    ASSERT_TRUE(QFile::link("/dev/full", QString::fromStdString(device)));
+    JobHarness& h = Encoder(Source(4), device);
     h.job->OnStart();
     EXPECT_FALSE(h.job->LastStartSucceeded());
     ASSERT_EQ(h.Messages().size(), 1U);
-    EXPECT_NE(h.Messages()[0].find("/dev/full"), std::string::npos) << h.Messages()[0];
+    EXPECT_NE(h.Messages()[0].find(device), std::string::npos) << h.Messages()[0];
     EXPECT_NE(h.Messages()[0], kDone);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(device)).symLinkTarget(), "/dev/full");
+    EXPECT_EQ(QDir(QString::fromStdString(profile_.Folder())).entryList({"*.part"}, QDir::Files),
+              QStringList());
 }
 
 }  // namespace

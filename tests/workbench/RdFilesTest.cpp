@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <cmath>
 #include <functional>
@@ -168,9 +169,49 @@ TEST_F(RdFilesTest, AnRdFileThatCannotBeWrittenEndsTheCampaignNamingIt) {
     QDir().mkdir(QString::fromStdString(Path("RD.csv")));
     JobHarness& h = Campaign(true, {}, false);
     EXPECT_EQ(h.Messages(), std::vector<std::string>{"Failed to write the file " + Path("RD.csv") +
-                                                     "! The disk may be full; the output is "
+                                                     ": Is a directory! The output is "
                                                      "incomplete."});
     EXPECT_EQ(h.job->rdRows().size(), 1U);
+}
+
+// A rewrite that fails (here: its temporary file cannot be made, as on a full disk) leaves
+// the file as the run before wrote it, and every file that failed is named.
+TEST_F(RdFilesTest, ARewriteThatFailsLeavesTheFileAsItWasAndNamesEveryFailedFile) {
+    const struct {
+        std::vector<std::string> blocked;
+    } cases[] = {{{"RD.csv"}}, {{"BD.csv"}}, {{"RD.csv", "BD.csv"}}};
+    for (const auto& c : cases) {
+        for (const char* name : {"RD.csv", "BD.csv", "Stat.txt"}) {
+            QFile::remove(QString::fromStdString(Path(name)));
+        }
+        QByteArray before;
+        int runs = 0;
+        JobHarness& h = Campaign(
+            true,
+            [&](JobHarness& job) {
+                job.frontEnd.hook.betweenRuns = [&] {
+                    if (++runs == 2) {
+                        for (const std::string& name : c.blocked) {
+                            QDir().mkdir(QString::fromStdString(Path(name) + ".part"));
+                        }
+                        before = FileContent(Path(c.blocked.front()));
+                    }
+                };
+            },
+            false);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.blocked) {
+            expected.push_back("Failed to write the file " + Path(name) +
+                               ": Is a directory! The output is incomplete.");
+        }
+        EXPECT_EQ(h.Messages(), expected) << c.blocked.front();
+        EXPECT_FALSE(before.isEmpty());
+        EXPECT_EQ(FileContent(Path(c.blocked.front())), before) << c.blocked.front();
+        EXPECT_EQ(FileContent(Path("Stat.txt")).count("GoP: "), 2) << c.blocked.front();
+        for (const std::string& name : c.blocked) {
+            QDir().rmdir(QString::fromStdString(Path(name) + ".part"));
+        }
+    }
 }
 
 TEST_F(RdFilesTest, WithoutTheReportNoRdFileIsWrittenButTheRunsAreKept) {

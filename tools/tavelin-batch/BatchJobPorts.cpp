@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -13,6 +14,31 @@ void NoteInterrupt(int /*signal*/) {
     interrupted = 1;
 }
 
+// Ctrl-C, and what time limits, `timeout` and service managers send (SIGTERM) or a closed
+// terminal does (SIGHUP): each stops the job as Ctrl-C does, and a second of the same ends
+// the program. One the program was started with ignored (nohup) stays ignored.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[std::size(kStopSignals)];
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
+    for (size_t k = 0; k < std::size(kStopSignals); ++k) {
+        sigaction(kStopSignals[k], nullptr, &previousActions[k]);
+        if (previousActions[k].sa_handler != SIG_IGN) {
+            sigaction(kStopSignals[k], &action, nullptr);
+        }
+    }
+}
+
+void RestoreStopSignals() {
+    for (size_t k = 0; k < std::size(kStopSignals); ++k) {
+        sigaction(kStopSignals[k], &previousActions[k], nullptr);
+    }
+}
+
 constexpr auto kQuietRun = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
@@ -20,12 +46,12 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 BatchJobPorts::BatchJobPorts() : terminal_(::isatty(STDERR_FILENO) == 1) {
     interrupted = 0;
-    std::signal(SIGINT, NoteInterrupt);
+    CatchStopSignals();
 }
 
 BatchJobPorts::~BatchJobPorts() {
     EraseProgressLine();
-    std::signal(SIGINT, SIG_DFL);
+    RestoreStopSignals();
 }
 
 void BatchJobPorts::AddLine(const std::string& line) {

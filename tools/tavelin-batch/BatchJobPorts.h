@@ -8,8 +8,8 @@
 
 // A job's front end on a terminal: log lines go to standard output as the log list would
 // show them, messages to standard error, and runs that last longer than a second show a
-// progress line on standard error when it is a terminal. Ctrl-C asks the running job to
-// stop after the current picture.
+// progress line on standard error when it is a terminal. Ctrl-C, SIGTERM and SIGHUP ask
+// the running job to stop after the current picture.
 class BatchJobPorts final : public IJobLog,
                             public IProgressBar,
                             public IJobForm,

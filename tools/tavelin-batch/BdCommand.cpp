@@ -41,9 +41,13 @@ int RunBdCommand(const QStringList& arguments) {
     for (const std::string& line : BdTableLines(rows)) {
         std::printf("%s\n", line.c_str());
     }
-    if (parser.isSet(csvOption) && !rd_csv::WriteBd(parser.value(csvOption).toStdString(), rows)) {
-        PrintError(name, "cannot write " + parser.value(csvOption));
-        return kExitFailure;
+    if (parser.isSet(csvOption)) {
+        if (const auto written = rd_csv::WriteBd(parser.value(csvOption).toStdString(), rows);
+            !written) {
+            PrintError(name, "cannot write " + parser.value(csvOption) + ": " +
+                                 QString::fromStdString(written.failure));
+            return kExitFailure;
+        }
     }
     return kExitSuccess;
 }
