@@ -4,6 +4,7 @@
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
+#include "media/SourceFile.h"
 #include "workbench/RdCsv.h"
 #include "workbench/RdTables.h"
 
@@ -27,6 +28,16 @@ int RunBdCommand(const QStringList& arguments) {
     if (parser.positionalArguments().size() != 2) {
         PrintError(name, "expected two RD.csv files, A and B");
         return kExitUsage;
+    }
+    // Writing the deltas over a campaign's results would lose them.
+    if (parser.isSet(csvOption)) {
+        const QString destination = parser.value(csvOption);
+        for (const QString& path : parser.positionalArguments()) {
+            if (PathsNameTheSameFile(destination.toStdString(), path.toStdString())) {
+                PrintError(name, InputAsDestinationText(destination, "the input " + path));
+                return kExitFailure;
+            }
+        }
     }
     std::vector<std::vector<RdRow>> campaigns;
     for (const QString& path : parser.positionalArguments()) {

@@ -7,6 +7,7 @@
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
+#include "media/SourceFile.h"
 #include "workbench/CampaignResults.h"
 #include "workbench/SweepResults.h"
 
@@ -57,6 +58,19 @@ int RunReportCommand(const QStringList& arguments) {
     if (parser.positionalArguments().isEmpty()) {
         PrintError(name, "expected at least one DIR");
         return kExitUsage;
+    }
+    // Writing the table over a campaign's results would lose them.
+    if (parser.isSet(csvOption)) {
+        const QString destination = parser.value(csvOption);
+        for (const QString& folder : parser.positionalArguments()) {
+            for (const char* input : {"Stat.txt", "RD.csv"}) {
+                const QString path = QDir(folder).filePath(input);
+                if (PathsNameTheSameFile(destination.toStdString(), path.toStdString())) {
+                    PrintError(name, InputAsDestinationText(destination, "the input " + path));
+                    return kExitFailure;
+                }
+            }
+        }
     }
     std::vector<CampaignResult> rows;
     std::vector<SweepRow> sweeps;
