@@ -6,6 +6,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <variant>
 
 #include "codec/GopPattern.h"
@@ -18,7 +19,12 @@ namespace {
 // Far more than a campaign of 100 runs writes; anything larger is not such a file.
 constexpr std::streamoff kLargestFile = 1 << 20;
 
+// Longer than any line the report writes but its source's name; the patterns below recurse
+// for every character, and a line of tens of kilobytes would overflow the stack.
+constexpr size_t kLongestLine = 4096;
+
 constexpr const char* kReportHeading = "The Statistic Information File: ";
+constexpr std::string_view kFileNameLabel = "File Name: ";
 
 // Numbers as printf writes them, the not-a-number and infinite results of empty runs
 // included.
@@ -32,7 +38,12 @@ struct FileText {
 FileText ReadLines(const std::string& path) {
     FileText text;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        text.refusal = "cannot read " + path + ": " + error.message();
+        return text;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
         text.refusal = "cannot read " + path + ": it is not a file";
         return text;
     }
@@ -56,9 +67,10 @@ FileText ReadLines(const std::string& path) {
     return text;
 }
 
+// Whether anything is there, a link that leads nowhere included: reading it then says why.
 bool Exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::exists(path, error);
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // A count as the report writes it with leading zeros ("GoP: 01"), as a plain number.
@@ -106,7 +118,6 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
         refusal = text.refusal;
         return std::nullopt;
     }
-    static const std::regex fileName(R"(^File Name: (.*)$)");
     static const std::regex resolution(R"(^Image Resolution --  Width: -?\d+, Height: -?\d+$)");
     static const std::regex gopMode(
         R"(^GOP MODE: (\d+), Frames in GoP:(-?\d{1,9}), GOP Structure: (.*)$)");
@@ -118,13 +129,19 @@ std::optional<Report> ReadReport(const std::string& path, std::string& refusal) 
     for (size_t i = 1; i < text.lines.size(); ++i) {
         const std::string& line = text.lines[i];
         std::smatch match;
+        if (!named && line.starts_with(kFileNameLabel)) {
+            report.sequence = FileName(line.substr(kFileNameLabel.size()));
+            named = true;
+            continue;
+        }
+        if (line.size() > kLongestLine) {
+            refusal = RefusedLine(path, i, "longer than any line of a statistics report");
+            return std::nullopt;
+        }
         if (line.empty() || std::regex_match(line, resolution)) {
             continue;
         }
-        if (!named && std::regex_match(line, match, fileName)) {
-            report.sequence = FileName(match[1]);
-            named = true;
-        } else if (std::regex_match(line, match, gopMode)) {
+        if (std::regex_match(line, match, gopMode)) {
             // As the campaign parsed it, so that it reads as in RD.csv.
             const int32_t length = std::stoi(match[2]);
             report.patterns[Count(match[1])] =

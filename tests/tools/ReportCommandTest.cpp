@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -90,16 +91,34 @@ TEST_F(ReportCommandTest, FilesItCannotReadAreNamedAndLeftOut) {
         {"row", "RD.csv",
          "gop,pattern,target_kbps,rate_kbps,psnr_y,psnr_u,psnr_v,pictures,stream\n1,IBBP,50\n",
          "RD.csv:2:"},
+        // Once a line that overflowed the stack of the line patterns.
+        {"long", "Stat.txt", reportStart + "GoP: 01 " + QByteArray(100000, '0') + "\n",
+         "line 7 is longer than any line of a statistics report"},
+        {"large", "RD.csv", "", "is larger than any RD.csv"},
+        {"pipe", "RD.csv", "", "is not a regular file"},
+        {"loop", "Stat.txt", "", "Too many levels of symbolic links"},
     };
     QStringList folders{Path("good")};
     for (const auto& d : damaged) {
         ASSERT_TRUE(QDir().mkpath(Path(d.folder)));
-        WriteFile(QString(d.folder) + "/" + d.file, d.content);
+        const QString file = QString(d.folder) + "/" + d.file;
+        if (QString(d.folder) == "pipe") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(Path(file)).constData(), 0600), 0);
+        } else if (QString(d.folder) == "loop") {
+            ASSERT_TRUE(QFile::link(Path(file), Path(file)));
+        } else {
+            WriteFile(file, d.content);
+        }
+        if (QString(d.folder) == "large") {
+            ASSERT_TRUE(QFile::resize(Path(file), qint64{17} << 20));
+        }
         folders << Path(d.folder);
     }
     ASSERT_TRUE(QDir().mkpath(Path("empty")));
     folders << Path("empty");
-    const BatchResult result = RunBatch(QStringList{"report", "--csv", Path("all.csv")} + folders);
+    // Reading the pipe would wait for a writer forever.
+    const BatchResult result =
+        RunBatch(QStringList{"report", "--csv", Path("all.csv")} + folders, {}, 60000);
     EXPECT_EQ(result.exitCode, 1);
     for (const auto& d : damaged) {
         const QString named = Path(QString(d.folder) + "/" + d.file);

@@ -63,6 +63,34 @@ TEST_F(RdCsvTest, AFileFromBeforeTheStopColumnIsReadAsRunsThatRanWhole) {
     EXPECT_FALSE(rows[0].stopped);
 }
 
+// Paths may hold any byte but NUL; a line break in one is a line break in its field.
+TEST_F(RdCsvTest, FieldsWithLineBreaksAreReadBackUnchanged) {
+    const std::string streams[] = {"runs/a\nb.mp4", "runs/a\rb.mp4", "runs/a\r\nb.mp4",
+                                   "runs/ends\r",   "\nstarts.mp4",  "two\n\nbreaks, \"q\"",
+                                   "runs/plain.mp4"};
+    std::vector<RdRow> written;
+    for (const std::string& stream : streams) {
+        written.push_back({static_cast<int32_t>(written.size()) + 1, "IP\nPP", 100.0, 99.0, 30.0,
+                           31.0, 32.0, 5, stream});
+    }
+    ASSERT_TRUE(rd_csv::WriteRd(Path("RD.csv"), written));
+    const auto read = rd_csv::ReadRd(Path("RD.csv"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<RdRow>>(read)) << std::get<std::string>(read);
+    const auto& rows = std::get<std::vector<RdRow>>(read);
+    ASSERT_EQ(rows.size(), written.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].stream, written[k].stream) << k;
+        EXPECT_EQ(rows[k].pattern, "IP\nPP") << k;
+        EXPECT_EQ(rows[k].gop, written[k].gop) << k;
+    }
+    // A quote left open runs to the end of the file and is refused at the line it opened.
+    const std::string open = WriteText(
+        "open.csv", std::string(rd_csv::kRdHeader) + "\n1,IPPP,,1,2,3,4,5,\"never closed\n\n");
+    const auto refused = rd_csv::ReadRd(open);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused), open + ":2: a quoted field is not closed properly");
+}
+
 TEST_F(RdCsvTest, WritesTheAgreedColumns) {
     ASSERT_TRUE(rd_csv::WriteRd(
         Path("RD.csv"), {{1, "IPPP:4", 80.0, 79.5, 33.0, 39.0, 40.0, 8, "", false},
