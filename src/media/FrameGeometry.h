@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// The largest picture side taken from anywhere a size comes in (--size, a file name, a
+// y4m header): the pictures of such sides, and their sizes, stay well inside 32 bits.
+inline constexpr int32_t kLargestPictureSide = 8192;
+
 // Size of one planar YUV 4:2:0 picture and the sizes derived from it. The formulas are
 // applied as written, also for odd sizes, so that every component agrees on a layout.
 struct FrameGeometry {

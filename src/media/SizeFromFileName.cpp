@@ -31,7 +31,7 @@ constexpr std::array<NamedSize, 12> kNamedSizes{{
 }};
 
 constexpr int32_t kSmallestSide = 16;
-constexpr int32_t kLargestSide = 8192;
+constexpr int32_t kLargestSide = kLargestPictureSide;
 
 bool IsDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;

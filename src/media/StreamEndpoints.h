@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The two layers between a run and its files: the stream endpoints the runner sees, and
 // the file containers that own them and do the input and output. An endpoint forwards to
@@ -49,6 +50,8 @@ public:
     virtual bool ReadVideo(uint8_t* buffer, int32_t* count) = 0;
     virtual int32_t SeekAudioStart() = 0;
     virtual int32_t SeekVideoStart() = 0;
+    // Why the reading stopped before the file's end, if something in the file stopped it.
+    virtual std::string ReadFailure() const { return {}; }
 
     AudFileReader* audioReader() const { return audioReader_.get(); }
     VidFileReader* videoReader() const { return videoReader_.get(); }

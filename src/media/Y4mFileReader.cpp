@@ -28,6 +28,9 @@ bool Y4mFileReader::EnterPicture() {
     }
     if (!IsY4mPictureHeader(layout_, line)) {
         damaged_ = true;
+        failure_ = "picture " + std::to_string(picture_) + " does not start with a FRAME line " +
+                   std::to_string(layout_.pictureHeaderBytes) + " bytes long as the first: found " +
+                   QuotedY4mText(line.substr(0, line.find('\n')));
         return false;
     }
     return true;

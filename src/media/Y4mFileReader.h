@@ -22,6 +22,7 @@ public:
     bool ReadVideo(uint8_t* buffer, int32_t* count) override;
     int32_t SeekAudioStart() override { return -1; }
     int32_t SeekVideoStart() override { return -1; }
+    std::string ReadFailure() const override { return failure_; }
 
 private:
     // Reads up to count picture bytes from the current place; answers the bytes read.
@@ -37,4 +38,5 @@ private:
     // while it is 0.
     int32_t taken_ = 0;
     bool damaged_ = false;
+    std::string failure_;
 };

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int32_t kLargestSide = 65536;
-
 // The 4:2:0 chroma sitings; they differ only in where chroma samples sit, which the
 // planar layout read here does not depend on.
 constexpr std::array<std::string_view, 4> kChroma420{"420jpeg", "420", "420mpeg2", "420paldv"};
@@ -36,18 +34,31 @@ bool ParseRatio(std::string_view text, int32_t& numerator, int32_t& denominator)
     return true;
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    quoted.append(text);
-    quoted.push_back('"');
-    return quoted;
+// What the letters of the fields that may appear once name, for a message.
+const char* FieldName(char letter) {
+    switch (letter) {
+        case 'W':
+            return "width (W)";
+        case 'H':
+            return "height (H)";
+        case 'F':
+            return "picture rate (F)";
+        case 'A':
+            return "sample aspect (A)";
+        case 'I':
+            return "interlacing (I)";
+        case 'C':
+            return "chroma format (C)";
+        default:
+            return nullptr;
+    }
 }
 
 bool ParseSide(std::string_view value, const char* name, int32_t& side, std::string& error) {
     const auto number = Number(value);
-    if (!number || *number <= 0 || *number > kLargestSide) {
-        error = std::string("the y4m header's ") + name + " " + Quoted(value) +
-                " is no size from 1 to " + std::to_string(kLargestSide);
+    if (!number || *number <= 0 || *number > kLargestPictureSide) {
+        error = std::string("the y4m header's ") + name + " " + QuotedY4mText(value) +
+                " is no size from 1 to " + std::to_string(kLargestPictureSide);
         return false;
     }
     side = *number;
@@ -65,13 +76,13 @@ bool ParseField(std::string_view field, Y4mHeader& header, std::string& error) {
         case 'F':
             if (!ParseRatio(value, header.rateNumerator, header.rateDenominator) ||
                 (header.rateNumerator == 0) != (header.rateDenominator == 0)) {
-                error = "the y4m header's picture rate " + Quoted(value) + " is no ratio N:D";
+                error = "the y4m header's picture rate " + QuotedY4mText(value) + " is no ratio N:D";
                 return false;
             }
             return true;
         case 'A':
             if (!ParseRatio(value, header.aspectNumerator, header.aspectDenominator)) {
-                error = "the y4m header's sample aspect " + Quoted(value) + " is no ratio N:D";
+                error = "the y4m header's sample aspect " + QuotedY4mText(value) + " is no ratio N:D";
                 return false;
             }
             return true;
@@ -79,7 +90,7 @@ bool ParseField(std::string_view field, Y4mHeader& header, std::string& error) {
             if (value.size() != 1 ||
                 std::string_view("ptbm?").find(value[0]) == std::string_view::npos) {
                 error =
-                    "the y4m header's interlacing " + Quoted(value) + " is none of p, t, b, m, ?";
+                    "the y4m header's interlacing " + QuotedY4mText(value) + " is none of p, t, b, m, ?";
                 return false;
             }
             header.interlacing = value[0];
@@ -91,7 +102,7 @@ bool ParseField(std::string_view field, Y4mHeader& header, std::string& error) {
             header.extensions.emplace_back(value);
             return true;
         default:
-            error = "the y4m header has an unknown field " + Quoted(field);
+            error = "the y4m header has an unknown field " + QuotedY4mText(field);
             return false;
     }
 }
@@ -126,7 +137,12 @@ std::optional<Y4mHeader> ParseY4mHeader(std::string_view bytes, std::string& err
         error = "the file does not start with YUV4MPEG2";
         return std::nullopt;
     }
+    if (line.ends_with('\r')) {
+        error = "the y4m header ends in CR LF; y4m lines end in LF alone";
+        return std::nullopt;
+    }
     Y4mHeader header;
+    std::string seen;
     size_t position = Y4mHeader::kSignature.size();
     while (position < line.size()) {
         if (line[position] == ' ') {
@@ -134,7 +150,15 @@ std::optional<Y4mHeader> ParseY4mHeader(std::string_view bytes, std::string& err
             continue;
         }
         const size_t fieldEnd = std::min(line.find(' ', position), line.size());
-        if (!ParseField(line.substr(position, fieldEnd - position), header, error)) {
+        const std::string_view field = line.substr(position, fieldEnd - position);
+        if (const char* once = FieldName(field.front()); once != nullptr) {
+            if (seen.find(field.front()) != std::string::npos) {
+                error = std::string("the y4m header names its ") + once + " twice";
+                return std::nullopt;
+            }
+            seen.push_back(field.front());
+        }
+        if (!ParseField(field, header, error)) {
             return std::nullopt;
         }
         position = fieldEnd;
@@ -175,4 +199,25 @@ std::string FormatY4mHeader(FrameGeometry geometry, int32_t rateNumerator,
     return "YUV4MPEG2 W" + std::to_string(geometry.width) + " H" + std::to_string(geometry.height) +
            " F" + std::to_string(rateNumerator) + ":" + std::to_string(rateDenominator) +
            " Ip A1:1 C420jpeg\n";
+}
+
+std::string QuotedY4mText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\0') {
+            quoted += "\\0";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            constexpr char kDigits[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted.push_back(kDigits[byte >> 4]);
+            quoted.push_back(kDigits[byte & 0xf]);
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    quoted.push_back('"');
+    return quoted;
 }

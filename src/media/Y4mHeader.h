@@ -43,5 +43,9 @@ std::optional<Y4mHeader> ParseY4mHeader(std::string_view bytes, std::string& err
 // do not start with one that ends within them.
 std::optional<int32_t> Y4mFrameHeaderLength(std::string_view bytes);
 
+// text in double quotes, its control bytes written out ("\r", "\0", "\x1b"), for a
+// message that shows them and is not cut off at a NUL.
+std::string QuotedY4mText(std::string_view text);
+
 // The header line a writer puts before pictures of this size and rate.
 std::string FormatY4mHeader(FrameGeometry geometry, int32_t rateNumerator, int32_t rateDenominator);

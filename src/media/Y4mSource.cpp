@@ -47,12 +47,28 @@ std::optional<Y4mSource> ReadY4mSource(SourceFile& file, std::string& error) {
         return source;
     }
     const std::optional<int32_t> frameLine = Y4mFrameHeaderLength(rest);
+    if (!frameLine && rest.starts_with("FRAME ") && rest.size() >= Y4mHeader::kLongestLine) {
+        error = "the y4m file's first FRAME line does not end within its first " +
+                std::to_string(Y4mHeader::kLongestLine) + " bytes";
+        return std::nullopt;
+    }
     if (!frameLine) {
         error = "the y4m file's first picture does not start with a FRAME line";
         return std::nullopt;
     }
     source.layout.pictureHeaderBytes = *frameLine;
     return source;
+}
+
+SequenceLayout SequenceLayoutOf(SourceFile& file, int32_t pictureBytes) {
+    SequenceLayout layout{0, 0, pictureBytes};
+    if (StartsWithY4mSignature(file)) {
+        std::string error;
+        const std::optional<Y4mSource> y4m = ReadY4mSource(file, error);
+        layout = y4m && y4m->layout.pictureBytes == pictureBytes ? y4m->layout : SequenceLayout{};
+    }
+    file.SeekToStart();
+    return layout;
 }
 
 bool IsY4mPictureHeader(const SequenceLayout& layout, std::string_view bytes) {

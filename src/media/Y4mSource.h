@@ -22,5 +22,10 @@ bool StartsWithY4mSignature(SourceFile& file);
 // and sets error to a sentence saying what is wrong. Never reads past the file's end.
 std::optional<Y4mSource> ReadY4mSource(SourceFile& file, std::string& error);
 
+// Where pictures of pictureBytes each lie in an open file: after its y4m header, each behind
+// its FRAME line, or back to back in a raw file. A damaged y4m header holds no picture.
+// Leaves the file at its first byte.
+SequenceLayout SequenceLayoutOf(SourceFile& file, int32_t pictureBytes);
+
 // Whether bytes, one record's picture header, are a FRAME line of the layout's length.
 bool IsY4mPictureHeader(const SequenceLayout& layout, std::string_view bytes);

@@ -106,6 +106,7 @@ public:
         job.gopRunCount_ = campaign.gopRunCount_;
         job.bitRateRunCount_ = campaign.bitRateRunCount_;
         job.frameBytes_ = campaign.frameBytes_;
+        job.sourcePictures_ = campaign.sourcePictures_;
         job.romCodePath_ = campaign.romCodePath_;
         job.sourceType_ = campaign.sourceType_;
         job.destinationType_ = campaign.destinationType_;

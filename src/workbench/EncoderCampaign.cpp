@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/CXvidEncoder.h"
+#include "media/Y4mSource.h"
 #include "workbench/CampaignScheduler.h"
 #include "workbench/FormatText.h"
 #include "workbench/JobRunSupport.h"
@@ -26,6 +27,7 @@ void ProcessingJob::RunEncoderCampaign() {
     encoderFailure_.clear();
     emptyRun_.clear();
     rdRows_.clear();
+    CountSourcePictures();
     if (!OpenReport()) {
         ReportWriteFailure();
         return;
@@ -57,6 +59,23 @@ void ProcessingJob::RunEncoderCampaign() {
     }
     ports_.messages.ShowMessage(kConversionDone);
     lastStartSucceeded_ = true;
+}
+
+void ProcessingJob::CountSourcePictures() {
+    sourcePictures_ = 0;
+    if (!selection_.videoEncoderSelected || !source_.file || frameBytes_ <= 0) {
+        return;
+    }
+    TakeTexts();
+    SourceFile& source = *source_.file;
+    const SequenceLayout layout = SequenceLayoutOf(source, frameBytes_);
+    const int64_t length = std::max<int64_t>(0, source.GetLength());
+    sourcePictures_ = layout.PictureCount(length);
+    // A source of no whole picture is said by its empty run.
+    if (const int64_t left = layout.LeftoverBytes(length); left > 0 && sourcePictures_ > 0) {
+        ports_.log.AddLine(FormatText("The last %lld bytes of ", static_cast<long long>(left)) +
+                           texts_.sourcePath + " are no whole picture and are left out.");
+    }
 }
 
 bool ProcessingJob::RunCampaignRuns() {
@@ -156,7 +175,9 @@ void ProcessingJob::EncodeRun() {
     }
     const int64_t total = std::max<int64_t>(0, sourceFile_->GetLength());
     const int32_t unit = std::max(1, frameBytes_);
-    const auto pictures = static_cast<int32_t>(std::min<int64_t>(total / unit, INT32_MAX));
+    // A video run codes the pictures the source held when the campaign started, no more.
+    const auto pictures = static_cast<int32_t>(
+        std::min<int64_t>(videoRun ? sourcePictures_ : total / unit, INT32_MAX));
     sourceFile_->SeekToStart();
     BeginRun(pictures);
 
@@ -248,6 +269,17 @@ void ProcessingJob::EncodeRun() {
     }
     if (videoRun) {
         WriteEncoderCsvRows();
+    }
+    // A read that ends early (a damaged FRAME line, a source cut short while the campaign
+    // runs) fails the run, so that no run codes fewer pictures than the others unsaid.
+    if (videoRun && i < pictures && writable && encoderFailure_.empty() && stopRequested_ == 0 &&
+        !cancelRequested_) {
+        const std::string why = sourceContainer_ ? sourceContainer_->ReadFailure() : "";
+        encoderFailure_ = "Reading the source " + texts_.sourcePath +
+                          (why.empty() ? " ended after " + std::to_string(i) + " of the " +
+                                             std::to_string(pictures) +
+                                             " whole pictures it held when the job started"
+                                       : " failed: " + why);
     }
     // A Stop before the first picture is the user's choice; other failures say their own.
     if (videoRun && xvidEncoder_ != nullptr && i == 0 && writable && encoderFailure_.empty() &&

@@ -139,6 +139,9 @@ private:
     void RunEncoderCampaign();
     // The runs one after another; false when the campaign ended without its final steps.
     bool RunCampaignRuns();
+    // Counts the source's whole pictures before the first run, and logs the bytes after
+    // the last one.
+    void CountSourcePictures();
     // The file run (gopIndex_, bitRateIndex_) writes when every run keeps its stream;
     // none when the runs write the destination. Asks the started encoder for the rate.
     std::optional<std::string> KeptStream();
@@ -233,6 +236,8 @@ private:
     std::string romCodePath_;
     AlgorithmSelection selection_;
     int32_t frameBytes_ = 0;
+    // Whole pictures of the source when the campaign started: every run codes them all.
+    int64_t sourcePictures_ = 0;
 
     std::unique_ptr<CMediaProcessor> videoProcessor_;
     std::unique_ptr<CMediaProcessor> audioProcessor_;

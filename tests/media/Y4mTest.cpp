@@ -42,6 +42,20 @@ TEST(Y4mHeader, AHeaderWithoutChromaIs420AndMayHaveDoubleSpaces) {
     EXPECT_EQ(header->interlacing, '?');
 }
 
+// The same limit as a typed size: the largest side is taken, one more is not, and the
+// largest picture's sizes still fit their 32 bits.
+TEST(Y4mHeader, SidesUpToTheLargestPictureSideAreTaken) {
+    std::string error;
+    const auto largest = ParseY4mHeader("YUV4MPEG2 W8192 H8192\n", error);
+    ASSERT_TRUE(largest) << error;
+    EXPECT_EQ(largest->geometry().frameSize(), 8192 * 8192 * 3 / 2);
+    for (const char* text : {"YUV4MPEG2 W8193 H2\n", "YUV4MPEG2 W2 H8193\n",
+                             "YUV4MPEG2 W65536 H65536\n", "YUV4MPEG2 W43692 H32768\n"}) {
+        EXPECT_FALSE(ParseY4mHeader(text, error)) << text;
+        EXPECT_NE(error.find("is no size from 1 to 8192"), std::string::npos) << error;
+    }
+}
+
 struct DamagedCase {
     std::string bytes;
     const char* error;
@@ -69,6 +83,12 @@ TEST(Y4mHeader, RefusesDamagedHeadersSayingWhy) {
         {"YUV4MPEG2 W176 H144 C422\n", "chroma format 422 is not supported: only 4:2:0"},
         {"YUV4MPEG2 W176 H144 C444\n", "chroma format 444 is not supported"},
         {"YUV4MPEG2 W176 H144 Cmono\n", "chroma format mono is not supported"},
+        {"YUV4MPEG2 W176 H144 W352\n", "names its width (W) twice"},
+        {"YUV4MPEG2 W176 H144 F25:1 F30:1\n", "names its picture rate (F) twice"},
+        {"YUV4MPEG2 W176 H144 F25:1\r\n", "ends in CR LF; y4m lines end in LF alone"},
+        // Control bytes are written out, so that the message shows them and goes on.
+        {std::string("YUV4MPEG2 W176 H144 F25\0:1\n", 27), "picture rate \"25\\0:1\" is no"},
+        {"YUV4MPEG2 W176 H144 Ip\x1b\n", "interlacing \"p\\x1b\" is none"},
     };
     for (const DamagedCase& c : cases) {
         std::string error;

@@ -75,6 +75,18 @@ int RunCopyCommand(const QStringList& arguments) {
         PrintError(name, InputAsDestinationText(destinationName, "the source " + sourceName));
         return kExitFailure;
     }
+    const int32_t frameSize = geometry->frameSize();
+    const int64_t length = source.GetLength();
+    const int64_t pictures = size.layout.PictureCount(length);
+    // As encode does: a source without a whole picture is a mistake, and nothing is written.
+    if (pictures == 0) {
+        PrintError(name, QString("the source %1 holds no whole picture of %2 x %3 (%4 bytes)")
+                             .arg(sourceName)
+                             .arg(geometry->width)
+                             .arg(geometry->height)
+                             .arg(length));
+        return kExitFailure;
+    }
     CEFileSys destination(false);
     if (destination.Open(destinationPath, true) != FileOk) {
         const int error = errno;
@@ -83,10 +95,9 @@ int RunCopyCommand(const QStringList& arguments) {
         return kExitFailure;
     }
 
-    const int32_t frameSize = geometry->frameSize();
-    const int64_t pictures = size.layout.PictureCount(source.GetLength());
     std::vector<uint8_t> picture(static_cast<size_t>(frameSize));
     int64_t copied = 0;
+    std::string readFailure;
     {
         const auto reader =
             OpenFileReader(source, VIDEO_YUV_FILE, geometry->width, geometry->height);
@@ -100,6 +111,7 @@ int RunCopyCommand(const QStringList& arguments) {
             }
             ++copied;
         }
+        readFailure = reader->ReadFailure();
     }
     const FileStatus closed = destination.Close();
     if (closed != FileOk) {
@@ -110,8 +122,17 @@ int RunCopyCommand(const QStringList& arguments) {
     std::printf("Copied %lld pictures of %dx%d (%lld bytes) to %s\n",
                 static_cast<long long>(copied), geometry->width, geometry->height,
                 static_cast<long long>(copied) * frameSize, destinationPath.c_str());
+    if (const int64_t left = size.layout.LeftoverBytes(length); left > 0) {
+        std::printf("The last %lld bytes of %s are no whole picture and were left out.\n",
+                    static_cast<long long>(left), sourcePath.c_str());
+    }
     if (copied < pictures) {
-        PrintError(name, "reading the source failed before its end");
+        PrintError(name, QString("reading the source %1 failed at picture %2 of %3: %4")
+                             .arg(sourceName)
+                             .arg(copied)
+                             .arg(pictures)
+                             .arg(readFailure.empty() ? QString("it ends early")
+                                                      : QString::fromStdString(readFailure)));
         return kExitFailure;
     }
     return kExitSuccess;

@@ -7,7 +7,7 @@
 #include "media/SequenceLayout.h"
 
 // The largest picture side the batch command accepts.
-inline constexpr int kMaxPictureSide = 8192;
+inline constexpr int kMaxPictureSide = kLargestPictureSide;
 
 // The largest side the encoder codes: the stream's header holds a side in 13 bits, and 4:2:0
 // chroma wants both sides even.
