@@ -175,9 +175,13 @@ void ProcessingJob::EncodeRun() {
     }
     const int64_t total = std::max<int64_t>(0, sourceFile_->GetLength());
     const int32_t unit = std::max(1, frameBytes_);
-    // A video run codes the pictures the source held when the campaign started, no more.
-    const auto pictures = static_cast<int32_t>(
-        std::min<int64_t>(videoRun ? sourcePictures_ : total / unit, INT32_MAX));
+    // A video run codes the pictures the source held when the campaign started, no more,
+    // and only those it still holds whole: a reader fills a picture cut short by the end.
+    const int64_t whole =
+        videoRun ? std::min(SequenceLayoutOf(*sourceFile_, frameBytes_).PictureCount(total),
+                            sourcePictures_)
+                 : total / unit;
+    const auto pictures = static_cast<int32_t>(std::min<int64_t>(whole, INT32_MAX));
     sourceFile_->SeekToStart();
     BeginRun(pictures);
 
@@ -272,12 +276,12 @@ void ProcessingJob::EncodeRun() {
     }
     // A read that ends early (a damaged FRAME line, a source cut short while the campaign
     // runs) fails the run, so that no run codes fewer pictures than the others unsaid.
-    if (videoRun && i < pictures && writable && encoderFailure_.empty() && stopRequested_ == 0 &&
-        !cancelRequested_) {
+    if (videoRun && i < sourcePictures_ && writable && encoderFailure_.empty() &&
+        stopRequested_ == 0 && !cancelRequested_) {
         const std::string why = sourceContainer_ ? sourceContainer_->ReadFailure() : "";
         encoderFailure_ = "Reading the source " + texts_.sourcePath +
                           (why.empty() ? " ended after " + std::to_string(i) + " of the " +
-                                             std::to_string(pictures) +
+                                             std::to_string(sourcePictures_) +
                                              " whole pictures it held when the job started"
                                        : " failed: " + why);
     }

@@ -214,6 +214,30 @@ TEST_F(RdFilesTest, ARewriteThatFailsLeavesTheFileAsItWasAndNamesEveryFailedFile
     }
 }
 
+TEST_F(RdFilesTest, ASourceCutShortWhileTheCampaignRunsFailsTheRunThatFindsItSo) {
+    int runs = 0;
+    JobHarness& h = Campaign(
+        true,
+        [&](JobHarness& job) {
+            job.frontEnd.hook.betweenRuns = [&] {
+                if (++runs == 2) {
+                    QFile::resize(QString::fromStdString(Path("source.yuv")),
+                                  qint64{5} * kQcif.frameSize() + 100);
+                }
+            };
+        },
+        false);
+    EXPECT_EQ(h.Messages(),
+              std::vector<std::string>{"Reading the source " + Path("source.yuv") +
+                                       " ended after 5 of the 8 whole pictures it held when the "
+                                       "job started! The output is incomplete."});
+    EXPECT_FALSE(h.job->LastStartSucceeded());
+    // The run that found it so is reported as it ran, and no later run starts.
+    ASSERT_EQ(h.job->rdRows().size(), 2U);
+    EXPECT_EQ(h.job->rdRows()[0].pictures, 8);
+    EXPECT_EQ(h.job->rdRows()[1].pictures, 5);
+}
+
 TEST_F(RdFilesTest, WithoutTheReportNoRdFileIsWrittenButTheRunsAreKept) {
     JobHarness& h = Campaign(false);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("RD.csv"))));
