@@ -62,7 +62,20 @@ BdFigure MeanGap(const std::vector<RdPoint>& anchor, const std::vector<RdPoint>&
         return {std::nullopt, axis == Axis::PsnrToLogRate ? "the curves share no PSNR interval"
                                                           : "the curves share no rate interval"};
     }
-    return {(t.Integral(low, high) - a.Integral(low, high)) / (high - low), {}};
+    // Points near the ends of the number range overflow the integrals.
+    const double gap = (t.Integral(low, high) - a.Integral(low, high)) / (high - low);
+    if (!std::isfinite(gap)) {
+        return {std::nullopt, "the curves' values are too large to integrate"};
+    }
+    return {gap, {}};
+}
+
+// A value that overflows where the mean gap did not (10 to a power beyond 308).
+BdFigure Finite(BdFigure figure) {
+    if (figure.value && !std::isfinite(*figure.value)) {
+        return {std::nullopt, "the rate change is too large to express"};
+    }
+    return figure;
 }
 
 }  // namespace
@@ -72,7 +85,7 @@ BdFigure BdRatePercent(const std::vector<RdPoint>& anchor, const std::vector<RdP
     if (gap.value) {
         gap.value = (std::pow(10.0, *gap.value) - 1.0) * 100.0;
     }
-    return gap;
+    return Finite(gap);
 }
 
 BdFigure BdPsnrDb(const std::vector<RdPoint>& anchor, const std::vector<RdPoint>& test) {

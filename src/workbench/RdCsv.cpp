@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "workbench/FormatText.h"
@@ -22,6 +23,9 @@ constexpr size_t kRdFields = 10;
 constexpr size_t kRdFieldsWithoutStops = 9;
 // No row of ours comes near this; a longer line is no RD.csv.
 constexpr size_t kLongestLine = 65536;
+// Ten terabits a second, and a thousand decibels: beyond anything measured.
+constexpr double kMostKbps = 1e10;
+constexpr double kMostPsnr = 1000.0;
 // Far more than the rows of any campaign; a larger file is no RD.csv.
 constexpr std::uintmax_t kLargestFile = std::uintmax_t{16} << 20;
 
@@ -119,6 +123,20 @@ std::variant<RdRow, std::string> ParseRow(const std::vector<std::string>& f, siz
             return std::string(n.name) + " \"" + n.text + "\" is no number";
         }
         n.value = *value;
+    }
+    // Figures no encoder gives would only overflow what is computed from them.
+    if (row.targetKbps && !(*row.targetKbps >= 0.0 && *row.targetKbps <= kMostKbps)) {
+        return "target_kbps \"" + f[2] + "\" is no plausible rate (0 to 1e10 kbps)";
+    }
+    if (!std::isnan(row.rateKbps) && !(row.rateKbps >= 0.0 && row.rateKbps <= kMostKbps)) {
+        return "rate_kbps \"" + f[3] + "\" is no plausible rate (0 to 1e10 kbps)";
+    }
+    for (size_t k = 1; k < std::size(numbers); ++k) {
+        const double psnr = numbers[k].value;
+        if (std::isfinite(psnr) && std::abs(psnr) > kMostPsnr) {
+            return std::string(numbers[k].name) + " \"" + numbers[k].text +
+                   "\" is no plausible PSNR (-1000 to 1000 dB)";
+        }
     }
     const auto pictures = ParseNumber<int32_t>(f[7]);
     if (!pictures || *pictures < 0) {

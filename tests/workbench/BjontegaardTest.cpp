@@ -124,6 +124,15 @@ const NotComputable kNotComputable[] = {
      {{100.0, 30.0}, {150.0, 30.0}, {400.0, 36.0}},
      kAnchor,
      "the anchor curve has two points of the same PSNR"},
+    // Values at the ends of the number range once gave -nan.
+    {"PSNR near the largest numbers",
+     {{100.0, -1e308}, {200.0, 1e308}},
+     {{150.0, -1e308}, {300.0, 1e308}},
+     "the curves' values are too large to integrate"},
+    {"rates 600 decades apart",
+     {{1e-300, 30.0}, {1e-299, 32.0}},
+     {{1e300, 30.0}, {1e301, 32.0}},
+     "the rate change is too large to express"},
 };
 
 class BjontegaardNotComputable : public testing::TestWithParam<NotComputable> {};
