@@ -119,10 +119,19 @@ TEST_F(MotionCommandTest, FieldVectorsAndTheirUseInPrediction) {
               "mb 0 1 2 -1 -4 0 -4 0 -4 0 -4 0 -2\n");
 }
 
-TEST_F(MotionCommandTest, AStreamWithoutVopsPrintsNothing) {
-    const BatchResult result = RunBatch({"motion", Write(QByteArray("no start code here"))});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+// As decode fails on such a file, so does motion, instead of printing nothing as for a
+// stream without P-VOPs.
+TEST_F(MotionCommandTest, AFileWithoutVopsFailsSayingSo) {
+    const QByteArray files[] = {QByteArray("no start code here"),
+                                QByteArray("\0\0\1\xB2 only user data", 19)};
+    for (const QByteArray& bytes : files) {
+        const QString path = Write(bytes);
+        const BatchResult result = RunBatch({"motion", path});
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(path + " holds no MPEG-4 video object plane (VOP)"))
+            << result.err.toStdString();
+    }
 }
 
 TEST_F(MotionCommandTest, AStretchWithoutStartCodeEndsTheReadingNamingTheFileAndOffset) {

@@ -66,6 +66,7 @@ public:
     }
 
     const StartCodeStretch& stretch() const { return stretch_; }
+    long long vops() const { return index_; }
 
 private:
     // Reads the buffer up to end and lets go of what it read.
@@ -129,6 +130,11 @@ int RunMotionCommand(const QStringList& arguments) {
     if (reading.stretch().TooLong()) {
         PrintError(name, QString::fromStdString(StretchWithoutStartCodeText(
                              path.toStdString(), reading.stretch().StretchStart())));
+        return kExitFailure;
+    }
+    // As decode fails on it: a file that is no MPEG-4 video is no empty one.
+    if (reading.vops() == 0) {
+        PrintError(name, QString("%1 holds no MPEG-4 video object plane (VOP)").arg(path));
         return kExitFailure;
     }
     return kExitSuccess;
