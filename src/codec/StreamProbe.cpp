@@ -17,6 +17,18 @@ size_t StartCodeStretch::Take(const uint8_t* bytes, size_t count) {
     if (tooLong_) {
         return 0;
     }
+    const int64_t start = taken_;
+    // The bytes of this piece before the cut, once the stretch is found too long. A
+    // prefix at or past the cut comes too late, even in the piece that ends the stretch.
+    const auto cutAt = [this, start, count] {
+        tooLong_ = true;
+        const int64_t cut = StretchStart() + kLongestStretchWithoutStartCode;
+        return static_cast<size_t>(
+            std::clamp<int64_t>(cut - start, 0, static_cast<int64_t>(count)));
+    };
+    const auto tooLate = [this](int64_t prefix) {
+        return prefix >= StretchStart() + kLongestStretchWithoutStartCode;
+    };
     // A prefix that begins in the tail ends in the first two bytes of this piece.
     uint8_t seam[4] = {};
     std::copy_n(tail_, tailLength_, seam);
@@ -24,12 +36,20 @@ size_t StartCodeStretch::Take(const uint8_t* bytes, size_t count) {
     std::copy_n(bytes, front, seam + tailLength_);
     const size_t inSeam = FindStartCode(seam, tailLength_ + front, 0);
     if (inSeam < tailLength_) {
-        latest_ = taken_ - static_cast<int64_t>(tailLength_) + static_cast<int64_t>(inSeam);
+        const int64_t prefix =
+            start - static_cast<int64_t>(tailLength_) + static_cast<int64_t>(inSeam);
+        if (tooLate(prefix)) {
+            return cutAt();
+        }
+        latest_ = prefix;
     }
     // Prefixes never overlap: the byte after 00 00 01 cannot start another.
     for (size_t at = FindStartCode(bytes, count, 0); at < count;
          at = FindStartCode(bytes, count, at + 3)) {
-        latest_ = taken_ + static_cast<int64_t>(at);
+        if (tooLate(start + static_cast<int64_t>(at))) {
+            return cutAt();
+        }
+        latest_ = start + static_cast<int64_t>(at);
     }
     if (count >= 2) {
         std::copy_n(bytes + count - 2, 2, tail_);
@@ -41,15 +61,13 @@ size_t StartCodeStretch::Take(const uint8_t* bytes, size_t count) {
         tail_[tailLength_ == 0 ? 0 : 1] = bytes[0];
         tailLength_ = std::min<size_t>(tailLength_ + 1, 2);
     }
-    const int64_t end = taken_ + static_cast<int64_t>(count);
+    const int64_t end = start + static_cast<int64_t>(count);
     taken_ = end;
     // Only once two bytes beyond the stretch are known can no prefix begin inside it.
-    const int64_t cut = StretchStart() + kLongestStretchWithoutStartCode;
-    if (end < cut + 2) {
+    if (end < StretchStart() + kLongestStretchWithoutStartCode + 2) {
         return count;
     }
-    tooLong_ = true;
-    return static_cast<size_t>(std::max<int64_t>(0, cut - (end - static_cast<int64_t>(count))));
+    return cutAt();
 }
 
 std::string StretchWithoutStartCodeText(const std::string& path, int64_t stretchStart) {

@@ -100,4 +100,30 @@ TEST(StartCodeStretchTest, EndsTheStreamWhereAStretchWithoutPrefixGrowsTooLong) 
     }
 }
 
+// The stretch is measured to the next prefix however the bytes come: in pieces, or in one
+// piece that holds the stretch's end and the prefix after it (which once let a stretch of
+// 33 MiB through).
+TEST(StartCodeStretchTest, APrefixPastTheLimitComesTooLateInWhateverPieces) {
+    const auto limit = static_cast<size_t>(kLongestStretchWithoutStartCode);
+    const struct {
+        size_t prefixAt;  // where 00 00 01 begins
+        bool tooLong;
+    } cases[] = {{limit - 1, false}, {limit, true}, {limit + 5, true}, {limit + 1000, true}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes(limit + 2000, 'x');
+        bytes[c.prefixAt] = 0;
+        bytes[c.prefixAt + 1] = 0;
+        bytes[c.prefixAt + 2] = 1;
+        for (const std::vector<size_t>& pieces :
+             {std::vector<size_t>{size_t{1} << 20, 12345}, std::vector<size_t>{bytes.size()},
+              std::vector<size_t>{limit - 3, 2000}}) {
+            StartCodeStretch stretch;
+            const size_t taken = TakeInPieces(stretch, bytes, pieces);
+            EXPECT_EQ(stretch.TooLong(), c.tooLong) << c.prefixAt << " " << pieces.front();
+            EXPECT_EQ(taken, c.tooLong ? limit : bytes.size())
+                << c.prefixAt << " " << pieces.front();
+        }
+    }
+}
+
 }  // namespace
