@@ -17,6 +17,9 @@ enum class DemuxOutcome : int {
     Demuxed = 1,
     // The container cannot give an MPEG-4 video track; refusal says why, naming path.
     Refused = 2,
+    // As Demuxed, but the track holds fewer pictures than the container's index lists;
+    // refusal says so, naming path.
+    DemuxedShort = 3,
 };
 
 // The entry point: looks at the regular file path and demuxes it when it is a container.

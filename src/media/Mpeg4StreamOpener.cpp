@@ -32,7 +32,8 @@ std::array<uint8_t, kSignatureBytes> ReadHead(const std::string& path, size_t& g
 
 }  // namespace
 
-FileStatus OpenMpeg4Stream(const std::string& path, SourceFile& file, std::string& refusal) {
+FileStatus OpenMpeg4Stream(const std::string& path, SourceFile& file, std::string& refusal,
+                           std::string* shortfall) {
     refusal.clear();
     file.Close();
     if (!IsRegularFile(path)) {
@@ -65,6 +66,13 @@ FileStatus OpenMpeg4Stream(const std::string& path, SourceFile& file, std::strin
             return file.Open(path);
         case DemuxOutcome::Demuxed:
             file.Adopt(fd, path);
+            return FileOk;
+        case DemuxOutcome::DemuxedShort:
+            file.Adopt(fd, path);
+            if (shortfall != nullptr) {
+                *shortfall = refusal;
+            }
+            refusal.clear();
             return FileOk;
         case DemuxOutcome::Refused:
             break;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -111,6 +112,48 @@ TEST_F(ContainerStreamTest, AContainerWithoutVideoIsRefused) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(Path("sound.mp4") + " holds no video stream"))
         << result.err.toStdString();
+}
+
+// A container cut short after its index keeps the pictures it holds, and says how many of
+// the listed ones it holds; the exit status then fails, as for any input that lost data.
+TEST_F(ContainerStreamTest, AContainerCutShortSaysHowManyOfItsListedPicturesItHolds) {
+    // The index first, so that the cut leaves it whole.
+    ASSERT_TRUE(RunFfmpeg(
+        {"-i", Path("clip.m4v"), "-c", "copy", "-movflags", "+faststart", Path("first.mp4")}));
+    const QByteArray whole = Contents(Path("first.mp4"));
+    QFile cut(Path("cut.mp4"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() * 6 / 10));
+    cut.close();
+    const BatchResult decoded = Decode("cut.mp4", "out.yuv");
+    EXPECT_EQ(decoded.exitCode, 1) << decoded.err.toStdString();
+    const QRegularExpression says(QRegularExpression::escape(Path("cut.mp4")) +
+                                  " holds ([0-3]) of the 4 pictures its index lists");
+    const QRegularExpressionMatch match = says.match(decoded.err);
+    ASSERT_TRUE(match.hasMatch()) << decoded.err.toStdString();
+    EXPECT_TRUE(decoded.out.contains("\nOverall frames: " + match.captured(1) + "\n"))
+        << decoded.out.toStdString();
+    EXPECT_EQ(Contents(Path("out.yuv")).size(), match.captured(1).toInt() * kQcif.frameSize());
+    const BatchResult motion = RunBatch({"motion", Path("cut.mp4")});
+    EXPECT_EQ(motion.exitCode, 1) << motion.err.toStdString();
+    EXPECT_TRUE(says.match(motion.err).hasMatch()) << motion.err.toStdString();
+    // The whole file says nothing of the kind.
+    const BatchResult first = Decode("first.mp4", "first.yuv");
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_FALSE(first.err.contains("its index lists")) << first.err.toStdString();
+}
+
+// The MPEG-4 track is taken wherever it comes among the video tracks, also behind a larger
+// one that a choice of the best video track would take.
+TEST_F(ContainerStreamTest, TheMpeg4TrackIsTakenBehindAVideoTrackOfAnotherCodec) {
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-t", "1", "-i", "testsrc=size=352x288:rate=5", "-i",
+                           Path("clip.m4v"), "-map", "0:v", "-map", "1:v", "-c:v:0", "mpeg2video",
+                           "-c:v:1", "copy", Path("two.mp4")}));
+    const BatchResult plain = Decode("clip.m4v", "plain.yuv");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const BatchResult result = Decode("two.mp4", "out.yuv");
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(Contents(Path("out.yuv")) == Contents(Path("plain.yuv")));
 }
 
 }  // namespace

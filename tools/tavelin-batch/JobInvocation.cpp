@@ -68,9 +68,10 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
     source.typeTag = kind == JobKind::Encode ? "VIDEO_YUV_FILE" : "VIDEO_MP4U_FILE";
     source.file = std::make_shared<SourceFile>();
     std::string refusal;
+    std::string shortfall;
     const FileStatus opened = kind == JobKind::Encode
                                   ? source.file->Open(sourcePath)
-                                  : OpenMpeg4Stream(sourcePath, *source.file, refusal);
+                                  : OpenMpeg4Stream(sourcePath, *source.file, refusal, &shortfall);
     if (!refusal.empty()) {
         PrintError(commandName, QString::fromStdString(refusal));
         return kExitFailure;
@@ -81,6 +82,10 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
         return kExitFailure;
     }
 
+    // The pictures there are are decoded, but a script must learn that some are missing.
+    if (!shortfall.empty()) {
+        PrintError(commandName, QString::fromStdString(shortfall));
+    }
     BatchJobPorts ports;
     ProcessingJob job(ports.Ports(), profile, source);
     ports.OnInterrupt(CancelJob, &job);
@@ -110,7 +115,7 @@ int RunJob(JobKind kind, const QString& commandName, const std::string& sourcePa
         return kExitFailure;
     }
     if (job.LastStartSucceeded()) {
-        return kExitSuccess;
+        return shortfall.empty() ? kExitSuccess : kExitFailure;
     }
     if (!ports.MessageShown()) {
         // The job refuses a codec that does not start without a word; a terminal user

@@ -113,7 +113,8 @@ int RunMotionCommand(const QStringList& arguments) {
     const QString path = parser.positionalArguments().front();
     SourceFile file;
     std::string refusal;
-    if (OpenMpeg4Stream(path.toStdString(), file, refusal) != FileOk) {
+    std::string shortfall;
+    if (OpenMpeg4Stream(path.toStdString(), file, refusal, &shortfall) != FileOk) {
         if (!refusal.empty()) {
             PrintError(name, QString::fromStdString(refusal));
             return kExitFailure;
@@ -135,6 +136,10 @@ int RunMotionCommand(const QStringList& arguments) {
     // As decode fails on it: a file that is no MPEG-4 video is no empty one.
     if (reading.vops() == 0) {
         PrintError(name, QString("%1 holds no MPEG-4 video object plane (VOP)").arg(path));
+        return kExitFailure;
+    }
+    if (!shortfall.empty()) {
+        PrintError(name, QString::fromStdString(shortfall));
         return kExitFailure;
     }
     return kExitSuccess;

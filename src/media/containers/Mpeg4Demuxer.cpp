@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -105,17 +106,34 @@ const AVInputFormat* ConfidentFormat(const std::string& path) {
     return format != nullptr && score >= AVPROBE_SCORE_MAX / 2 ? format : nullptr;
 }
 
+// The first MPEG-4 Part 2 video track, whatever tracks come before it; none when there is
+// none, and why.
+int Mpeg4Track(AVFormatContext* input, const std::string& path, std::string& refusal) {
+    for (unsigned k = 0; k < input->nb_streams; ++k) {
+        const AVCodecParameters* parameters = input->streams[k]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
+            parameters->codec_id == AV_CODEC_ID_MPEG4) {
+            return static_cast<int>(k);
+        }
+    }
+    const int best = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    refusal = best < 0
+                  ? path + " holds no video stream"
+                  : path + " holds " + avcodec_get_name(input->streams[best]->codecpar->codec_id) +
+                        " video, not MPEG-4 Part 2";
+    return -1;
+}
+
 // Writes the video track into an anonymous file; the empty string on success, else why not.
-std::string Demux(AVFormatContext* input, const std::string& path, int& fdOut) {
-    const int index = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+// shortfall says when the track holds fewer pictures than the container's index lists.
+std::string Demux(AVFormatContext* input, const std::string& path, int& fdOut,
+                  std::string& shortfall) {
+    std::string refusal;
+    const int index = Mpeg4Track(input, path, refusal);
     if (index < 0) {
-        return path + " holds no video stream";
+        return refusal;
     }
     const AVCodecParameters* parameters = input->streams[index]->codecpar;
-    if (parameters->codec_id != AV_CODEC_ID_MPEG4) {
-        return path + " holds " + avcodec_get_name(parameters->codec_id) +
-               " video, not MPEG-4 Part 2";
-    }
     FdGuard fd(::memfd_create("tavelin-stream", MFD_CLOEXEC));
     if (fd.get() < 0) {
         return "cannot hold the video of " + path + " in memory: " + std::strerror(errno);
@@ -132,6 +150,7 @@ std::string Demux(AVFormatContext* input, const std::string& path, int& fdOut) {
         return writeFailure;
     }
     int64_t total = 0;
+    int64_t pictures = 0;
     bool first = true;
     for (;;) {
         const int status = av_read_frame(input, packet.get());
@@ -154,6 +173,7 @@ std::string Demux(AVFormatContext* input, const std::string& path, int& fdOut) {
                 }
             }
             first = false;
+            ++pictures;
             total += packet->size;
             if (total > kMaxDemuxedBytes) {
                 return tooLarge;
@@ -169,6 +189,15 @@ std::string Demux(AVFormatContext* input, const std::string& path, int& fdOut) {
     }
     if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
         return writeFailure;
+    }
+    // An index that lists more pictures than came out: the file was cut short after its
+    // index was written, or the index lists empty entries. Only an MP4's sample table
+    // counts every picture; an AVI's or a Matroska file's count is a duration estimate.
+    const bool countsPictures = std::strstr(input->iformat->name, "mp4") != nullptr;
+    if (const int64_t listed = input->streams[index]->nb_frames;
+        countsPictures && listed > pictures) {
+        shortfall = path + " holds " + std::to_string(pictures) + " of the " +
+                    std::to_string(listed) + " pictures its index lists";
     }
     fdOut = fd.release();
     return {};
@@ -191,8 +220,16 @@ extern "C" __attribute__((visibility("default"))) DemuxOutcome tavelin_demux_mpe
         return DemuxOutcome::Refused;
     }
     Input input(opened);
-    refusal = Demux(input.get(), path, fd);
-    return refusal.empty() ? DemuxOutcome::Demuxed : DemuxOutcome::Refused;
+    std::string shortfall;
+    refusal = Demux(input.get(), path, fd, shortfall);
+    if (!refusal.empty()) {
+        return DemuxOutcome::Refused;
+    }
+    if (!shortfall.empty()) {
+        refusal = shortfall;
+        return DemuxOutcome::DemuxedShort;
+    }
+    return DemuxOutcome::Demuxed;
 }
 
 static_assert(std::is_same_v<decltype(&tavelin_demux_mpeg4_video), DemuxMpeg4VideoFunction>,
