@@ -46,6 +46,7 @@ FileStatus CEFileSys::Open(const std::string& name, bool create) {
     handle_ = fd;
     pending_ = 0;
     lostWrite_ = FileOk;
+    lostError_ = 0;
     return FileOk;
 }
 
@@ -197,6 +198,7 @@ FileStatus CEFileSys::WriteAll(const uint8_t* bytes, int32_t count, int32_t* wri
         if (put == 0) {
             // A device that accepts nothing without an error would loop forever.
             *written = done;
+            errno = EIO;
             return FileIoError;
         }
         done += static_cast<int32_t>(put);
@@ -208,5 +210,6 @@ FileStatus CEFileSys::WriteAll(const uint8_t* bytes, int32_t count, int32_t* wri
 void CEFileSys::RememberLoss(FileStatus status) {
     if (status != FileOk && lostWrite_ == FileOk) {
         lostWrite_ = status;
+        lostError_ = errno;
     }
 }

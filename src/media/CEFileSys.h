@@ -29,6 +29,8 @@ public:
     // FileOk, or the status of the first host write that failed since the file was
     // opened: buffered data was lost then and the file on disk is incomplete.
     FileStatus LostWriteStatus() const { return lostWrite_; }
+    // The host's error number of that write, 0 while none was lost.
+    int LostWriteError() const { return lostError_; }
     int32_t Pending() const { return pending_; }
 
 private:
@@ -43,4 +45,5 @@ private:
     std::array<uint8_t, kBufferBytes> buffer_;
     int32_t pending_ = 0;
     FileStatus lostWrite_ = FileOk;
+    int lostError_ = 0;
 };

@@ -18,6 +18,11 @@ namespace {
 
 constexpr int32_t kMaxRunsPerAxis = 10;
 
+// The host's words for an error number, or nothing for none.
+std::string SystemReason(int error) {
+    return error != 0 ? std::strerror(error) : std::string();
+}
+
 }  // namespace
 
 bool ProcessingJob::SwitchOn(std::string_view key) const {
@@ -117,7 +122,7 @@ void ProcessingJob::WriteReport(const std::string& text) {
         return;
     }
     if (!reportFile_.Write(text)) {
-        NoteWriteFailure(reportFile_.path());
+        NoteWriteFailure(reportFile_.path(), SystemReason(errno));
     }
 }
 
@@ -141,7 +146,7 @@ void ProcessingJob::ClosePictureCsv() {
 
 void ProcessingJob::FlushPictureCsv() {
     if (pictureCsv_.IsOpen() && !pictureCsv_.Flush()) {
-        NoteWriteFailure(pictureCsv_.path(), std::strerror(errno));
+        NoteWriteFailure(pictureCsv_.path(), SystemReason(errno));
     }
 }
 
@@ -151,7 +156,7 @@ void ProcessingJob::WriteCsvFileRow(const PictureCsv::Row& row) {
         return;
     }
     if (pictureCsv_.IsOpen() && !pictureCsv_.Write(row)) {
-        NoteWriteFailure(pictureCsv_.path());
+        NoteWriteFailure(pictureCsv_.path(), SystemReason(errno));
     }
 }
 
@@ -205,7 +210,8 @@ bool ProcessingJob::WriteOutput(CMediaRender* render, const MediaSample& output)
     // nothing; only a write the host refused is a failure.
     render->Write(output.data, output.length);
     if (destinationFile_.LostWriteStatus() != FileOk) {
-        NoteWriteFailure(runStream_ ? runStream_->name : texts_.destinationPath);
+        NoteWriteFailure(runStream_ ? runStream_->name : texts_.destinationPath,
+                         SystemReason(destinationFile_.LostWriteError()));
         return false;
     }
     return true;
@@ -216,6 +222,7 @@ void ProcessingJob::CloseDestinationChecked() {
         return;
     }
     if (destinationFile_.Close() != FileOk || destinationFile_.LostWriteStatus() != FileOk) {
-        NoteWriteFailure(runStream_ ? runStream_->name : texts_.destinationPath);
+        NoteWriteFailure(runStream_ ? runStream_->name : texts_.destinationPath,
+                         SystemReason(destinationFile_.LostWriteError()));
     }
 }
