@@ -14,12 +14,17 @@ bool CMPEG4Doc::OnOpenDocument(const QString& path) {
     }
     // The job reads the document's file, so a container is demuxed into it here.
     std::string refusal;
-    if (OpenMpeg4Stream(path.toStdString(), *sourceFile(), refusal) != FileOk) {
+    std::string shortfall;
+    if (OpenMpeg4Stream(path.toStdString(), *sourceFile(), refusal, &shortfall) != FileOk) {
         if (!refusal.empty()) {
             messages().ShowMessage(refusal);
         }
         DeleteContents();
         return false;
+    }
+    // The window opens with the pictures there are; the user learns that some are missing.
+    if (!shortfall.empty()) {
+        messages().ShowMessage(shortfall + ".");
     }
     return true;
 }

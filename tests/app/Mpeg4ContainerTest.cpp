@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStandardPaths>
 
 #include "AppTestFixture.h"
@@ -47,6 +48,28 @@ TEST_F(AppTest, AStreamWindowRefusesAContainerOfAnotherCodec) {
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0],
               (container + " holds mjpeg video, not MPEG-4 Part 2").toStdString());
+}
+
+TEST_F(AppTest, AStreamWindowOnAContainerCutShortOpensAndSaysHowManyPicturesItHolds) {
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is not available";
+    }
+    Start();
+    const QString whole = folder.filePath("whole.mp4");
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:rate=5", "-t", "2", "-c:v",
+                           "mpeg4", "-movflags", "+faststart", whole}));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString cut = folder.filePath("cut.mp4");
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(bytes.left(bytes.size() * 6 / 10));
+    cutFile.close();
+    ASSERT_NE(app->OpenDocumentFile(cut), nullptr);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find(" of the 10 pictures its index lists."), std::string::npos)
+        << messages.texts[0];
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ TEST(Y4mSource, CopyAndEncodeAgreeOnThePicturesAndTheStatus) {
          "The last 1 bytes of "},
         {"short by 6 pictures' worth of lines", Y4m(header, {"FRAME\n"}, 36), 2, 0,
          "The last 37986 bytes of "},
+        {"first FRAME line over 4 KiB",
+         Y4m(header, {"FRAME " + QByteArray(5000, 'x') + "\n", "FRAME\n"}), 0, 1,
+         "first FRAME line does not end within its first 4096 bytes"},
         {"sides that would wrap", Y4m("YUV4MPEG2 W65536 H49152\n", {"FRAME\n"}), 0, 1,
          "is no size from 1 to 8192"},
     };
