@@ -250,8 +250,9 @@ bool ProcessingJob::PrepareFiles() {
         const std::string written = runStream_ ? runStream_->written : texts_.destinationPath;
         const bool folder = runStream_ && IsFolder(runStream_->name);
         if (folder || destinationFile_.Open(written, true) != FileOk) {
+            // Named as the user named it, not by the temporary name it is written under.
             ports_.messages.ShowMessage(job_runs::NamingTheFile(
-                "Create Dst File error\n", folder ? runStream_->name : written,
+                "Create Dst File error\n", runStream_ ? runStream_->name : written,
                 folder ? EISDIR : errno));
             referenceFile_.Close();
             return false;
