@@ -59,11 +59,14 @@ int RunReportCommand(const QStringList& arguments) {
         PrintError(name, "expected at least one DIR");
         return kExitUsage;
     }
-    // Writing the table over a campaign's results would lose them.
-    if (parser.isSet(csvOption)) {
-        const QString destination = parser.value(csvOption);
+    // Writing a table over a campaign's or a sweep's results would lose them.
+    for (const QCommandLineOption* option : {&csvOption, &sweepCsvOption}) {
+        if (!parser.isSet(*option)) {
+            continue;
+        }
+        const QString destination = parser.value(*option);
         for (const QString& folder : parser.positionalArguments()) {
-            for (const char* input : {"Stat.txt", "RD.csv"}) {
+            for (const char* input : {"Stat.txt", "RD.csv", "sweep.csv"}) {
                 const QString path = QDir(folder).filePath(input);
                 if (PathsNameTheSameFile(destination.toStdString(), path.toStdString())) {
                     PrintError(name, InputAsDestinationText(destination, "the input " + path));
