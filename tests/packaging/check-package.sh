@@ -23,7 +23,7 @@ expect_equal() {
 }
 
 rm -rf "$scratch"
-mkdir -p "$scratch/out" "$scratch/root" "$scratch/work"
+mkdir -p "$scratch/out" "$scratch/root" "$scratch/runs"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; exit 1; }
 
@@ -46,8 +46,8 @@ for path in bin/tavelin bin/tavelin-batch share/doc/tavelin/copyright \
 done
 
 # The unpacked programs run from anywhere, with nothing from the build folder.
-export TAVELIN_PROFILE="$scratch/work/profile.json"
-cd "$scratch/work"
+export TAVELIN_PROFILE="$scratch/runs/profile.json"
+cd "$scratch/runs"
 expect_equal "tavelin-batch --version" "$("$bin/tavelin-batch" --version)" "tavelin-batch $version"
 expect_equal "tavelin --version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/tavelin" --version)" \
     "tavelin $version"
