@@ -38,37 +38,6 @@ std::string Figure(const BdFigure& figure) {
     return figure.value ? Number(*figure.value) : std::string();
 }
 
-// The fields of one line, or none when a quote is left open or stray.
-std::optional<std::vector<std::string>> SplitFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t k = 0; k < line.size(); ++k) {
-        const char c = line[k];
-        if (quoted) {
-            if (c != '"') {
-                fields.back() += c;
-            } else if (k + 1 < line.size() && line[k + 1] == '"') {
-                fields.back() += '"';
-                ++k;
-            } else {
-                quoted = false;
-            }
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '"' && fields.back().empty()) {
-            quoted = true;
-        } else if (c == '"') {
-            return std::nullopt;
-        } else {
-            fields.back() += c;
-        }
-    }
-    if (quoted) {
-        return std::nullopt;
-    }
-    return fields;
-}
-
 // Whether text ends inside a quoted field: a line break there belongs to the field.
 bool EndsInsideQuotes(const std::string& text) {
     size_t quotes = 0;
@@ -184,6 +153,36 @@ WriteOutcome WriteLines(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> SplitFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t k = 0; k < line.size(); ++k) {
+        const char c = line[k];
+        if (quoted) {
+            if (c != '"') {
+                fields.back() += c;
+            } else if (k + 1 < line.size() && line[k + 1] == '"') {
+                fields.back() += '"';
+                ++k;
+            } else {
+                quoted = false;
+            }
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else if (c == '"') {
+            return std::nullopt;
+        } else {
+            fields.back() += c;
+        }
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    return fields;
+}
 
 std::string Quoted(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +29,10 @@ std::string PathBesideReport(const std::string& reportPath, const std::string& n
 // A field as a CSV line holds it: quoted, quotes doubled, when it holds a comma, a quote or
 // a line break.
 std::string Quoted(const std::string& field);
+
+// The fields of one CSV line, quoted fields unquoted; none when a quote is left open or
+// stray.
+std::optional<std::vector<std::string>> SplitFields(const std::string& line);
 
 // The fields of a row as RD.csv writes them, before quoting, in the order of kRdHeader.
 std::vector<std::string> RdFields(const RdRow& row);

@@ -160,35 +160,6 @@ bool WriteSweepCsv(const std::string& path, const std::vector<SweepRow>& rows) {
 
 namespace {
 
-// The fields of one CSV line, quoted fields unquoted; none when a quote is left open.
-std::optional<std::vector<std::string>> SplitCsvLine(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    if (quoted) {
-        return std::nullopt;
-    }
-    return fields;
-}
-
 std::optional<double> OptionalNumber(const std::string& field, bool& ok) {
     if (field.empty()) {
         return std::nullopt;
@@ -219,7 +190,7 @@ std::variant<std::vector<SweepRow>, std::string> ReadSweepCsv(const std::string&
         if (line.empty()) {
             continue;
         }
-        const auto fields = SplitCsvLine(line);
+        const auto fields = rd_csv::SplitFields(line);
         const std::string where = path + " line " + std::to_string(number + 1);
         if (!fields || fields->size() != 14) {
             return where + " does not hold the 14 fields of a sweep row";

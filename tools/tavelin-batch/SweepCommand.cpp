@@ -178,12 +178,13 @@ int RunSweepCommand(const QStringList& arguments) {
     }
     int jobs = 1;
     if (parser.isSet(jobsOption)) {
-        const auto list = ParseList(parser.value(jobsOption), 0, kMostJobs);
-        if (!list || list->size() != 1) {
+        bool ok = false;
+        const int asked = parser.value(jobsOption).toInt(&ok);
+        if (!ok || asked < 0 || asked > kMostJobs) {
             PrintError(name, "--jobs wants 0 to 100, not \"" + parser.value(jobsOption) + "\"");
             return kExitUsage;
         }
-        jobs = list->front() == 0 ? QThread::idealThreadCount() : list->front();
+        jobs = asked == 0 ? QThread::idealThreadCount() : asked;
     }
     const PlotDrawing* drawing = nullptr;
     if (parser.isSet(plotOption)) {
