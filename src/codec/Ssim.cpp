@@ -1,5 +1,6 @@
 #include "codec/Ssim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -23,72 +24,22 @@ float WindowSsim(int32_t sumA, int32_t sumB, int32_t sumSquares, int32_t sumProd
 
 }  // namespace
 
-// The two functions that take the time are also built for processors with 256-bit vectors,
-// chosen when the program starts; both builds compute the same integers and floats (no
-// fused multiply-add comes with that target).
-__attribute__((target_clones("avx2", "default"))) void SsimMeter::SumBlockRow(
-    const uint8_t* a, int32_t aStride, const uint8_t* b, int32_t bStride, int32_t blocks,
-    BlockRow& sums) {
-    // Column sums over the block row's four rows first, one kind of sum to a loop: loops
-    // over whole rows with one output each, which the compiler turns into vector code.
-    const auto width = static_cast<size_t>(blocks) * 4;
-    const uint8_t* x[4];
-    const uint8_t* y[4];
-    for (int32_t row = 0; row < 4; ++row) {
-        x[row] = a + static_cast<ptrdiff_t>(row) * aStride;
-        y[row] = b + static_cast<ptrdiff_t>(row) * bStride;
-    }
-    const auto columnSums = [width, &x, &y](std::vector<int32_t>& out, auto term) {
-        out.resize(width);
-        int32_t* column = out.data();
-        for (size_t c = 0; c < width; ++c) {
-            column[c] = term(x[0][c], y[0][c]) + term(x[1][c], y[1][c]) + term(x[2][c], y[2][c]) +
-                        term(x[3][c], y[3][c]);
-        }
-    };
-    columnSums(columns_.a, [](int32_t p, int32_t) { return p; });
-    columnSums(columns_.b, [](int32_t, int32_t q) { return q; });
-    columnSums(columns_.squares, [](int32_t p, int32_t q) { return p * p + q * q; });
-    columnSums(columns_.products, [](int32_t p, int32_t q) { return p * q; });
-    const auto blockSums = [blocks](const std::vector<int32_t>& column, std::vector<int32_t>& out) {
-        out.resize(static_cast<size_t>(blocks));
-        for (size_t block = 0; block < out.size(); ++block) {
-            const int32_t* c = column.data() + block * 4;
-            out[block] = c[0] + c[1] + c[2] + c[3];
-        }
-    };
-    blockSums(columns_.a, sums.a);
-    blockSums(columns_.b, sums.b);
-    blockSums(columns_.squares, sums.squares);
-    blockSums(columns_.products, sums.products);
-}
-
-__attribute__((target_clones("avx2", "default"))) float SsimMeter::WindowRow(int32_t blocksAcross) {
-    const auto windows = static_cast<size_t>(blocksAcross - 1);
+// Built also for processors with 256-bit vectors, chosen when the program starts; both
+// builds compute the same integers and floats (no fused multiply-add comes with that target).
+__attribute__((target_clones("avx2", "default"))) void SsimMeter::WindowValues(int32_t windows,
+                                                                               float* out) const {
     // Each window is four blocks: this row's and the one above, each with its right
     // neighbour.
-    const auto window = [windows](const std::vector<int32_t>& upper,
-                                  const std::vector<int32_t>& lower, std::vector<int32_t>& out) {
-        out.resize(windows);
-        for (size_t k = 0; k < windows; ++k) {
-            out[k] = upper[k] + upper[k + 1] + lower[k] + lower[k + 1];
-        }
+    const auto window = [](const std::vector<int32_t>& upper, const std::vector<int32_t>& lower,
+                           int32_t k) {
+        const auto i = static_cast<size_t>(k);
+        return upper[i] + upper[i + 1] + lower[i] + lower[i + 1];
     };
-    window(upper_.a, lower_.a, windows_.a);
-    window(upper_.b, lower_.b, windows_.b);
-    window(upper_.squares, lower_.squares, windows_.squares);
-    window(upper_.products, lower_.products, windows_.products);
-    values_.resize(windows);
-    for (size_t k = 0; k < windows; ++k) {
-        values_[k] =
-            WindowSsim(windows_.a[k], windows_.b[k], windows_.squares[k], windows_.products[k]);
+    for (int32_t k = 0; k < windows; ++k) {
+        out[k] = WindowSsim(window(upper_.a, lower_.a, k), window(upper_.b, lower_.b, k),
+                            window(upper_.squares, lower_.squares, k),
+                            window(upper_.products, lower_.products, k));
     }
-    // Added up in order in single precision, as the filter adds them.
-    float row = 0.0F;
-    for (const float value : values_) {
-        row += value;
-    }
-    return row;
 }
 
 double SsimMeter::Plane(const uint8_t* a, int32_t aStride, const uint8_t* b, int32_t bStride,
@@ -98,16 +49,36 @@ double SsimMeter::Plane(const uint8_t* a, int32_t aStride, const uint8_t* b, int
     if (blocksAcross < 2 || blocksDown < 2) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    SumBlockRow(a, aStride, b, bStride, blocksAcross, lower_);
-    double total = 0.0;
-    for (int32_t blockRow = 1; blockRow < blocksDown; ++blockRow) {
+    const int32_t windows = blocksAcross - 1;
+    const int32_t rows = blocksDown - 1;
+    values_.resize(static_cast<size_t>(windows) * static_cast<size_t>(rows));
+    SumSsimBlocks(a, aStride, b, bStride, blocksAcross, lower_, scratch_);
+    for (int32_t row = 0; row < rows; ++row) {
         std::swap(upper_, lower_);
-        const ptrdiff_t offset = static_cast<ptrdiff_t>(blockRow) * 4;
-        SumBlockRow(a + offset * aStride, aStride, b + offset * bStride, bStride, blocksAcross,
-                    lower_);
-        total += static_cast<double>(WindowRow(blocksAcross));
+        const ptrdiff_t offset = static_cast<ptrdiff_t>(row + 1) * 4;
+        SumSsimBlocks(a + offset * aStride, aStride, b + offset * bStride, bStride, blocksAcross,
+                      lower_, scratch_);
+        WindowValues(windows, values_.data() + static_cast<ptrdiff_t>(row) * windows);
     }
-    return total / (static_cast<double>(blocksAcross - 1) * (blocksDown - 1));
+    // A row's windows are added up in order in single precision, as the filter adds them,
+    // and the rows in double. Eight rows are added side by side so that no sum waits on the
+    // one before it.
+    constexpr int32_t kRowsTogether = 8;
+    double total = 0.0;
+    for (int32_t first = 0; first < rows; first += kRowsTogether) {
+        const int32_t count = std::min(kRowsTogether, rows - first);
+        const float* value = values_.data() + static_cast<ptrdiff_t>(first) * windows;
+        float sums[kRowsTogether] = {};
+        for (int32_t k = 0; k < windows; ++k) {
+            for (int32_t r = 0; r < count; ++r) {
+                sums[r] += value[static_cast<ptrdiff_t>(r) * windows + k];
+            }
+        }
+        for (int32_t r = 0; r < count; ++r) {
+            total += static_cast<double>(sums[r]);
+        }
+    }
+    return total / (static_cast<double>(windows) * rows);
 }
 
 PictureSsim SsimMeter::Picture(const uint8_t* a, const uint8_t* b, FrameGeometry geometry) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "codec/SsimBlockSums.h"
 #include "media/FrameGeometry.h"
 
 // Structural similarity of one 4:2:0 picture against another, per plane, and the planes
@@ -42,23 +43,12 @@ public:
     PictureSsim Picture(const uint8_t* a, const uint8_t* b, FrameGeometry geometry);
 
 private:
-    // Sums of a, b, a^2 + b^2 and a b, each in an array of its own so that rows of them are
-    // added in vector code.
-    struct BlockRow {
-        std::vector<int32_t> a;
-        std::vector<int32_t> b;
-        std::vector<int32_t> squares;
-        std::vector<int32_t> products;
-    };
-    // The 4 x 4 blocks of the four rows from a and b on.
-    void SumBlockRow(const uint8_t* a, int32_t aStride, const uint8_t* b, int32_t bStride,
-                     int32_t blocks, BlockRow& sums);
-    // The sum of the values of the windows over the upper and lower block rows.
-    float WindowRow(int32_t blocksAcross);
+    // The values of the windows over the upper and lower block rows, into out.
+    void WindowValues(int32_t windows, float* out) const;
 
-    BlockRow upper_;
-    BlockRow lower_;
-    BlockRow columns_;
-    BlockRow windows_;
+    SsimBlockRow upper_;
+    SsimBlockRow lower_;
+    SsimBlockRow scratch_;
+    // The values of all windows of the plane, a row of windows after the other.
     std::vector<float> values_;
 };
