@@ -32,7 +32,11 @@ int RunModal(QDialog& dialog) {
         return result;
     }
     back->activateWindow();
-    if (focus != nullptr && focus->window() == back) {
+    // A command that came in while the dialog was closing, before its event loop ended, may
+    // have given the keyboard to another control of that window, as a window it opened
+    // takes it: that choice is the newer one and stands.
+    const QWidget* chosen = back->focusWidget();
+    if (focus != nullptr && focus->window() == back && (chosen == nullptr || chosen == focus)) {
         focus->setFocus(Qt::ActiveWindowFocusReason);
     }
     return result;

@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -20,6 +22,7 @@
 #include "viewer/CSeqResolutionFrm.h"
 #include "viewer/CSequenceDoc.h"
 #include "viewer/CommandIds.h"
+#include "widgets/ModalDialog.h"
 
 namespace {
 
@@ -560,6 +563,30 @@ TEST_F(AppTest, TheKeyboardGoesBackToTheMainWindowWhenTheDimensionsDialogCloses)
     ASSERT_NE(app->OpenDocumentFile(WriteSequence(folder, "clip.yuv", 176, 144, 2)), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &frame());
+}
+
+// A command can come in while a message is closing, before the message's event loop has
+// ended, as when a screen reader presses OK and at once a toolbar button: the window that
+// command opens keeps the keyboard, and stays the one commands go to.
+TEST_F(AppTest, AWindowOpenedWhileAMessageClosesStaysTheActiveOne) {
+    Start();
+    QApplication::setActiveWindow(&frame());
+    AnswerDimensionsDialog("176 x 144 - QCIF");
+    CDocument* sequence = app->OpenDocumentFile(WriteSequence(folder, "a.yuv", 176, 144, 2));
+    ASSERT_NE(sequence, nullptr);
+    QCoreApplication::processEvents();
+    const QString stream = WriteStream("b.mp4", 1000);
+    CDocument* opened = nullptr;
+    QMessageBox message(QMessageBox::Information, "Tavelin", "Done", QMessageBox::Ok, &frame());
+    QTimer::singleShot(0, &message, [&] {
+        message.accept();
+        opened = app->OpenDocumentFile(stream);
+    });
+    RunModal(message);
+    QCoreApplication::processEvents();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(frame().MDIGetActive(), nullptr);
+    EXPECT_EQ(frame().MDIGetActive()->GetDocument(), opened);
 }
 
 }  // namespace
