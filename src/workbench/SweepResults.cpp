@@ -13,10 +13,13 @@
 
 namespace {
 
-std::optional<QRegularExpressionMatch> Find(const QString& log, const char* pattern) {
-    const QRegularExpression expression(QString::fromLatin1(pattern),
-                                        QRegularExpression::MultilineOption);
-    QRegularExpressionMatch match = expression.match(log);
+// The summary lines a sweep reads; each is compiled once and matched against every log.
+QRegularExpression SummaryLine(const char* pattern) {
+    return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::MultilineOption);
+}
+
+std::optional<QRegularExpressionMatch> Find(const QString& log, const QRegularExpression& line) {
+    QRegularExpressionMatch match = line.match(log);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -41,29 +44,35 @@ std::string Cell(const std::optional<double>& value, const char* format, int wid
 }  // namespace
 
 std::optional<SweepFigures> SweepFiguresFromLog(const std::string& text, int32_t ahead) {
+    static const QRegularExpression framesLine = SummaryLine(R"(^Overall frames: (\d+)$)");
+    static const QRegularExpression gainLine =
+        SummaryLine(R"(^Gain over frame repeat: ([+-]\d+\.\d+) dB \(Y: predicted )"
+                    R"((\d+\.\d+) dB, frame repeat (\d+\.\d+) dB, (\d+) pictures\)$)");
+    static const QRegularExpression ssimLine =
+        SummaryLine(R"(^SSIM gain over frame repeat: Y ([+-]\d\.\d+) \(predicted )"
+                    R"((\d\.\d+), frame repeat (\d\.\d+)\))");
+    static const QRegularExpression timesLine =
+        SummaryLine(R"(^Decoding .* per predicted picture .*: (\d+\.\d+) times )"
+                    R"(a picture's decoding$)");
     const QString log = QString::fromStdString(text);
-    const auto frames = Find(log, R"(^Overall frames: (\d+)$)");
+    const auto frames = Find(log, framesLine);
     if (!frames) {
         return std::nullopt;
     }
     SweepFigures figures;
     figures.pictures = frames->captured(1).toInt();
-    if (const auto gain =
-            Find(log, R"(^Gain over frame repeat: ([+-]\d+\.\d+) dB \(Y: predicted )"
-                      R"((\d+\.\d+) dB, frame repeat (\d+\.\d+) dB, (\d+) pictures\)$)")) {
+    if (const auto gain = Find(log, gainLine)) {
         figures.gainDb = Number(*gain, 1);
         figures.predictedPsnrY = Number(*gain, 2);
         figures.repeatPsnrY = Number(*gain, 3);
         figures.measuredPictures = gain->captured(4).toInt();
     }
-    if (const auto ssim = Find(log, R"(^SSIM gain over frame repeat: Y ([+-]\d\.\d+) \(predicted )"
-                                    R"((\d\.\d+), frame repeat (\d\.\d+)\))")) {
+    if (const auto ssim = Find(log, ssimLine)) {
         figures.ssimGain = Number(*ssim, 1);
         figures.predictedSsimY = Number(*ssim, 2);
         figures.repeatSsimY = Number(*ssim, 3);
     }
-    if (const auto times = Find(log, R"(^Decoding .* per predicted picture .*: (\d+\.\d+) times )"
-                                     R"(a picture's decoding$)")) {
+    if (const auto times = Find(log, timesLine)) {
         if (ahead > 0) {
             figures.stepRatio = Number(*times, 1) / ahead;
         }

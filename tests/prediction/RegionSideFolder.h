@@ -105,3 +105,19 @@ inline std::vector<std::string> SquareRows(int32_t width, int32_t height, int32_
     }
     return rows;
 }
+
+// Side files for every one of `pictures` QCIF pictures: a still background (class 2) and a
+// 32 x 32 square at (64, 48) moving by (-4, 3) samples a picture, over a mid-grey background
+// picture.
+inline void WriteMovingSquareSideFiles(const RegionSideFolder& folder, int32_t pictures) {
+    constexpr int32_t kWidth = 176;
+    constexpr int32_t kHeight = 144;
+    std::string blocks;
+    for (int32_t k = 0; k < pictures; ++k) {
+        blocks += RegionBlock({{0, 0, 2, kWidth * kHeight - 1024}, {-8, 6, 1, 1024}},
+                              SquareRows(kWidth, kHeight, 64, 48, 32));
+    }
+    folder.WriteRegionFile(blocks);
+    folder.WriteBackground(
+        std::vector<uint8_t>(static_cast<size_t>(pictures) * kWidth * kHeight * 3 / 2, 128));
+}

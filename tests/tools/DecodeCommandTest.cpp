@@ -359,13 +359,7 @@ TEST_F(DecodeCommandTest, RegionModeReadsTheSideFilesOfTheSequenceFolder) {
         << partly.out.toStdString();
 
     RegionSideFolder folder;
-    std::string blocks;
-    for (int k = 0; k < kPictures; ++k) {
-        blocks += RegionBlock({{0, 0, 2, 176 * 144 - 1024}, {-8, 6, 1, 1024}},
-                              SquareRows(kQcif.width, kQcif.height, 64, 48, 32));
-    }
-    folder.WriteRegionFile(blocks);
-    folder.WriteBackground(std::vector<uint8_t>(kPictures * kQcif.frameSize(), 128));
+    WriteMovingSquareSideFiles(folder, kPictures);
     const BatchResult predicted =
         RunBatch(Decode({"--predict-ahead", "1", "--mv-algo", "4", "--sequence-folder",
                          QString::fromStdString(folder.path())}));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "BatchProcess.h"
+#include "prediction/RegionSideFolder.h"
 #include "workbench/SampleSequence.h"
 #include "workbench/SweepResults.h"
 
@@ -35,6 +36,9 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         return file.readAll().trimmed().split('\n');
     }
+    // A row of the table against the decode command's run with its settings.
+    void ExpectTheDecodeOf(const QByteArray& row, const char* algo, const char* ahead,
+                           const QStringList& more = {}) const;
 
     QTemporaryDir dir_;
     QString profile_;
@@ -57,6 +61,31 @@ QStringList GainFigures(const QString& out) {
             s.captured(2), s.captured(3), s.captured(1)};
 }
 
+void SweepCommandTest::ExpectTheDecodeOf(const QByteArray& row, const char* algo, const char* ahead,
+                                         const QStringList& more) const {
+    SCOPED_TRACE(std::string("preparation ") + algo + ", " + ahead + " ahead");
+    const BatchResult decode = RunBatch(
+        QStringList{"decode", Path("clip.mp4"), "--reference", Path("clip.yuv"), "--predict-ahead",
+                    ahead, "--mv-algo", algo, "--dst", Path("single.yuv"), "--profile", profile_} +
+        more);
+    ASSERT_EQ(decode.exitCode, 0) << decode.err.toStdString();
+    const QStringList expected = GainFigures(decode.out);
+    ASSERT_FALSE(expected.isEmpty()) << decode.out.toStdString();
+    const QList<QByteArray> fields = row.split(',');
+    ASSERT_EQ(fields.size(), 14);
+    EXPECT_EQ(fields[2], algo);
+    EXPECT_EQ(fields[3], ahead);
+    EXPECT_EQ(fields[4].toInt(), kPictures);
+    EXPECT_EQ(fields[5], expected[0]);                         // pictures measured
+    EXPECT_EQ(fields[6], expected[1]);                         // predicted PSNR
+    EXPECT_EQ(fields[7], expected[2]);                         // frame repeat PSNR
+    EXPECT_EQ(fields[8].toDouble(), expected[3].toDouble());   // gain
+    EXPECT_EQ(fields[9], expected[4]);                         // predicted SSIM
+    EXPECT_EQ(fields[10], expected[5]);                        // frame repeat SSIM
+    EXPECT_EQ(fields[11].toDouble(), expected[6].toDouble());  // SSIM gain
+    EXPECT_TRUE(fields[13].isEmpty());
+}
+
 TEST_F(SweepCommandTest, EveryRowIsTheDecodeWithTheSameSettings) {
     const BatchResult sweep =
         Sweep({Path("clip.mp4"), "--reference", Path("clip.yuv"), "--mv-algo", "0,3", "--ahead",
@@ -68,26 +97,7 @@ TEST_F(SweepCommandTest, EveryRowIsTheDecodeWithTheSameSettings) {
     int row = 1;
     for (const char* algo : {"0", "3"}) {
         for (const char* ahead : {"1", "2"}) {
-            SCOPED_TRACE(std::string("preparation ") + algo + ", " + ahead + " ahead");
-            const BatchResult decode = RunBatch(
-                {"decode", Path("clip.mp4"), "--reference", Path("clip.yuv"), "--predict-ahead",
-                 ahead, "--mv-algo", algo, "--dst", Path("single.yuv"), "--profile", profile_});
-            ASSERT_EQ(decode.exitCode, 0) << decode.err.toStdString();
-            const QStringList expected = GainFigures(decode.out);
-            ASSERT_FALSE(expected.isEmpty()) << decode.out.toStdString();
-            const QList<QByteArray> fields = rows[row++].split(',');
-            ASSERT_EQ(fields.size(), 14);
-            EXPECT_EQ(fields[2], algo);
-            EXPECT_EQ(fields[3], ahead);
-            EXPECT_EQ(fields[4].toInt(), kPictures);
-            EXPECT_EQ(fields[5], expected[0]);                         // pictures measured
-            EXPECT_EQ(fields[6], expected[1]);                         // predicted PSNR
-            EXPECT_EQ(fields[7], expected[2]);                         // frame repeat PSNR
-            EXPECT_EQ(fields[8].toDouble(), expected[3].toDouble());   // gain
-            EXPECT_EQ(fields[9], expected[4]);                         // predicted SSIM
-            EXPECT_EQ(fields[10], expected[5]);                        // frame repeat SSIM
-            EXPECT_EQ(fields[11].toDouble(), expected[6].toDouble());  // SSIM gain
-            EXPECT_TRUE(fields[13].isEmpty());
+            ExpectTheDecodeOf(rows[row++], algo, ahead);
         }
     }
     EXPECT_TRUE(sweep.out.contains("Best for " + Path("clip.mp4") + ": PSNR gain "));
@@ -96,6 +106,38 @@ TEST_F(SweepCommandTest, EveryRowIsTheDecodeWithTheSameSettings) {
         EXPECT_GT(QFileInfo(Path(image)).size(), 0) << image;
     }
     EXPECT_FALSE(QFileInfo::exists(Path("plots/sweep-02.png")));
+}
+
+TEST_F(SweepCommandTest, RegionModeJoinsWithASequenceFolderAndOnlyItsRowsNeedTheSideFiles) {
+    RegionSideFolder folder;
+    WriteMovingSquareSideFiles(folder, kPictures);
+    const QString sideFiles = QString::fromStdString(folder.path());
+    const BatchResult sweep =
+        Sweep({Path("clip.mp4"), "--reference", Path("clip.yuv"), "--ahead", "1",
+               "--sequence-folder", sideFiles, "--csv", Path("sweep.csv")});
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err.toStdString();
+    const QList<QByteArray> rows = CsvRows("sweep.csv");
+    ASSERT_EQ(rows.size(), 1 + 6);
+    const char* preparations[] = {"0", "1", "2", "3", "4", "7"};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(rows[k + 1].split(',')[2], preparations[k]);
+    }
+    ExpectTheDecodeOf(rows[5], "4", "1", {"--sequence-folder", sideFiles});
+
+    // A folder without side files: region mode predicts nothing, which fails its row alone.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("bare"));
+    const BatchResult bare =
+        Sweep({Path("clip.mp4"), "--reference", Path("clip.yuv"), "--mv-algo", "0,4", "--ahead",
+               "1", "--sequence-folder", Path("bare"), "--csv", Path("bare.csv")});
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_TRUE(bare.err.contains(Path("clip.mp4") + ", preparation 4, 1 ahead: "))
+        << bare.err.toStdString();
+    const QList<QByteArray> bareRows = CsvRows("bare.csv");
+    ASSERT_EQ(bareRows.size(), 3);
+    EXPECT_FALSE(bareRows[1].split(',')[8].isEmpty()) << "preparation 0 needs no side files";
+    EXPECT_TRUE(bareRows[1].split(',').last().isEmpty());
+    EXPECT_TRUE(bareRows[2].split(',').last().contains(Path("bare").toUtf8()))
+        << bareRows[2].toStdString();
 }
 
 // The table without its one timed column, which no two runs share.

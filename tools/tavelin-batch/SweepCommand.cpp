@@ -1,13 +1,17 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <deque>
+#include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -72,27 +76,69 @@ void Finish(Decoding& decoding, const QProcess& process) {
     }
 }
 
-// Runs the decodings, at most `jobs` at once; each row's figures are its own whatever the
-// order they end in, so the table is the same as one after another.
+// The order the decodings start in: the longest first, so that none of them starts last
+// and holds up the end of the sweep. A larger stream takes longer, and so does a greater
+// distance, which takes more prediction steps.
+std::vector<size_t> LongestFirst(const std::vector<Decoding>& decodings) {
+    std::vector<size_t> order(decodings.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<qint64> bytes;
+    bytes.reserve(decodings.size());
+    for (const Decoding& decoding : decodings) {
+        bytes.push_back(QFileInfo(QString::fromStdString(decoding.row.stream)).size());
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        if (bytes[x] != bytes[y]) {
+            return bytes[x] > bytes[y];
+        }
+        return decodings[x].row.ahead > decodings[y].row.ahead;
+    });
+    return order;
+}
+
+// Runs the decodings, at most `jobs` at once, the next one as soon as any ends; each row's
+// figures are its own whatever the order they end in, so the table is the same as one after
+// another.
 void RunAll(std::vector<Decoding>& decodings, int jobs) {
     const QString program = QCoreApplication::applicationFilePath();
-    std::deque<std::pair<size_t, std::unique_ptr<QProcess>>> running;
+    const std::vector<size_t> order = LongestFirst(decodings);
+    std::vector<std::unique_ptr<QProcess>> processes(decodings.size());
+    QEventLoop loop;
     size_t next = 0;
-    while (next < decodings.size() || !running.empty()) {
-        while (next < decodings.size() && static_cast<int>(running.size()) < jobs) {
-            auto process = std::make_unique<QProcess>();
+    size_t ended = 0;
+    int running = 0;
+    const auto end = [&](size_t index) {
+        Finish(decodings[index], *processes[index]);
+        processes[index].reset();
+        --running;
+        ++ended;
+        loop.quit();
+    };
+    while (ended < decodings.size()) {
+        while (next < order.size() && running < jobs) {
+            const size_t index = order[next++];
+            auto& process = processes[index];
+            process = std::make_unique<QProcess>();
             // Into files, so that no pipe fills while another process is waited for.
-            process->setStandardOutputFile(decodings[next].logPath);
-            process->setStandardErrorFile(decodings[next].errorPath);
+            process->setStandardOutputFile(decodings[index].logPath);
+            process->setStandardErrorFile(decodings[index].errorPath);
             process->setStandardInputFile(QProcess::nullDevice());
-            process->start(program, decodings[next].arguments);
-            running.emplace_back(next, std::move(process));
-            ++next;
+            QObject::connect(process.get(), &QProcess::finished, &loop,
+                             [&end, index] { end(index); }, Qt::QueuedConnection);
+            // A process that never started ends without a finished signal.
+            QObject::connect(
+                process.get(), &QProcess::errorOccurred, &loop,
+                [&end, index](QProcess::ProcessError error) {
+                    if (error == QProcess::FailedToStart) {
+                        end(index);
+                    }
+                },
+                Qt::QueuedConnection);
+            ++running;
+            process->start(program, decodings[index].arguments);
         }
-        auto& [index, process] = running.front();
-        process->waitForFinished(-1);
-        Finish(decodings[index], *process);
-        running.pop_front();
+        // Every ending is queued, so the loop is running when it asks the loop to quit.
+        loop.exec();
     }
 }
 
