@@ -152,7 +152,9 @@ TEST(CodecSelectionDialogs, OpenFocusedOnTheListWithNothingChosenUntilTheUserPic
         WhenModalAppears([&](QWidget* modal) {
             looked = true;
             EXPECT_EQ(modal, dialog.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            // The activation the dialog asked for when it was shown is delivered here.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), modal);
             EXPECT_EQ(QApplication::focusWidget(), codecs);
             EXPECT_EQ(codecs->currentRow(), -1);
             EXPECT_TRUE(codecs->selectedItems().isEmpty());
