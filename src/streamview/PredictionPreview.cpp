@@ -18,6 +18,10 @@ std::optional<int32_t> PredictedDisplayPosition(const StreamPictureIndex& index,
 
 std::optional<double> LumaPsnr(const std::vector<uint8_t>& picture,
                                const std::vector<uint8_t>& reference, FrameGeometry size) {
+    const auto luma = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
+    if (picture.size() < luma || reference.size() < luma) {
+        return std::nullopt;
+    }
     const uint64_t sse =
         PlaneSse(picture.data(), reference.data(), size.width, size.width, size.height);
     if (sse == 0) {
@@ -92,6 +96,11 @@ std::vector<uint8_t> PredictionPreview::Predict(const StreamPictureIndex& index,
     if (!Prepare(size, ahead, preparation)) {
         return {};
     }
+    if (vop == lastVop_ && !lastPredicted_.empty()) {
+        // The engine has moved past this P-VOP; asked again, as when only the way the result
+        // is shown changes, it gives the picture it gave.
+        return lastPredicted_;
+    }
     if (vop <= lastVop_) {
         engine_.reset();
         if (!Prepare(size, ahead, preparation)) {
@@ -104,6 +113,7 @@ std::vector<uint8_t> PredictionPreview::Predict(const StreamPictureIndex& index,
         }
     }
     lastVop_ = vop;
+    lastPredicted_.clear();
     const Input input = source(vop);
     if (!Run(input, size)) {
         failure_ = input.picture.failure.empty() ? "the P-VOP could not be decoded"
@@ -112,5 +122,6 @@ std::vector<uint8_t> PredictionPreview::Predict(const StreamPictureIndex& index,
     }
     std::vector<uint8_t> predicted(static_cast<size_t>(engine_->I420Size()));
     engine_->CopyPredictedI420(predicted);
+    lastPredicted_ = predicted;
     return predicted;
 }

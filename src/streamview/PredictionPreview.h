@@ -29,7 +29,7 @@ std::optional<int32_t> PredictedDisplayPosition(const StreamPictureIndex& index,
                                                 int32_t ahead);
 
 // The luma PSNR in dB of a picture against another of the same size; none when they are
-// equal (an infinite PSNR).
+// equal (an infinite PSNR) or either is smaller than its luma.
 std::optional<double> LumaPsnr(const std::vector<uint8_t>& picture,
                                const std::vector<uint8_t>& reference, FrameGeometry size);
 
@@ -70,6 +70,8 @@ private:
     int32_t ahead_ = 0;
     int32_t preparation_ = -1;
     int32_t lastVop_ = -1;
+    // The picture predicted from lastVop_, when it was.
+    std::vector<uint8_t> lastPredicted_;
     std::vector<MacroblockMotion> intra_;
     std::string failure_;
     bool motionRead_ = false;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -265,6 +266,8 @@ void CDecodedStreamView::Refresh() {
     if (picture.shown()) {
         canvas_->SetPicture(Displayed(*picture.planes), picture.planes.get());
     } else {
+        // Not the picture before it: that one would pass for this one, and be saved as it.
+        canvas_->SetPicture(QImage(), nullptr);
         status += " | not decoded: " + QString::fromStdString(picture.failure);
     }
     PictureMotion motion = ReadPictureMotion(CodedBytes(), index_, vop);
@@ -425,6 +428,7 @@ void CDecodedStreamView::SetOverlay(bool on) {
 }
 
 void CDecodedStreamView::SetPreview(bool on) {
+    const QSignalBlocker quiet(previewBox_);
     previewBox_->setChecked(on);
     previewOn_ = on;
     Refresh();
@@ -432,18 +436,21 @@ void CDecodedStreamView::SetPreview(bool on) {
 
 void CDecodedStreamView::SetAhead(int32_t ahead) {
     ahead_ = std::clamp(ahead, 1, 6);
+    const QSignalBlocker quiet(aheadBox_);
     aheadBox_->setValue(ahead_);
     Refresh();
 }
 
 void CDecodedStreamView::SetPreparation(int32_t preparation) {
     preparation_ = preparation;
+    const QSignalBlocker quiet(preparationBox_);
     preparationBox_->setCurrentIndex(preparationBox_->findData(preparation));
     Refresh();
 }
 
 void CDecodedStreamView::SetShowDifference(bool on) {
     showDifference_ = on;
+    const QSignalBlocker quiet(showBox_);
     showBox_->setCurrentIndex(on ? 1 : 0);
     Refresh();
 }

@@ -83,6 +83,9 @@ void MotionCanvas::DrawOverlay(QPainter& painter, double scale, const QRect& are
 }
 
 QImage MotionCanvas::Composed() const {
+    if (image().isNull()) {
+        return {};
+    }
     QImage composed = image().convertToFormat(QImage::Format_RGB32);
     if (overlay_ && motion_.read()) {
         QPainter painter(&composed);

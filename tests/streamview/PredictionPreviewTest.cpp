@@ -105,6 +105,12 @@ TEST(PredictionPreview, ThePreviewIsThePictureTheDecodersPredictionModePutsOut) 
                           picture)
                     << "P-VOP " << vop;
                 EXPECT_TRUE(preview.motionRead());
+                // Asked again, as when only the way it is shown changes: nothing is predicted.
+                const int64_t predictions = preview.predictions();
+                EXPECT_EQ(preview.Predict(index, vop, kStreamSize, ahead, preparation, source),
+                          picture)
+                    << "P-VOP " << vop << " again";
+                EXPECT_EQ(preview.predictions(), predictions) << "P-VOP " << vop << " again";
             }
         }
     }
@@ -124,6 +130,9 @@ TEST(PredictionPreview, LumaPsnrIsNoneForEqualPicturesAndFallsWithTheError) {
     b.assign(b.size(), 100);
     b[static_cast<size_t>(size.uOffset())] = 0;
     EXPECT_FALSE(LumaPsnr(a, b, size)) << "only luma counts";
+    b[0] = 0;
+    EXPECT_FALSE(LumaPsnr(a, std::vector<uint8_t>(b.begin(), b.begin() + 255), size))
+        << "a picture smaller than its luma";
 }
 
 }  // namespace

@@ -137,13 +137,21 @@ TEST(CDecodedStreamView, ADamagedStreamIsSteppedThroughWithItsFaultsInTheStatusL
     }
     CDecodedStreamView view(nullptr, bytes);
     int32_t faults = 0;
+    int32_t undecoded = 0;
     for (int32_t position = 0; position < view.pictureCount(); ++position) {
         QTest::keyClick(&view, Qt::Key_Right);
         faults += view.statusLine()->text().contains("not read") ||
                   view.statusLine()->text().contains("not decoded");
+        if (view.statusLine()->text().contains("not decoded")) {
+            ++undecoded;
+            // Never the picture before it in its place.
+            EXPECT_TRUE(view.canvas()->image().isNull()) << view.currentPicture();
+            EXPECT_TRUE(view.ShownPicture().isNull()) << view.currentPicture();
+        }
     }
     EXPECT_EQ(view.currentPicture(), view.pictureCount() - 1) << "stepping went on";
     EXPECT_GT(faults, 0);
+    EXPECT_GT(undecoded, 0);
 }
 
 TEST(CDecodedStreamView, EveryControlIsReachableByItsVisibleText) {
