@@ -348,7 +348,8 @@ void CampaignScheduler::StopAll() {
 void CampaignScheduler::DiscardUnemitted() {
     for (const auto& [run, result] : results_) {
         if (result->stream) {
-            std::remove(result->stream->written.c_str());
+            // As a run that is not whole: a stream written in place (a device) is left alone.
+            job_.HandOverStream(*result->stream, false);
         }
     }
     results_.clear();

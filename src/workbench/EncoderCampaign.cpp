@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,12 +130,21 @@ std::optional<ProcessingJob::RunStream> ProcessingJob::StreamOfRun(int32_t run) 
     if (name.empty()) {
         return std::nullopt;
     }
-    if (!IsReplaceableByRename(name)) {
-        return RunStream{name, name};
+    if (IsReplaceableByRename(name)) {
+        return RunStream{kept ? name + ".part"
+                              : CampaignScheduler::PendingStreamPath(texts_.destinationPath, run),
+                         name};
     }
-    return RunStream{
-        kept ? name + ".part" : CampaignScheduler::PendingStreamPath(texts_.destinationPath, run),
-        name};
+    // A link to a file: the stream replaces the file it leads to, the link stays, and runs at
+    // once each write a file of their own beside it, never the one file together.
+    std::error_code failed;
+    const std::string target = std::filesystem::canonical(name, failed).string();
+    if (!failed && IsReplaceableByRename(target)) {
+        return RunStream{
+            kept ? target + ".part" : CampaignScheduler::PendingStreamPath(target, run), target};
+    }
+    // A device is written in place.
+    return RunStream{name, name};
 }
 
 bool ProcessingJob::HandOverStream(const RunStream& stream, bool whole) {

@@ -427,6 +427,26 @@ TEST_F(EncodeCommandTest, JobsAtOnceGiveTheOutputOfJobsOneAfterAnother) {
     }
 }
 
+// A destination that is a link: the file it leads to gets the stream the same campaign
+// writes to a plain file, runs at once never writing into it together, and the link stays.
+TEST_F(EncodeCommandTest, ALinkedDestinationLeadsToTheWholeStreamWhateverTheJobs) {
+    const QStringList campaign{"--rates", "50000,200000,400000", "--gop", "IBBP"};
+    ASSERT_EQ(RunBatch(Encode(campaign + QStringList{"--dst", Path("plain.mp4")})).exitCode, 0);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const QString target = Path(QString("target-") + jobs + ".mp4");
+        const QString link = Path(QString("link-") + jobs + ".mp4");
+        WriteFile(QFileInfo(target).fileName(), "an older file");
+        ASSERT_TRUE(QFile::link(target, link));
+        const BatchResult result =
+            RunBatch(Encode(campaign + QStringList{"--dst", link, "--jobs", jobs}));
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(ReadFile(QFileInfo(target).fileName()), ReadFile("plain.mp4"));
+        EXPECT_EQ(QDir(dir_.path()).entryList({"*.part"}, QDir::Files), QStringList());
+    }
+}
+
 TEST_F(EncodeCommandTest, CtrlCStopsEveryRunningRunAndSaysSo) {
     // Thirty runs with three at once, each printing its picture-type trace: their output
     // after the first run's is far more than the held-back output pipe takes, so the
