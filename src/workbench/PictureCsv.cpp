@@ -87,7 +87,9 @@ bool PictureCsv::Create(const std::string& path, Kind kind) {
     }
     // Rows reach the file when a run is handed over, not whenever a small buffer fills, so
     // that an abrupt end of the program leaves whole rows.
-    std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+    // The C library takes a size only with a buffer of the caller's.
+    buffer_.resize(kBufferBytes);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     const char* header =
         "picture,type,bytes,psnr_y,psnr_u,psnr_v,ssim_y,ssim_all,display_picture\n";
     if (kind == Kind::Encoding) {

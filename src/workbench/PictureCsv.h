@@ -67,6 +67,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    // The stream's buffer, which outlives it.
+    std::vector<char> buffer_;
     Kind kind_ = Kind::Encoding;
     std::string path_;
 };
