@@ -1,6 +1,7 @@
 #include "workbench/SweepResults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
@@ -182,6 +183,10 @@ std::optional<double> OptionalNumber(const std::string& field, bool& ok) {
 }  // namespace
 
 std::variant<std::vector<SweepRow>, std::string> ReadSweepCsv(const std::string& path) {
+    // Only a regular file: a pipe or a device would be read until it ends, if ever.
+    if (const QFileInfo info(QString::fromStdString(path)); info.exists() && !info.isFile()) {
+        return path + " is not a regular file";
+    }
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         return path + " cannot be read: " + file.errorString().toStdString();

@@ -96,13 +96,14 @@ TEST_F(ReportCommandTest, FilesItCannotReadAreNamedAndLeftOut) {
          "line 7 is longer than any line of a statistics report"},
         {"large", "RD.csv", "", "is larger than any RD.csv"},
         {"pipe", "RD.csv", "", "is not a regular file"},
+        {"pipe-sweep", "sweep.csv", "", "is not a regular file"},
         {"loop", "Stat.txt", "", "Too many levels of symbolic links"},
     };
     QStringList folders{Path("good")};
     for (const auto& d : damaged) {
         ASSERT_TRUE(QDir().mkpath(Path(d.folder)));
         const QString file = QString(d.folder) + "/" + d.file;
-        if (QString(d.folder) == "pipe") {
+        if (QString(d.folder).startsWith("pipe")) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(Path(file)).constData(), 0600), 0);
         } else if (QString(d.folder) == "loop") {
             ASSERT_TRUE(QFile::link(Path(file), Path(file)));
