@@ -24,10 +24,18 @@ int64_t Pictures(int64_t ticks, int64_t pictureTicks) {
 
 void VopDisplayClock::StartLayer(const VideoObjectLayer& layer, const uint8_t* ahead,
                                  size_t length) {
+    if (layer.fixedVopRate && layer.fixedTimeIncrement > 0) {
+        resolution_ = layer.timeIncrementResolution;
+        pictureTicks_ = layer.fixedTimeIncrement;
+        return;
+    }
+    // A layer header repeated before later I-VOPs, as some muxers write it, may have too few
+    // VOPs after it in the bytes at hand to tell the length again: the one learned stays.
+    if (pictureTicks_ > 0 && resolution_ == layer.timeIncrementResolution) {
+        return;
+    }
     resolution_ = layer.timeIncrementResolution;
-    pictureTicks_ = layer.fixedVopRate && layer.fixedTimeIncrement > 0
-                        ? layer.fixedTimeIncrement
-                        : LearnPictureTicks(layer, ahead, length);
+    pictureTicks_ = LearnPictureTicks(layer, ahead, length);
 }
 
 void VopDisplayClock::StartGroup(int32_t seconds) {

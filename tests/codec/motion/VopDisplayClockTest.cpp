@@ -138,6 +138,13 @@ TEST(VopDisplayClock, ALayerWithoutFixedRateLearnsAPicturesLengthFromTheVopsAhea
     clock.StartLayer(layer, ahead.Bytes().data(), ahead.Bytes().size());
     EXPECT_EQ(clock.PictureTicks(), 1001);
     ExpectPlaced(clock, {{I, 0, 0, 0, 0}, {P, 0, 3003, 3, 3}, {B, 0, 1001, 1, 0}});
+    // The layer header again, before an I-VOP that is all the bytes at hand hold: the
+    // length learned stays, and the pictures go on from where they were.
+    VopBytes alone;
+    alone.NotCoded(I, 0, 6006, 15);
+    clock.StartLayer(layer, alone.Bytes().data(), alone.Bytes().size());
+    EXPECT_EQ(clock.PictureTicks(), 1001);
+    ExpectPlaced(clock, {{I, 0, 6006, 6, 3}});
 }
 
 }  // namespace
