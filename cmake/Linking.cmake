@@ -24,13 +24,13 @@ function(tavelin_module_defaults target)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         LIBRARY_OUTPUT_DIRECTORY ${TAVELIN_MODULE_BUILD_DIR})
-    # Every library the module needs is on its own link line, so that loading it never
-    # leaves a symbol to chance.
     target_link_options(${target} PRIVATE
         LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/module-exports.map)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         ${PROJECT_SOURCE_DIR}/cmake/module-exports.map)
-    if(NOT TAVELIN_SANITIZE)
+    # Every library the module needs is on its own link line, so that loading it never
+    # leaves a symbol to chance; the sanitizers' runtimes are the program's, not the module's.
+    if(NOT TAVELIN_SANITIZE AND NOT TAVELIN_FUZZ)
         target_link_options(${target} PRIVATE LINKER:-z,defs)
     endif()
     install(TARGETS ${target} LIBRARY DESTINATION ${TAVELIN_MODULE_DESTINATION})

@@ -24,10 +24,13 @@ float WindowSsim(int32_t sumA, int32_t sumB, int32_t sumSquares, int32_t sumProd
 
 }  // namespace
 
-// Built also for processors with 256-bit vectors, chosen when the program starts; both
-// builds compute the same integers and floats (no fused multiply-add comes with that target).
-__attribute__((target_clones("avx2", "default"))) void SsimMeter::WindowValues(int32_t windows,
-                                                                               float* out) const {
+// On x86-64 built also for processors with 256-bit vectors, chosen when the program starts;
+// both builds compute the same integers and floats (no fused multiply-add comes with that
+// target).
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void SsimMeter::WindowValues(int32_t windows, float* out) const {
     // Each window is four blocks: this row's and the one above, each with its right
     // neighbour.
     const auto window = [](const std::vector<int32_t>& upper, const std::vector<int32_t>& lower,
