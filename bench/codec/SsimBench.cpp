@@ -2,6 +2,7 @@
 // measure: the time per picture and per sample of all three planes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "codec/Ssim.h"
@@ -17,12 +18,15 @@ void BM_SsimPicture(benchmark::State& state) {
     const uint8_t* first = pictures.data();
     const uint8_t* second = first + geometry.frameSize();
     SsimMeter meter;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(meter.Picture(first, second, geometry));
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(geometry.frameSize()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double nanoseconds =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ns_per_sample"] =
+        nanoseconds / (static_cast<double>(state.iterations()) *
+                       static_cast<double>(geometry.frameSize()));
 }
 
 }  // namespace
