@@ -1,7 +1,5 @@
 #include "workbench/ProcessingJob.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -27,11 +25,6 @@ int32_t BlockWord(const G729SettingsBlock& block, size_t word) {
 
 void SetBlockWord(G729SettingsBlock& block, size_t word, int32_t value) {
     std::memcpy(block.data() + word * sizeof(int32_t), &value, sizeof(value));
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -246,14 +239,12 @@ bool ProcessingJob::PrepareFiles() {
             referenceFile_.Close();
             return false;
         }
-        // A stream written elsewhere first could not take the name of a folder at the end.
+        // A folder is no name a stream is written under elsewhere first, so it fails here.
         const std::string written = runStream_ ? runStream_->written : texts_.destinationPath;
-        const bool folder = runStream_ && IsFolder(runStream_->name);
-        if (folder || destinationFile_.Open(written, true) != FileOk) {
+        if (destinationFile_.Open(written, true) != FileOk) {
             // Named as the user named it, not by the temporary name it is written under.
             ports_.messages.ShowMessage(job_runs::NamingTheFile(
-                "Create Dst File error\n", runStream_ ? runStream_->name : written,
-                folder ? EISDIR : errno));
+                "Create Dst File error\n", runStream_ ? runStream_->name : written, errno));
             referenceFile_.Close();
             return false;
         }

@@ -21,7 +21,6 @@ constexpr struct {
     const char* pattern;
     int32_t length;
 } kGops[] = {{"IBBPBBPBBPBB", 0}, {"IPPPPPPPPPPP", 12}};
-constexpr int32_t kPredictionDistances[] = {1, 3};
 // The campaign keeps every run's stream; the decodings take the two GOP structures'
 // streams at the highest rate.
 constexpr int32_t kDecodedRateBps = 1000000;
