@@ -105,11 +105,12 @@ JobFlags::JobFlags(Kind kind)
                 "Stat.txt when encoding, DESTINATION.csv when decoding."),
       plot_("plot",
             "Draw the plots of the job into DIR (created when missing) as PNG and SVG: "
-            "pictures.png/.svg (PSNR Y and bytes per picture of the last run) and, after a "
-            "campaign, rd.png/.svg (the rate-distortion curves with the Bjontegaard deltas).",
+            "pictures.png/.svg (PSNR Y, for decoding SSIM Y, and bytes per picture of the last "
+            "run) and, after a campaign, rd.png/.svg (the rate-distortion curves with the "
+            "Bjontegaard deltas).",
             "DIR"),
       reference_("reference",
-                 "Measure PSNR against this raw YUV 4:2:0 or .y4m sequence, each picture "
+                 "Measure PSNR and SSIM against this raw YUV 4:2:0 or .y4m sequence, each picture "
                  "against the one it stands for in display order.",
                  "FILE"),
       complexity_("complexity", "Print the table of decoding and prediction times."),
