@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "BatchProcess.h"
 #include "prediction/RegionSideFolder.h"
@@ -192,6 +196,34 @@ TEST_F(SweepCommandTest, AStreamThatFailsIsNamedAndTheOtherRowsAreKept) {
     EXPECT_FALSE(rows[2].split(',').last().isEmpty()) << "the failed stream's reason";
     EXPECT_TRUE(rows[3].split(',')[8].isEmpty()) << rows[3].toStdString();
     EXPECT_TRUE(sweep.out.contains("Best for " + Path("again.mp4") + ": nothing was measured"));
+}
+
+TEST_F(SweepCommandTest, AStopSignalEndsItsDecodingsAndKeepsTheTableOfWhatWasDone) {
+    // A stream that is a pipe nobody writes to: its decoding waits on it, so the signal comes
+    // while the sweep runs.
+    const QByteArray waiting = QFile::encodeName(Path("waiting.mp4"));
+    ASSERT_EQ(::mkfifo(waiting.constData(), 0600), 0);
+    HeldBackBatch sweep(
+        {"sweep", "--profile", profile_, Path("waiting.mp4"), "--reference", Path("clip.yuv"),
+         "--mv-algo", "0", "--ahead", "1,2", "--csv", Path("sweep.csv")},
+        Path("err.txt"));
+    ASSERT_TRUE(sweep.Started());
+    // Opening the pipe to write waits until the first decoding has opened it to read.
+    const int writer = ::open(waiting.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    sweep.Signal(SIGTERM);
+    EXPECT_EQ(sweep.Finish(), 1);
+    ::close(writer);
+    QFile err(Path("err.txt"));
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(err.readAll().contains("interrupted: the table holds the decodings"));
+    // The decoding that ran and the one that never started.
+    const QList<QByteArray> rows = CsvRows("sweep.csv");
+    ASSERT_EQ(rows.size(), 3);
+    for (const QByteArray& row : rows.mid(1)) {
+        EXPECT_TRUE(row.endsWith(",not decoded: the sweep was interrupted")) << row.toStdString();
+    }
+    EXPECT_TRUE(sweep.out.contains("Stream ")) << "the table is printed";
 }
 
 TEST_F(SweepCommandTest, AReportGathersTheSweepsOfSeveralFolders) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "BatchCommand.h"
 #include "CommandLine.h"
 #include "PlotModule.h"
+#include "StopSignalPipe.h"
 #include "workbench/SweepResults.h"
 
 namespace {
@@ -29,6 +31,7 @@ constexpr int kMostAhead = 6;
 constexpr std::array kDefaultPreparations{0, 1, 2, 3, 7};
 constexpr std::array kDefaultAhead{1, 2, 3};
 constexpr int kRegionMode = 4;
+constexpr const char* kInterruptedRow = "not decoded: the sweep was interrupted";
 
 // A comma-separated list of whole numbers from `least` to `most`; none when it is not one.
 std::optional<std::vector<int>> ParseList(const QString& text, int least, int most) {
@@ -98,24 +101,43 @@ std::vector<size_t> LongestFirst(const std::vector<Decoding>& decodings) {
 
 // Runs the decodings, at most `jobs` at once, the next one as soon as any ends; each row's
 // figures are its own whatever the order they end in, so the table is the same as one after
-// another.
-void RunAll(std::vector<Decoding>& decodings, int jobs) {
+// another. SIGINT, SIGTERM and SIGHUP stop the sweep: the decodings running end at once (a
+// row of part of a stream would tell nothing) and no other starts, so that the table of
+// what was done is still printed and written. Answers whether it was stopped so.
+bool RunAll(std::vector<Decoding>& decodings, int jobs) {
     const QString program = QCoreApplication::applicationFilePath();
     const std::vector<size_t> order = LongestFirst(decodings);
     std::vector<std::unique_ptr<QProcess>> processes(decodings.size());
     QEventLoop loop;
     size_t next = 0;
-    size_t ended = 0;
     int running = 0;
+    bool stopping = false;
+    const StopSignalPipe stopSignals;
+    std::unique_ptr<QSocketNotifier> stopSignal;
+    if (stopSignals.readEnd() >= 0) {
+        stopSignal =
+            std::make_unique<QSocketNotifier>(stopSignals.readEnd(), QSocketNotifier::Read);
+        QObject::connect(stopSignal.get(), &QSocketNotifier::activated, &loop, [&] {
+            stopSignals.Drain();
+            stopping = true;
+            for (const auto& process : processes) {
+                if (process != nullptr) {
+                    process->kill();
+                }
+            }
+        });
+    }
     const auto end = [&](size_t index) {
         Finish(decodings[index], *processes[index]);
+        if (stopping && !decodings[index].row.figures) {
+            decodings[index].row.failure = kInterruptedRow;
+        }
         processes[index].reset();
         --running;
-        ++ended;
         loop.quit();
     };
-    while (ended < decodings.size()) {
-        while (next < order.size() && running < jobs) {
+    while (true) {
+        while (!stopping && next < order.size() && running < jobs) {
             const size_t index = order[next++];
             auto& process = processes[index];
             process = std::make_unique<QProcess>();
@@ -123,8 +145,9 @@ void RunAll(std::vector<Decoding>& decodings, int jobs) {
             process->setStandardOutputFile(decodings[index].logPath);
             process->setStandardErrorFile(decodings[index].errorPath);
             process->setStandardInputFile(QProcess::nullDevice());
-            QObject::connect(process.get(), &QProcess::finished, &loop,
-                             [&end, index] { end(index); }, Qt::QueuedConnection);
+            QObject::connect(
+                process.get(), &QProcess::finished, &loop, [&end, index] { end(index); },
+                Qt::QueuedConnection);
             // A process that never started ends without a finished signal.
             QObject::connect(
                 process.get(), &QProcess::errorOccurred, &loop,
@@ -137,9 +160,16 @@ void RunAll(std::vector<Decoding>& decodings, int jobs) {
             ++running;
             process->start(program, decodings[index].arguments);
         }
+        if (running == 0) {
+            break;
+        }
         // Every ending is queued, so the loop is running when it asks the loop to quit.
         loop.exec();
     }
+    for (; next < order.size(); ++next) {
+        decodings[order[next]].row.failure = kInterruptedRow;
+    }
+    return stopping;
 }
 
 int RunSweepCommand(const QStringList& arguments) {
@@ -283,7 +313,7 @@ int RunSweepCommand(const QStringList& arguments) {
             }
         }
     }
-    RunAll(decodings, jobs);
+    const bool interrupted = RunAll(decodings, jobs);
 
     std::vector<SweepRow> rows;
     bool failed = false;
@@ -315,6 +345,10 @@ int RunSweepCommand(const QStringList& arguments) {
             PrintError(name, *error);
             return kExitFailure;
         }
+    }
+    if (interrupted) {
+        PrintError(name, "interrupted: the table holds the decodings that ended before it");
+        return kExitFailure;
     }
     return failed ? kExitFailure : kExitSuccess;
 }
