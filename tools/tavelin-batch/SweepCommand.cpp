@@ -20,6 +20,7 @@
 #include "CommandLine.h"
 #include "PlotModule.h"
 #include "StopSignalPipe.h"
+#include "media/SourceFile.h"
 #include "workbench/SweepResults.h"
 
 namespace {
@@ -272,6 +273,15 @@ int RunSweepCommand(const QStringList& arguments) {
             return kExitFailure;
         }
     }
+    // Asked before hours of decoding: the table written over a stream or a reference would
+    // lose it.
+    const QString csv = parser.isSet(csvOption) ? parser.value(csvOption) : "sweep.csv";
+    for (const QString& input : streams + references) {
+        if (PathsNameTheSameFile(csv.toStdString(), input.toStdString())) {
+            PrintError(name, InputAsDestinationText(csv, "the input " + input));
+            return kExitFailure;
+        }
+    }
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         PrintError(name, "cannot make a temporary folder: " + scratch.errorString());
@@ -330,7 +340,6 @@ int RunSweepCommand(const QStringList& arguments) {
     for (const std::string& line : SweepTableLines(rows)) {
         std::printf("%s\n", line.c_str());
     }
-    const QString csv = parser.isSet(csvOption) ? parser.value(csvOption) : "sweep.csv";
     if (!WriteSweepCsv(csv.toStdString(), rows)) {
         PrintError(name, "cannot write " + csv);
         return kExitFailure;
