@@ -513,8 +513,7 @@ TEST_F(EncodeCommandTest, ACampaignEndedAnyWayLeavesResultsThatAgreeAndNoCutFile
         ASSERT_TRUE(QDir().mkpath(folder));
         QStringList arguments{"encode", Path("cif.yuv"), "--size", "352x288", "--profile",
                               Path("profile.json"), "--dst", folder + "/c.mp4", "--rates",
-                              // Thirty runs: the signal comes long before the last, however
-                              // slow the machine, and the last streams pass the size limit.
+                              // Thirty runs: the last streams pass the size limit.
                               "100000,150000,200000,300000,400000,500000,600000,700000,"
                               "800000,900000",
                               "--gop", "IBBP", "--gop", "IPPP:8", "--gop", "I:1", "--show",
@@ -522,31 +521,39 @@ TEST_F(EncodeCommandTest, ACampaignEndedAnyWayLeavesResultsThatAgreeAndNoCutFile
         if (c.keep) {
             arguments << "--keep-streams";
         }
-        QProcess process;
+        bool exited = false;
+        int exitCode = -1;
+        QString err;
         if (c.signal == kWriteFails) {
+            QProcess process;
             process.setChildProcessModifier([] {
                 const rlimit limit{64 * 1024, 64 * 1024};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
                 std::signal(SIGXFSZ, SIG_IGN);
             });
-        }
-        process.start(TAVELIN_BATCH_PATH, arguments);
-        ASSERT_TRUE(process.waitForStarted()) << what.toStdString();
-        if (c.signal != kWriteFails) {
-            QByteArray out;
-            while (!out.contains("Overall frames: ") && process.waitForReadyRead(60000)) {
-                out += process.readAllStandardOutput();
-            }
-            ASSERT_TRUE(out.contains("Overall frames: 60")) << what.toStdString();
-            ::kill(static_cast<pid_t>(process.processId()), c.signal);
-        }
-        ASSERT_TRUE(process.waitForFinished(120000)) << what.toStdString();
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        if (c.signal == SIGKILL) {
-            EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << what.toStdString();
+            process.start(TAVELIN_BATCH_PATH, arguments);
+            ASSERT_TRUE(process.waitForStarted()) << what.toStdString();
+            ASSERT_TRUE(process.waitForFinished(-1)) << what.toStdString();
+            exited = process.exitStatus() == QProcess::NormalExit;
+            exitCode = process.exitCode();
+            err = QString::fromUtf8(process.readAllStandardError());
         } else {
-            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what.toStdString();
-            EXPECT_EQ(process.exitCode(), 1) << what.toStdString();
+            // The output pipe, held back, takes far less than the thirty runs print: the
+            // campaign cannot end before the signal, however fast the machine.
+            const QString errName = QString("err%1.txt").arg(number);
+            HeldBackBatch batch(arguments, Path(errName));
+            ASSERT_TRUE(batch.Started()) << what.toStdString();
+            ASSERT_TRUE(batch.ReadUntil("Overall frames: 60")) << what.toStdString();
+            batch.Signal(c.signal);
+            exitCode = batch.Finish();
+            exited = exitCode >= 0;
+            err = QString::fromUtf8(ReadFile(errName));
+        }
+        if (c.signal == SIGKILL) {
+            EXPECT_FALSE(exited) << what.toStdString();
+        } else {
+            EXPECT_TRUE(exited) << what.toStdString();
+            EXPECT_EQ(exitCode, 1) << what.toStdString();
             EXPECT_TRUE(
                 err.contains(c.signal == kWriteFails ? "Failed to write the file " : "interrupted"))
                 << what.toStdString() << ": " << err.toStdString();
@@ -590,7 +597,7 @@ TEST_F(EncodeCommandTest, ACampaignEndedAnyWayLeavesResultsThatAgreeAndNoCutFile
                   listed.size())
             << what.toStdString();
         if (c.signal == SIGKILL) {
-            // Stat.txt, then Frames.csv, then the stream's name, then RD.csv, for every run.
+            // The stream's name, then Stat.txt, then Frames.csv, then RD.csv, for every run.
             EXPECT_LE(rows.size(), framesRuns.size()) << what.toStdString();
             EXPECT_LE(framesRuns.size(), statRuns) << what.toStdString();
             EXPECT_LE(statRuns, rows.size() + 1) << what.toStdString();
