@@ -1,6 +1,10 @@
 #include "app/DocumentKind.h"
 
 #include <QStringList>
+#include <span>
+#include <string_view>
+
+#include "media/StreamSignature.h"
 
 DocumentKind::DocumentKind(int resourceId, int menuId, QString docString,
                            DocumentFactory makeDocument, WindowFactory makeWindow)
@@ -24,34 +28,23 @@ bool DocumentKind::MatchesExtension(const QString& path) const {
 
 namespace {
 
-// The start codes an elementary stream can begin with: visual object sequence, visual
-// object, video object layer, user data, group of VOPs, visual object, VOP.
-bool StreamStartCode(uint8_t code) {
-    return code <= 0x2F || code == 0xB0 || code == 0xB2 || code == 0xB3 || code == 0xB5 ||
-           code == 0xB6;
+// Besides those that only an MPEG-4 stream begins with, a stream may begin with a video
+// object, a video object layer, user data or a group of VOPs.
+bool StartsWithOtherStreamHeader(std::span<const uint8_t> head) {
+    return head.size() >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 &&
+           (head[3] <= 0x2F || head[3] == 0xB2 || head[3] == 0xB3);
 }
 
 }  // namespace
 
 ContentKind KindByContent(const QByteArray& head) {
-    const auto byte = [&head](int k) { return static_cast<uint8_t>(head.at(k)); };
-    if (head.size() >= 4 && byte(0) == 0 && byte(1) == 0 && byte(2) == 1 &&
-        StreamStartCode(byte(3))) {
-        return ContentKind::Mpeg4Stream;
-    }
-    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ") {
-        return ContentKind::Mpeg4Stream;
-    }
-    // An MP4 file is a list of boxes, each a 32-bit size and its type.
-    static const QByteArray kBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide"};
-    if (head.size() >= 8) {
-        for (const QByteArray& box : kBoxes) {
-            if (head.mid(4, 4) == box) {
-                return ContentKind::Mpeg4Stream;
-            }
-        }
-    }
-    return ContentKind::Sequence;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(head.constData()),
+                                         static_cast<size_t>(head.size()));
+    const std::string_view container = ContainerSignature(bytes);
+    return StartsAsMpeg4ElementaryStream(bytes) || StartsWithOtherStreamHeader(bytes) ||
+                   container == "MP4" || container == "AVI"
+               ? ContentKind::Mpeg4Stream
+               : ContentKind::Sequence;
 }
 
 QString DocumentKind::NextUntitledTitle() {
