@@ -257,9 +257,8 @@ bool ProcessingJob::MapReference() {
     std::string why;
     referenceSequence_ = ReferenceSequence::Map(referenceFile_, why);
     if (!referenceSequence_) {
-        ports_.messages.ShowMessage("Failed to open the original sequence file!");
-        ports_.messages.ShowMessage("The reference sequence " + referencePath_ +
-                                    " cannot be measured against: " + why + ".");
+        ports_.messages.ShowMessage("Failed to open the original sequence file!\n" +
+                                    referencePath_ + ": " + why);
     }
     return referenceSequence_.has_value();
 }

@@ -197,8 +197,9 @@ TEST_F(DecodeRunTest, PredictionMeasuresAgainstThePictureItStandsForAndSkipsThos
     const QByteArray source = FileContent(Path("vga.yuv"));
     const QList<QByteArray> rows = FileContent(Path("out.yuv.csv")).trimmed().split('\n');
     ASSERT_EQ(rows.size(), 1 + kPictures);
-    EXPECT_TRUE(rows[0].endsWith(",repeat_psnr_y,display_picture,measured_picture,ssim_y,"
-                                 "ssim_all,repeat_ssim_y,repeat_ssim_all"));
+    EXPECT_TRUE(
+        rows[0].endsWith(",repeat_psnr_y,display_picture,measured_picture,ssim_y,"
+                         "ssim_all,repeat_ssim_y,repeat_ssim_all"));
     std::vector<char> types;
     for (int i = 0; i < kPictures; ++i) {
         types.push_back(rows[i + 1].split(',')[1].at(0));
@@ -330,6 +331,21 @@ TEST_F(DecodeRunTest, FilesThatCannotBeOpenedStopTheRunWithTheirMessage) {
                                            Path("missing.yuv") + ": No such file or directory"});
         EXPECT_FALSE(h.job->LastStartSucceeded());
         EXPECT_FALSE(h.Logged("Overall frames: 0"));
+        profile_.SetInt(keys::kDecoderStatistics, 0);
+    }
+    {
+        // Opened, but no file to measure against: one message says both.
+        profile_.SetInt(keys::kDecoderStatistics, 1);
+        profile_.SetText(keys::kOriginalSequence, "/dev/null");
+        JobHarness& h = Decoder(stream, Path("out.yuv"));
+        h.job->OnStart();
+        ASSERT_EQ(h.Messages().size(), 1U);
+        EXPECT_TRUE(
+            h.Messages()[0].starts_with("Failed to open the original sequence file!\n"
+                                        "/dev/null: "))
+            << h.Messages()[0];
+        EXPECT_NE(h.Messages()[0].find("not a regular file"), std::string::npos);
+        EXPECT_FALSE(h.job->LastStartSucceeded());
         profile_.SetInt(keys::kDecoderStatistics, 0);
     }
     {
